@@ -1,0 +1,9 @@
+export { invoke, errorText, CommandError, NETWORK_FAILURE } from './invoke';
+export { platformInfo, type PlatformInfo, type ShellKind } from './info';
+export {
+  openFileDialog,
+  saveFileDialog,
+  type FileFilter,
+  type OpenDialogOptions,
+  type SaveDialogOptions,
+} from './dialogs';

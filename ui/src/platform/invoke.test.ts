@@ -1,0 +1,75 @@
+import { describe, expect, it } from 'vitest';
+import { CommandError, errorText, makeInvoke, NETWORK_FAILURE } from './invoke';
+
+function answering(status: number, body: string) {
+  const calls: { input: string; init: RequestInit | undefined }[] = [];
+  const invoke = makeInvoke(async (input, init) => {
+    calls.push({ input, init });
+    return new Response(body, { status });
+  });
+  return { invoke, calls };
+}
+
+describe('invoke', () => {
+  it('posts the arguments as a JSON object to /invoke/<command>', async () => {
+    const { invoke, calls } = answering(200, 'null');
+    await invoke('update_tournament', { tournamentId: 't', name: 'ก', eventDate: null, venue: null });
+    expect(calls).toHaveLength(1);
+    expect(calls[0]!.input).toBe('/invoke/update_tournament');
+    expect(calls[0]!.init?.method).toBe('POST');
+    expect(JSON.parse(String(calls[0]!.init?.body))).toEqual({ tournamentId: 't', name: 'ก', eventDate: null, venue: null });
+    expect(new Headers(calls[0]!.init?.headers).get('Content-Type')).toBe('application/json');
+  });
+
+  it('sends an empty object when there are no arguments', async () => {
+    const { invoke, calls } = answering(200, '[]');
+    await invoke('list_tournaments');
+    expect(calls[0]!.init?.body).toBe('{}');
+  });
+
+  it.each([
+    ['null', null],
+    ['', null],
+    ['[{"id":"a"}]', [{ id: 'a' }]],
+    ['{"gates":9}', { gates: 9 }],
+    ['"ข้อความ"', 'ข้อความ'],
+  ])('status 200 with %j resolves to %j', async (body, expected) => {
+    await expect(answering(200, body).invoke('x')).resolves.toEqual(expected);
+  });
+
+  it.each([
+    [500, '"อ่านไฟล์ config.json ไม่ได้ (syntax error)"', 'อ่านไฟล์ config.json ไม่ได้ (syntax error)'],
+    [400, '"unknown command: get_athletes"', 'unknown command: get_athletes'],
+    [404, '"ไม่พบ \\"ไฟล์\\""', 'ไม่พบ "ไฟล์"'],
+    [403, 'forbidden', 'คำสั่ง x ไม่สำเร็จ (รหัส 403): forbidden'],
+    [500, '', 'คำสั่ง x ไม่สำเร็จ (รหัส 500)'],
+    [500, '{"error":"x"}', 'คำสั่ง x ไม่สำเร็จ (รหัส 500): {"error":"x"}'],
+  ])('status %i with %j rejects with %j', async (status, body, message) => {
+    const failure = await answering(status, body)
+      .invoke('x')
+      .catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(CommandError);
+    expect(errorText(failure)).toBe(message);
+  });
+
+  it('turns a network failure into a Thai message', async () => {
+    const invoke = makeInvoke(async () => {
+      throw new TypeError('Failed to fetch');
+    });
+    await expect(invoke('list_tournaments')).rejects.toThrow(NETWORK_FAILURE);
+  });
+
+  it('refuses an answer that is not JSON', async () => {
+    await expect(answering(200, '<html>').invoke('get_app_config')).rejects.toThrow(/get_app_config/);
+  });
+});
+
+describe('errorText', () => {
+  it.each([
+    [new Error('ข้อความ'), 'ข้อความ'],
+    ['ข้อความ', 'ข้อความ'],
+    [42, '42'],
+  ])('%j → %j', (error, expected) => {
+    expect(errorText(error)).toBe(expected);
+  });
+});

@@ -1,0 +1,66 @@
+/**
+ * The one road from the interface to the core: every command is a POST to
+ * /invoke/<command> on the interface's own origin, in both shells.
+ */
+
+/** A failed command; `message` is the core's error text, unchanged. */
+export class CommandError extends Error {
+  constructor(
+    message: string,
+    readonly command: string,
+  ) {
+    super(message);
+    this.name = 'CommandError';
+  }
+}
+
+export const NETWORK_FAILURE = 'ติดต่อโปรแกรมหลักไม่ได้ — ตรวจว่าโปรแกรมยังเปิดอยู่ แล้วลองใหม่อีกครั้ง';
+const UNREADABLE_ANSWER = 'คำตอบจากโปรแกรมหลักอ่านไม่ได้';
+
+type FetchLike = (input: string, init?: RequestInit) => Promise<Response>;
+
+/** The text to show for any failure: a command's message stays exactly as the core wrote it. */
+export function errorText(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  if (typeof error === 'string') return error;
+  return String(error);
+}
+
+function failureFromBody(command: string, status: number, body: string): CommandError {
+  try {
+    const value: unknown = JSON.parse(body);
+    if (typeof value === 'string') return new CommandError(value, command);
+  } catch {
+    // Not the core's answer (for example a refusal by the shell itself): fall through.
+  }
+  const detail = body.trim() !== '' ? `: ${body.trim()}` : '';
+  return new CommandError(`คำสั่ง ${command} ไม่สำเร็จ (รหัส ${status})${detail}`, command);
+}
+
+/** Builds an `invoke` over the given fetch; the interface uses the browser's own. */
+export function makeInvoke(fetchImpl: FetchLike) {
+  return async function invoke<T = unknown>(command: string, args?: object): Promise<T> {
+    let response: Response;
+    let body: string;
+    try {
+      response = await fetchImpl('/invoke/' + command, {
+        method: 'POST',
+        body: JSON.stringify(args ?? {}),
+        headers: { 'Content-Type': 'application/json' },
+      });
+      body = await response.text();
+    } catch {
+      throw new CommandError(NETWORK_FAILURE, command);
+    }
+    if (response.status !== 200) throw failureFromBody(command, response.status, body);
+    if (body.trim() === '') return null as T;
+    try {
+      return JSON.parse(body) as T;
+    } catch {
+      throw new CommandError(`${UNREADABLE_ANSWER} (${command})`, command);
+    }
+  };
+}
+
+/** Runs a named command of the core with its JSON arguments. */
+export const invoke = makeInvoke((input, init) => fetch(input, init));

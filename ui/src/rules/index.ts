@@ -1,0 +1,6 @@
+export * from './types';
+export * from './constants';
+export * from './helpers';
+export * from './dates';
+export * from './formats';
+export * from './persistedValue';

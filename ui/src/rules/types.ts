@@ -1,0 +1,111 @@
+// Shapes of the application configuration and of the records the core hands
+// to the interface. JSON keys are camelCase, exactly as the core writes them.
+
+export interface AgeDivision {
+  key: string;
+  label: string;
+  minAge: number | null;
+  maxAge: number | null;
+}
+
+export interface RegistrationMode {
+  matchType: string;
+  label: string;
+  minMembers: number;
+  maxMembers: number;
+  /** Left out when unset. */
+  sharedScorecard?: boolean;
+  /** Left out when unset. */
+  countBest?: number;
+}
+
+export interface HandicapRange {
+  min: number;
+  max: number;
+  handicap: number;
+}
+
+export interface DefaultBucket {
+  label: string;
+  percentage: number;
+}
+
+export interface AppConfig {
+  gates: number;
+  gatePar: number;
+  awardsTopN: number;
+  handicapRanges: HandicapRange[];
+  defaultBuckets: DefaultBucket[];
+  matchTypes: string[];
+  awardsBonusBucketLabel: string;
+  awardsRefundBucketLabel: string;
+  awardsReserveBucketLabel: string;
+  awardsRankPercents: number[];
+  awardsTop5Percents: number[];
+  awardsGenderSplitMatchTypes: string[];
+  registrationModes: RegistrationMode[];
+  cashRoundingStep: number;
+  groupMinSize: number;
+  groupMaxSize: number;
+  gateInOnePrize: number;
+  ageDivisions: AgeDivision[];
+}
+
+export type TournamentFormat = 'hat' | 'open';
+export type Course = 'A' | 'B';
+export type Sex = 'male' | 'female';
+
+export interface Tournament {
+  id: string;
+  name: string;
+  eventDate: string | null;
+  venue: string | null;
+  startCourseMale: Course;
+  startCourseFemale: Course;
+  format: TournamentFormat;
+}
+
+export interface Athlete {
+  id: string;
+  tournamentId: string;
+  name: string;
+  age: number;
+  /** "male" or "female"; "" when the stored value is missing. */
+  sex: string;
+  address: string | null;
+  province: string;
+  phone: string | null;
+  idCard: string | null;
+  /** The athlete's match types as one list, read with `splitList`. */
+  matchType: string;
+  medicalCondition: string;
+}
+
+export interface Team {
+  id: string;
+  tournamentId: string;
+  name: string;
+  matchType: string;
+  members: Athlete[];
+}
+
+export interface GateScore {
+  gateNumber: number;
+  course: string;
+  strokes: number;
+  gateInOne: boolean;
+}
+
+export interface MatchResult {
+  id: string;
+  tournamentId: string;
+  athleteId: string;
+  matchDate: string;
+  /** Empty for individual cards, else the match type. */
+  event: string;
+  teamId: string | null;
+  courseATotal: number;
+  courseBTotal: number;
+  total: number;
+  gates: GateScore[];
+}
