@@ -1,0 +1,4 @@
+export const ROUTE = '/awards';
+export const TEXT = {
+  heading: 'รางวัล',
+} as const;

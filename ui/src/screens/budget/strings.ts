@@ -1,0 +1,4 @@
+export const ROUTE = '/budget';
+export const TEXT = {
+  heading: 'งบประมาณและการจ่ายเงิน',
+} as const;

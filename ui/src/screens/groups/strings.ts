@@ -1,0 +1,4 @@
+export const ROUTE = '/groups';
+export const TEXT = {
+  heading: 'จัดกลุ่ม',
+} as const;

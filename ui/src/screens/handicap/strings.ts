@@ -1,0 +1,4 @@
+export const ROUTE = '/handicap';
+export const TEXT = {
+  heading: 'แฮนดิแคป',
+} as const;

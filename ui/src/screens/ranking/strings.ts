@@ -1,0 +1,4 @@
+export const ROUTE = '/ranking';
+export const TEXT = {
+  heading: 'การจัดอันดับ',
+} as const;

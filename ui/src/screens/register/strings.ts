@@ -1,0 +1,4 @@
+export const ROUTE = '/register';
+export const TEXT = {
+  heading: 'ลงทะเบียนนักกีฬา',
+} as const;

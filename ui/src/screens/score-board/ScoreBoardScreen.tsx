@@ -1,0 +1,9 @@
+import { TEXT } from './strings';
+
+export function ScoreBoardScreen() {
+  return (
+    <div className="page">
+      <h1 className="page-heading">{TEXT.heading}</h1>
+    </div>
+  );
+}

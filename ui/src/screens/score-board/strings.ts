@@ -1,0 +1,4 @@
+export const ROUTE = '/score-board';
+export const TEXT = {
+  heading: 'กระดานคะแนน',
+} as const;

@@ -1,0 +1,51 @@
+import { useEffect, useState } from 'react';
+import { BrowserRouter } from 'react-router-dom';
+import { invoke } from '../platform';
+import { isRankingDisplay } from '../screens/ranking-display/strings';
+import { RankingDisplayScreen } from '../screens/ranking-display/RankingDisplayScreen';
+import { AppRoutes } from './AppRoutes';
+import { startInterface, type StartResult } from './startup';
+import { APP_NAME, LOADING_TEXT } from './strings';
+import { TournamentProvider } from './TournamentContext';
+
+function LoadingScreen({ error }: { error: string | null }) {
+  return (
+    <div className="loading-screen">
+      <h1>{APP_NAME}</h1>
+      {error === null ? (
+        <p className="muted">{LOADING_TEXT}</p>
+      ) : (
+        <p className="error-text" role="alert">
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}
+
+export function App() {
+  const [start, setStart] = useState<StartResult | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    void startInterface(invoke).then((result) => live && setStart(result));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  if (start === null) return <LoadingScreen error={null} />;
+  if (start.kind === 'failed') return <LoadingScreen error={start.error} />;
+
+  return (
+    <TournamentProvider>
+      {isRankingDisplay(window.location.search) ? (
+        <RankingDisplayScreen />
+      ) : (
+        <BrowserRouter>
+          <AppRoutes configWarning={start.configWarning} />
+        </BrowserRouter>
+      )}
+    </TournamentProvider>
+  );
+}

@@ -1,0 +1,84 @@
+import { useEffect, useState } from 'react';
+import { Link } from 'react-router-dom';
+import { invoke } from '../platform';
+import { thaiLongDate, type Athlete, type MatchResult } from '../rules';
+import { HOME_CARDS, HOME_TEXT } from './strings';
+import { homeFigures, NO_FIGURES, type HomeFigures } from './startup';
+import { useTournaments } from './TournamentContext';
+
+export function HomePage() {
+  const { current, tournaments } = useTournaments();
+  const currentId = current?.id ?? null;
+  const [figures, setFigures] = useState<HomeFigures>(NO_FIGURES);
+
+  useEffect(() => {
+    if (currentId === null) return;
+    let stale = false;
+    const args = { tournamentId: currentId };
+    Promise.all([
+      invoke<Athlete[]>('get_athletes', args),
+      invoke<string[]>('list_match_dates', args),
+      invoke<MatchResult[]>('get_match_results', args),
+    ]).then(
+      ([athletes, dates, cards]) => {
+        if (!stale) setFigures(homeFigures(athletes ?? [], dates ?? [], cards ?? []));
+      },
+      // The figures are a summary only: a failure keeps what was shown before.
+      () => {},
+    );
+    return () => {
+      stale = true;
+    };
+  }, [currentId]);
+
+  const shown = current ? figures : NO_FIGURES;
+  const figureList: [string, string][] = [
+    [shown.athletes, HOME_TEXT.figures.athletes],
+    [shown.sexes, HOME_TEXT.figures.sexes],
+    [shown.matchDates, HOME_TEXT.figures.matchDates],
+    [shown.cards, HOME_TEXT.figures.cards],
+    [String(tournaments.length), HOME_TEXT.figures.tournaments],
+  ];
+
+  return (
+    <div className="home">
+      <section className="banner">
+        <p className="banner-welcome">{HOME_TEXT.welcome}</p>
+        {current ? (
+          <>
+            <span className="badge">{HOME_TEXT.currentBadge}</span>
+            <h1 className="banner-title">{current.name}</h1>
+            <div className="chips">
+              {current.venue && <span className="chip">{HOME_TEXT.venueChip + current.venue}</span>}
+              {current.eventDate && <span className="chip">{HOME_TEXT.dateChip + thaiLongDate(current.eventDate)}</span>}
+              <span className="chip">{current.format === 'open' ? HOME_TEXT.formatChip.open : HOME_TEXT.formatChip.hat}</span>
+            </div>
+          </>
+        ) : (
+          <p className="banner-empty">{HOME_TEXT.noCurrent}</p>
+        )}
+      </section>
+
+      <section className="figures">
+        {figureList.map(([value, label]) => (
+          <div className="figure" key={label}>
+            <div className="figure-value">{value}</div>
+            <div className="figure-label">{label}</div>
+          </div>
+        ))}
+      </section>
+
+      <nav className="cards">
+        {HOME_CARDS.map((card) => (
+          <Link className="card-link" to={card.to} key={card.to}>
+            <span className="card-icon" aria-hidden="true">
+              {card.icon}
+            </span>
+            <span className="card-title">{card.title}</span>
+            <span className="card-description">{card.description}</span>
+          </Link>
+        ))}
+      </nav>
+    </div>
+  );
+}

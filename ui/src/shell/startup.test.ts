@@ -1,0 +1,68 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { CommandError } from '../platform/invoke';
+import { builtInConfig, restoreBuiltInRules, rules, type Athlete, type MatchResult } from '../rules';
+import { homeFigures, startInterface } from './startup';
+
+afterEach(() => restoreBuiltInRules());
+
+function fakeCore(answers: Record<string, unknown>) {
+  const calls: string[] = [];
+  const invoke = async <T,>(command: string): Promise<T> => {
+    calls.push(command);
+    const answer = answers[command];
+    if (answer instanceof Error) throw answer;
+    return answer as T;
+  };
+  return { invoke, calls };
+}
+
+describe('startInterface', () => {
+  it('prepares the database, then installs the configuration', async () => {
+    const { invoke, calls } = fakeCore({
+      initialize_database: null,
+      get_app_config: { ...builtInConfig(), gates: 9, gatePar: 3 },
+    });
+    await expect(startInterface(invoke)).resolves.toEqual({ kind: 'ready', configWarning: null });
+    expect(calls).toEqual(['initialize_database', 'get_app_config']);
+    expect(rules.coursePar).toBe(27);
+  });
+
+  it('stops when the database cannot be prepared, and logs it', async () => {
+    const logged: unknown[][] = [];
+    const { invoke, calls } = fakeCore({
+      initialize_database: new CommandError('Permission denied', 'initialize_database'),
+    });
+    const result = await startInterface(invoke, (...data) => logged.push(data));
+    expect(result).toEqual({ kind: 'failed', error: 'Permission denied' });
+    expect(calls).toEqual(['initialize_database']);
+    expect(logged[0]?.[0]).toBe('Database initialization failed:');
+  });
+
+  it.each([
+    ['an error of the core', new CommandError('อ่านไฟล์ config.json ไม่ได้ (x)', 'get_app_config'), 'อ่านไฟล์ config.json ไม่ได้ (x)'],
+    ['an answer that is not an object', [1, 2], 'get_app_config: ค่าตั้งค่าที่ได้รับไม่ใช่ object'],
+    ['null', null, 'get_app_config: ค่าตั้งค่าที่ได้รับไม่ใช่ object'],
+  ])('keeps the built-in rules and warns on %s', async (_name, answer, warning) => {
+    const { invoke } = fakeCore({ initialize_database: null, get_app_config: answer });
+    await expect(startInterface(invoke)).resolves.toEqual({ kind: 'ready', configWarning: warning });
+    expect(rules.gates).toBe(12);
+    expect(rules.coursePar).toBe(48);
+  });
+});
+
+describe('homeFigures', () => {
+  const athlete = (sex: string) => ({ sex }) as Athlete;
+  const card = (event: string) => ({ event }) as MatchResult;
+
+  it.each([
+    [[], [], [], { athletes: '0', sexes: '0 / 0', matchDates: '0', cards: '0' }],
+    [
+      [athlete('male'), athlete('female'), athlete('male'), athlete('')],
+      ['2024-06-01', '2024-06-02'],
+      [card(''), card('ทีม'), card(''), card('คู่ผสม')],
+      { athletes: '4', sexes: '2 / 1', matchDates: '2', cards: '2' },
+    ],
+  ])('case %#', (athletes, dates, cards, expected) => {
+    expect(homeFigures(athletes, dates, cards)).toEqual(expected);
+  });
+});
