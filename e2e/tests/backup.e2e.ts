@@ -1,0 +1,86 @@
+import { existsSync } from 'node:fs';
+import { mkdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { expect, test } from '../fixtures';
+import { answerDialogs, createTournament, openPanel, optionTexts, panel, pathPrompt, row } from '../app';
+
+const todayUtc = () => new Date().toISOString().slice(0, 10);
+
+test('backup, change, restore brings the tournament back', async ({ start }) => {
+  const { page, dataDir } = await start({ prepare: (dir) => mkdir(path.join(dir, 'backups')) });
+  const backups = path.join(dataDir, 'backups');
+  const asked = answerDialogs(page);
+
+  await createTournament(page, { name: 'ชิงแชมป์', date: '2024-06-01', venue: 'สนามกลาง' });
+  const p = await openPanel(page);
+  await expect(p.getByText('สำรอง / นำเข้าทัวร์นาเมนต์')).toBeVisible();
+
+  // Save dialog: the proposed name carries the tournament and today's UTC date.
+  await p.getByRole('button', { name: 'สำรองข้อมูล' }).click();
+  const save = pathPrompt(page);
+  await expect(save).toBeVisible();
+  await expect(save).toContainText('Woodball Database (*.db)');
+  const proposed = `woodball-ชิงแชมป์-${todayUtc()}.db`;
+  await expect(save.getByRole('textbox')).toHaveValue(proposed);
+  const backupFile = path.join(backups, proposed);
+  await save.getByRole('textbox').fill(backupFile);
+  await save.getByRole('button', { name: 'ตกลง' }).click();
+  await expect(save).toHaveCount(0);
+  await expect.poll(() => existsSync(backupFile)).toBe(true);
+  await expect(page.locator('.tournament-bar .error-text')).toHaveCount(0);
+
+  // Change the tournament after the backup.
+  await row(page, 'ชิงแชมป์').getByRole('button', { name: 'แก้ไข' }).click();
+  const edit = panel(page).locator('form.edit-form');
+  await edit.getByPlaceholder('ชื่อทัวร์นาเมนต์').fill('ชื่อที่เปลี่ยน');
+  await edit.getByRole('button', { name: 'บันทึก' }).click();
+  expect(await optionTexts(page)).toEqual(['ชื่อที่เปลี่ยน (2024-06-01) · เปิดหมวก']);
+
+  // The next save dialog proposes the folder chosen last time.
+  await panel(page).getByRole('button', { name: 'สำรองข้อมูล' }).click();
+  await expect(pathPrompt(page).getByRole('textbox')).toHaveValue(path.join(backups, `woodball-ชื่อที่เปลี่ยน-${todayUtc()}.db`));
+  await pathPrompt(page).getByRole('button', { name: 'ยกเลิก' }).click();
+  await expect(pathPrompt(page)).toHaveCount(0);
+
+  // Restore: open dialog, confirmation, then the whole interface starts again.
+  await panel(page).getByRole('button', { name: 'นำเข้าไฟล์' }).click();
+  const open = pathPrompt(page);
+  await open.getByRole('textbox').fill(backupFile);
+  await open.getByRole('button', { name: 'ตกลง' }).click();
+  await expect.poll(() => optionTexts(page).catch(() => [])).toEqual(['ชิงแชมป์ (2024-06-01) · เปิดหมวก']);
+  expect(asked).toEqual([
+    'นำเข้าไฟล์ทัวร์นาเมนต์ — ถ้ามีทัวร์นาเมนต์เดียวกันอยู่แล้ว ข้อมูลของทัวร์นั้นจะถูกแทนที่ด้วยไฟล์ที่เลือก ดำเนินการต่อ?',
+  ]);
+  await expect(page.locator('.banner-title')).toHaveText('ชิงแชมป์');
+});
+
+test('restoring a file that is not a tournament shows the error in red', async ({ start }) => {
+  const { page, dataDir } = await start();
+  answerDialogs(page);
+  const junk = path.join(dataDir, 'not-a-tournament.db');
+  await writeFile(junk, 'this is not a database');
+  await createTournament(page, { name: 'อยู่เหมือนเดิม' });
+
+  const p = await openPanel(page);
+  await p.getByRole('button', { name: 'นำเข้าไฟล์' }).click();
+  await pathPrompt(page).getByRole('textbox').fill(junk);
+  await pathPrompt(page).getByRole('button', { name: 'ตกลง' }).click();
+  const error = page.locator('.tournament-bar .error-text');
+  await expect(error).toBeVisible();
+  await expect(error).not.toBeEmpty();
+  // The panel is usable again and nothing changed.
+  await expect(p.getByRole('button', { name: 'นำเข้าไฟล์' })).toBeEnabled();
+  expect(await optionTexts(page)).toEqual(['อยู่เหมือนเดิม · เปิดหมวก']);
+});
+
+test('cancelling the open dialog restores nothing', async ({ start }) => {
+  const { page } = await start();
+  const asked = answerDialogs(page);
+  const p = await openPanel(page);
+  await p.getByRole('button', { name: 'นำเข้าไฟล์' }).click();
+  await expect(pathPrompt(page)).toContainText('Woodball Database (*.db)');
+  await page.keyboard.press('Escape');
+  await expect(pathPrompt(page)).toHaveCount(0);
+  expect(asked).toEqual([]);
+  await expect(p.getByRole('button', { name: 'นำเข้าไฟล์' })).toBeEnabled();
+});

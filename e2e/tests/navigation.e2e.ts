@@ -1,0 +1,54 @@
+import { expect, test } from '../fixtures';
+
+test('the side bar lists the screens in order and shows the version', async ({ start }) => {
+  const { page } = await start();
+  const sidebar = page.locator('.sidebar');
+  await expect(sidebar.locator('.sidebar-title')).toHaveText('Kestrune');
+  await expect(sidebar.locator('a')).toHaveText([
+    'แดชบอร์ด',
+    'ลงทะเบียน',
+    'จัดกลุ่ม',
+    'กระดานคะแนน',
+    'แฮนดิแคป',
+    'ผลการแข่งขัน/อันดับ',
+    'รางวัล',
+    'งบประมาณ',
+    'วิธีใช้',
+  ]);
+  await expect(sidebar.locator('.version-line')).toHaveText(/^เวอร์ชัน \d+\.\d+\.\d+/);
+
+  const expected: [string, string][] = [
+    ['ลงทะเบียน', '/register'],
+    ['จัดกลุ่ม', '/groups'],
+    ['กระดานคะแนน', '/score-board'],
+    ['แฮนดิแคป', '/handicap'],
+    ['ผลการแข่งขัน/อันดับ', '/ranking'],
+    ['รางวัล', '/awards'],
+    ['งบประมาณ', '/budget'],
+    ['วิธีใช้', '/help'],
+    ['แดชบอร์ด', '/'],
+  ];
+  for (const [label, route] of expected) {
+    await sidebar.getByRole('link', { name: label, exact: true }).click();
+    await expect(page).toHaveURL(new RegExp(`^http://127\\.0\\.0\\.1:\\d+${route.replace('/', '\\/')}$`));
+    await expect(page.locator('.screen h1, .screen .banner').first()).toBeVisible();
+  }
+});
+
+test('/match-result lands on the score board and Back does not return to it', async ({ start }) => {
+  const { page, origin } = await start();
+  await expect(page.getByText('ยินดีต้อนรับสู่ Kestrune')).toBeVisible();
+  await page.goto(`${origin}/match-result`);
+  await expect(page).toHaveURL(`${origin}/score-board`);
+  await expect(page.getByRole('heading', { level: 1, name: 'กระดานคะแนน' })).toBeVisible();
+  await page.goBack();
+  await expect(page).toHaveURL(`${origin}/`);
+  await expect(page.getByText('ยินดีต้อนรับสู่ Kestrune')).toBeVisible();
+});
+
+test('a deep link opens its screen directly', async ({ start }) => {
+  const { page, origin } = await start();
+  await page.goto(`${origin}/help`);
+  await expect(page.getByRole('heading', { level: 1, name: 'วิธีใช้งาน' })).toBeVisible();
+  await expect(page.locator('.help-panel')).toHaveCount(10);
+});
