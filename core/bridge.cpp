@@ -1,0 +1,127 @@
+#include "bridge.hpp"
+
+#include <array>
+#include <exception>
+
+#include "commands/commands.hpp"
+#include "util/text.hpp"
+
+namespace kestrune {
+
+namespace {
+
+constexpr std::array kCatalogue = {
+    Command{"initialize_database", commands::initialize_database},
+    Command{"list_tournaments", commands::list_tournaments},
+    Command{"create_tournament", commands::create_tournament},
+    Command{"update_tournament", commands::update_tournament},
+    Command{"delete_tournament", commands::delete_tournament},
+    Command{"set_tournament_format", commands::set_tournament_format},
+    Command{"set_start_course", commands::set_start_course},
+    Command{"get_app_config", commands::get_app_config},
+    Command{"backup_database", commands::backup_database},
+    Command{"restore_database", commands::restore_database},
+};
+
+}  // namespace
+
+std::span<const Command> command_catalogue() { return kCatalogue; }
+
+void Args::fail(std::string_view key, std::string_view expected) {
+  if (!error_) {
+    error_ = Error{format_message("คำสั่ง {}: ค่า \"{}\" {}", {command_, key, expected})};
+  }
+}
+
+const Json* Args::find(std::string_view key, bool required) {
+  if (error_) return nullptr;
+  auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) {
+    if (required) fail(key, "ต้องมี แต่ไม่ได้ส่งมา");
+    return nullptr;
+  }
+  return &*it;
+}
+
+std::string Args::text(std::string_view key) {
+  auto v = opt_text(key);
+  if (!v && ok()) fail(key, "ต้องมี แต่ไม่ได้ส่งมา");
+  return v.value_or("");
+}
+
+std::optional<std::string> Args::opt_text(std::string_view key) {
+  const Json* v = find(key, false);
+  if (!v) return std::nullopt;
+  if (!v->is_string()) {
+    fail(key, "ต้องเป็นข้อความ");
+    return std::nullopt;
+  }
+  return v->get<std::string>();
+}
+
+std::optional<int64_t> Args::opt_integer(std::string_view key) {
+  const Json* v = find(key, false);
+  if (!v) return std::nullopt;
+  if (!v->is_number_integer() ||
+      (v->is_number_unsigned() && v->get<uint64_t>() > uint64_t(INT64_MAX))) {
+    fail(key, "ต้องเป็นจำนวนเต็ม");
+    return std::nullopt;
+  }
+  return v->get<int64_t>();
+}
+
+int64_t Args::integer(std::string_view key) {
+  auto v = opt_integer(key);
+  if (!v && ok()) fail(key, "ต้องมี แต่ไม่ได้ส่งมา");
+  return v.value_or(0);
+}
+
+double Args::number(std::string_view key) {
+  const Json* v = find(key, true);
+  if (!v) return 0;
+  if (!v->is_number()) {
+    fail(key, "ต้องเป็นตัวเลข");
+    return 0;
+  }
+  return v->get<double>();
+}
+
+bool Args::boolean(std::string_view key) {
+  const Json* v = find(key, true);
+  if (!v) return false;
+  if (!v->is_boolean()) {
+    fail(key, "ต้องเป็น true หรือ false");
+    return false;
+  }
+  return v->get<bool>();
+}
+
+const Json& Args::value(std::string_view key) {
+  static const Json null_value;
+  const Json* v = find(key, true);
+  return v ? *v : null_value;
+}
+
+Result<Json> dispatch(AppState& state, std::string_view command, const Json& args) {
+  const Command* found = nullptr;
+  for (const auto& c : kCatalogue) {
+    if (c.name == command) {
+      found = &c;
+      break;
+    }
+  }
+  if (!found) return Error{format_message("ไม่รู้จักคำสั่ง: {}", {command})};
+  if (!args.is_object()) {
+    return Error{format_message("คำสั่ง {}: อาร์กิวเมนต์ต้องเป็น JSON object", {command})};
+  }
+  try {
+    Args a(command, args);
+    return found->handler(state, a);
+  } catch (const std::exception& e) {
+    return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด: {}", {command, e.what()})};
+  } catch (...) {
+    return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด", {command})};
+  }
+}
+
+}  // namespace kestrune

@@ -1,0 +1,203 @@
+// Creating, listing, changing and deleting tournaments. A tournament is one
+// database file whose tournaments table holds its own row.
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "storage/paths.hpp"
+#include "util/files.hpp"
+#include "util/text.hpp"
+#include "util/uuid.hpp"
+
+namespace kestrune::commands {
+
+namespace {
+
+constexpr const char* kSelectTournament =
+    "SELECT id, name, event_date, venue, COALESCE(start_course_male, 'A'), "
+    "COALESCE(start_course_female, 'A'), COALESCE(format, 'hat') FROM tournaments LIMIT 1";
+
+Json nullable_text(const SQLite::Column& c) {
+  return c.isNull() ? Json(nullptr) : Json(c.getString());
+}
+
+Json tournament_json(const std::string& id, const std::string& name,
+                     const std::optional<std::string>& event_date,
+                     const std::optional<std::string>& venue, const std::string& male,
+                     const std::string& female, const std::string& format) {
+  auto opt = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
+  return Json{{"id", id},
+              {"name", name},
+              {"eventDate", opt(event_date)},
+              {"venue", opt(venue)},
+              {"startCourseMale", male},
+              {"startCourseFemale", female},
+              {"format", format}};
+}
+
+Status check_format(const std::string& format) {
+  if (format != "hat" && format != "open")
+    return Error{format_message("รูปแบบการแข่งขันไม่ถูกต้อง: {}", {format})};
+  return {};
+}
+
+}  // namespace
+
+Result<Json> initialize_database(AppState&, Args&) {
+  auto dir = tournaments_dir();
+  if (!dir) return dir.error();
+  return Json(nullptr);
+}
+
+Result<Json> list_tournaments(AppState& state, Args&) {
+  auto dir = tournaments_dir();
+  if (!dir) return dir.error();
+  auto guard = state.connection_cache.lock();
+  if (!guard) return guard.error();
+
+  std::vector<Json> found;
+  std::error_code ec;
+  fs::directory_iterator it(*dir, ec), end;
+  if (ec) return file_error(ec);
+  for (; it != end; it.increment(ec)) {
+    if (ec) return file_error(ec);
+    const fs::path& p = it->path();
+    if (p.extension() != ".db") continue;
+    std::string id = utf8_lossy(p.stem().string());
+    auto db = conn_for(**guard, id);
+    if (!db) return db.error();
+    try {
+      SQLite::Statement q(**db, kSelectTournament);
+      if (!q.executeStep()) continue;
+      found.push_back(Json{{"id", q.getColumn(0).getString()},
+                           {"name", q.getColumn(1).getString()},
+                           {"eventDate", nullable_text(q.getColumn(2))},
+                           {"venue", nullable_text(q.getColumn(3))},
+                           {"startCourseMale", q.getColumn(4).getString()},
+                           {"startCourseFemale", q.getColumn(5).getString()},
+                           {"format", q.getColumn(6).getString()}});
+    } catch (const SQLite::Exception& e) {
+      return Error{e.what()};
+    }
+  }
+  if (ec) return file_error(ec);
+
+  // Dated tournaments first, newest first; then the undated; names break ties.
+  std::sort(found.begin(), found.end(), [](const Json& a, const Json& b) {
+    bool da = a["eventDate"].is_string(), db = b["eventDate"].is_string();
+    if (da != db) return da;
+    if (da) {
+      const auto& x = a["eventDate"].get_ref<const std::string&>();
+      const auto& y = b["eventDate"].get_ref<const std::string&>();
+      if (x != y) return x > y;
+    }
+    return a["name"].get_ref<const std::string&>() < b["name"].get_ref<const std::string&>();
+  });
+  Json out = Json::array();
+  for (auto& t : found) out.push_back(std::move(t));
+  return out;
+}
+
+Result<Json> create_tournament(AppState& state, Args& a) {
+  std::string name = a.text("name");
+  auto event_date = a.opt_text("eventDate");
+  auto venue = a.opt_text("venue");
+  std::string format = a.text("format");
+  if (!a.ok()) return a.error();
+  if (auto st = check_format(format); !st) return st.error();
+
+  std::string id = new_uuid();
+  auto path = tournament_db_path(id);
+  if (!path) return path.error();
+  auto db = open_db_file(*path);
+  if (!db) return db.error();
+  try {
+    SQLite::Statement ins(**db,
+                          "INSERT INTO tournaments (id, name, event_date, venue, format) VALUES "
+                          "(?1, ?2, ?3, ?4, ?5)");
+    ins.bind(1, id);
+    ins.bind(2, name);
+    if (event_date) ins.bind(3, *event_date); else ins.bind(3);
+    if (venue) ins.bind(4, *venue); else ins.bind(4);
+    ins.bind(5, format);
+    ins.exec();
+  } catch (const SQLite::Exception& e) {
+    return Error{e.what()};
+  }
+
+  auto guard = state.connection_cache.lock();
+  if (!guard) return guard.error();
+  (*guard)->connections[id] = std::move(*db);
+  return tournament_json(id, name, event_date, venue, "A", "A", format);
+}
+
+Result<Json> update_tournament(AppState& state, Args& a) {
+  std::string id = a.text("tournamentId");
+  std::string name = trim(a.text("name"));
+  auto event_date = a.opt_text("eventDate");
+  auto venue = a.opt_text("venue");
+  if (!a.ok()) return a.error();
+  if (name.empty()) return Error{"กรุณาใส่ชื่อทัวร์นาเมนต์"};
+  return with_tournament(state, id, [&](Db& db) -> Result<Json> {
+    SQLite::Statement upd(db,
+                          "UPDATE tournaments SET name = ?1, event_date = ?2, venue = ?3 WHERE id = ?4");
+    upd.bind(1, name);
+    if (event_date) upd.bind(2, *event_date); else upd.bind(2);
+    if (venue) upd.bind(3, *venue); else upd.bind(3);
+    upd.bind(4, id);
+    upd.exec();
+    return Json(nullptr);
+  });
+}
+
+Result<Json> delete_tournament(AppState& state, Args& a) {
+  std::string id = a.text("id");
+  if (!a.ok()) return a.error();
+  auto path = tournament_db_path(id);
+  if (!path) return path.error();
+  auto guard = state.connection_cache.lock();
+  if (!guard) return guard.error();
+  drop_connection(**guard, id);
+  std::error_code ec;
+  fs::remove(*path, ec);  // a file that is already gone is no error
+  if (ec) return file_error(ec);
+  return Json(nullptr);
+}
+
+Result<Json> set_tournament_format(AppState& state, Args& a) {
+  std::string id = a.text("tournamentId");
+  std::string format = a.text("format");
+  if (!a.ok()) return a.error();
+  if (auto st = check_format(format); !st) return st.error();
+  return with_tournament(state, id, [&](Db& db) -> Result<Json> {
+    SQLite::Statement upd(db, "UPDATE tournaments SET format = ?1 WHERE id = ?2");
+    upd.bind(1, format);
+    upd.bind(2, id);
+    upd.exec();
+    return Json(nullptr);
+  });
+}
+
+Result<Json> set_start_course(AppState& state, Args& a) {
+  std::string id = a.text("tournamentId");
+  std::string sex = a.text("sex");
+  std::string course = a.text("course");
+  if (!a.ok()) return a.error();
+  std::string column;
+  if (sex == "male") column = "start_course_male";
+  else if (sex == "female") column = "start_course_female";
+  else return Error{format_message("เพศไม่ถูกต้อง: {}", {sex})};
+  if (course != "A" && course != "B")
+    return Error{format_message("คอร์สต้องเป็น A หรือ B (ได้ {})", {course})};
+  return with_tournament(state, id, [&](Db& db) -> Result<Json> {
+    SQLite::Statement upd(db, "UPDATE tournaments SET " + column + " = ?1 WHERE id = ?2");
+    upd.bind(1, course);
+    upd.bind(2, id);
+    upd.exec();
+    return Json(nullptr);
+  });
+}
+
+}  // namespace kestrune::commands

@@ -1,0 +1,309 @@
+#include "storage/database.hpp"
+
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <optional>
+
+#include "storage/paths.hpp"
+#include "util/text.hpp"
+#include "util/uuid.hpp"
+
+namespace kestrune {
+
+namespace {
+
+// Every table of a tournament file, in creation order. Columns that older
+// files lack are added by the steps below, so a new file ends up with the
+// script's columns followed by the added ones.
+constexpr const char* kCreateSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS tournaments (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  event_date TEXT,
+  created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS athletes (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  gender TEXT NOT NULL,
+  team TEXT NOT NULL,
+  pair TEXT,
+  created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS practice_rounds (
+  id TEXT PRIMARY KEY,
+  athlete_id TEXT NOT NULL,
+  round_number INTEGER NOT NULL,
+  score INTEGER NOT NULL,
+  created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (athlete_id) REFERENCES athletes(id) ON DELETE CASCADE
+);
+CREATE TABLE IF NOT EXISTS match_dates (
+  id TEXT PRIMARY KEY,
+  tournament_id TEXT NOT NULL,
+  match_date TEXT NOT NULL,
+  created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (tournament_id) REFERENCES tournaments(id) ON DELETE CASCADE,
+  UNIQUE (tournament_id, match_date)
+);
+CREATE TABLE IF NOT EXISTS match_results (
+  id TEXT PRIMARY KEY,
+  athlete_id TEXT NOT NULL,
+  match_date TEXT NOT NULL,
+  course_a_total INTEGER,
+  course_b_total INTEGER,
+  total INTEGER,
+  net_score INTEGER,
+  created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (athlete_id) REFERENCES athletes(id) ON DELETE CASCADE
+);
+CREATE TABLE IF NOT EXISTS gate_scores (
+  id TEXT PRIMARY KEY,
+  match_result_id TEXT NOT NULL,
+  gate_number INTEGER NOT NULL,
+  course TEXT NOT NULL,
+  strokes INTEGER NOT NULL,
+  gate_in_one BOOLEAN DEFAULT 0,
+  FOREIGN KEY (match_result_id) REFERENCES match_results(id) ON DELETE CASCADE
+);
+CREATE TABLE IF NOT EXISTS prize_config (
+  id TEXT PRIMARY KEY,
+  tournament_id TEXT,
+  category TEXT NOT NULL,
+  sponsor_amount INTEGER NOT NULL,
+  fee_per_person INTEGER NOT NULL DEFAULT 0,
+  registration_fee_total INTEGER NOT NULL DEFAULT 0,
+  athlete_count INTEGER NOT NULL DEFAULT 0,
+  created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE IF NOT EXISTS teams (
+  id TEXT PRIMARY KEY,
+  tournament_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  match_type TEXT NOT NULL,
+  created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (tournament_id) REFERENCES tournaments(id) ON DELETE CASCADE
+);
+CREATE TABLE IF NOT EXISTS team_members (
+  id TEXT PRIMARY KEY,
+  team_id TEXT NOT NULL,
+  athlete_id TEXT NOT NULL,
+  FOREIGN KEY (team_id) REFERENCES teams(id) ON DELETE CASCADE,
+  FOREIGN KEY (athlete_id) REFERENCES athletes(id) ON DELETE CASCADE,
+  UNIQUE (team_id, athlete_id)
+);
+CREATE TABLE IF NOT EXISTS play_groups (
+  id TEXT PRIMARY KEY,
+  tournament_id TEXT NOT NULL,
+  match_type TEXT NOT NULL,
+  group_number INTEGER NOT NULL,
+  start_course TEXT NOT NULL DEFAULT 'A',
+  start_gate INTEGER NOT NULL DEFAULT 1,
+  sex TEXT,
+  created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (tournament_id) REFERENCES tournaments(id) ON DELETE CASCADE
+);
+CREATE TABLE IF NOT EXISTS play_group_members (
+  id TEXT PRIMARY KEY,
+  group_id TEXT NOT NULL,
+  athlete_id TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  FOREIGN KEY (group_id) REFERENCES play_groups(id) ON DELETE CASCADE,
+  FOREIGN KEY (athlete_id) REFERENCES athletes(id) ON DELETE CASCADE
+);
+CREATE TABLE IF NOT EXISTS sponsors (
+  id TEXT PRIMARY KEY,
+  tournament_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  amount INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  FOREIGN KEY (tournament_id) REFERENCES tournaments(id) ON DELETE CASCADE
+);
+CREATE TABLE IF NOT EXISTS prizes (
+  id TEXT PRIMARY KEY,
+  tournament_id TEXT NOT NULL,
+  category TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  amount INTEGER NOT NULL,
+  source TEXT NOT NULL,
+  rank_group TEXT,
+  rank INTEGER,
+  recipient TEXT,
+  FOREIGN KEY (tournament_id) REFERENCES tournaments(id) ON DELETE CASCADE
+);
+CREATE TABLE IF NOT EXISTS prize_buckets (
+  id TEXT PRIMARY KEY,
+  config_id TEXT NOT NULL,
+  label TEXT NOT NULL,
+  percentage REAL NOT NULL,
+  editable BOOLEAN DEFAULT 1,
+  removable BOOLEAN DEFAULT 1,
+  FOREIGN KEY (config_id) REFERENCES prize_config(id) ON DELETE CASCADE
+);
+)SQL";
+
+bool has_column(Db& db, const std::string& table, const std::string& column) {
+  SQLite::Statement q(db, "PRAGMA table_info(" + table + ")");
+  while (q.executeStep()) {
+    if (q.getColumn(1).getString() == column) return true;
+  }
+  return false;
+}
+
+// ALTER TABLE ... ADD COLUMN, only when the column is missing.
+void add_column(Db& db, const std::string& table, const std::string& column,
+                const std::string& type) {
+  if (!has_column(db, table, column)) {
+    db.exec("ALTER TABLE " + table + " ADD COLUMN " + column + " " + type);
+  }
+}
+
+long long count(Db& db, const std::string& sql) {
+  SQLite::Statement q(db, sql);
+  q.executeStep();
+  return q.getColumn(0).getInt64();
+}
+
+constexpr const char* kLegacyTournamentName = "ข้อมูลเก่า";
+constexpr const char* kOwnedTables[] = {"athletes", "practice_rounds", "match_results",
+                                        "prize_config"};
+
+// Copies the file once before the scorecard event column arrives, so results
+// written by older versions can always be recovered. Never overwrites a copy.
+Status backup_before_event_migration(Db& db, const std::filesystem::path& path) {
+  if (count(db, "SELECT COUNT(*) FROM pragma_table_info('match_results') WHERE name = 'event'") >= 1)
+    return {};
+  if (count(db, "SELECT COUNT(*) FROM match_results") == 0) return {};
+  std::filesystem::path backup = path;
+  backup.replace_extension(".before-0.6.0.db.bak");
+  std::error_code ec;
+  if (std::filesystem::exists(backup, ec)) return {};
+  try {
+    SQLite::Statement vacuum(db, "VACUUM INTO ?1");
+    vacuum.bind(1, backup.string());
+    vacuum.exec();
+  } catch (const SQLite::Exception& e) {
+    return Error{format_message("สำรองไฟล์ทัวร์ก่อนอัปเดตไม่สำเร็จ ({})", {e.what()})};
+  }
+  return {};
+}
+
+void migrate(Db& db) {
+  // Tournaments
+  add_column(db, "tournaments", "venue", "TEXT");
+  for (const char* c : {"start_course_male", "start_course_female", "format"})
+    add_column(db, "tournaments", c, "TEXT");
+
+  // Athletes
+  add_column(db, "athletes", "age", "INTEGER");
+  for (const char* c : {"sex", "address", "province", "phone", "id_card", "match_type",
+                        "medical_condition"})
+    add_column(db, "athletes", c, "TEXT");
+  db.exec("UPDATE athletes SET sex = gender WHERE sex IS NULL");
+
+  // Prize configurations
+  add_column(db, "prize_config", "registration_fee_total", "INTEGER");
+  add_column(db, "prize_config", "athlete_count", "INTEGER");
+  db.exec("UPDATE prize_config SET registration_fee_total = 0 WHERE registration_fee_total IS NULL");
+  db.exec("UPDATE prize_config SET athlete_count = 0 WHERE athlete_count IS NULL");
+  add_column(db, "prize_config", "fee_per_person", "INTEGER");
+  db.exec("UPDATE prize_config SET fee_per_person = 0 WHERE fee_per_person IS NULL");
+
+  // Owner of every row
+  for (const char* t : kOwnedTables) add_column(db, t, "tournament_id", "TEXT");
+  std::optional<std::string> legacy_id;
+  for (const char* t : kOwnedTables) {
+    const std::string table = t;
+    if (count(db, "SELECT COUNT(*) FROM " + table + " WHERE tournament_id IS NULL") < 1) continue;
+    if (!legacy_id) {
+      legacy_id = new_uuid();
+      SQLite::Statement ins(db, "INSERT INTO tournaments (id, name) VALUES (?1, ?2)");
+      ins.bind(1, *legacy_id);
+      ins.bind(2, kLegacyTournamentName);
+      ins.exec();
+    }
+    SQLite::Statement upd(db, "UPDATE " + table + " SET tournament_id = ?1 WHERE tournament_id IS NULL");
+    upd.bind(1, *legacy_id);
+    upd.exec();
+  }
+
+  {
+    SQLite::Statement upd(db, "UPDATE prize_buckets SET label = ?1 WHERE label = ?2");
+    upd.bind(1, "รางวัล");
+    upd.bind(2, "โบนัส Top 5");
+    upd.exec();
+  }
+  db.exec("DROP TABLE IF EXISTS group_members");
+
+  // Play groups
+  add_column(db, "play_groups", "start_course", "TEXT NOT NULL DEFAULT 'A'");
+  add_column(db, "play_groups", "start_gate", "INTEGER NOT NULL DEFAULT 1");
+  for (const char* c : {"sex", "age_division", "name"}) add_column(db, "play_groups", c, "TEXT");
+
+  // Scorecards
+  add_column(db, "match_results", "event", "TEXT NOT NULL DEFAULT ''");
+  add_column(db, "match_results", "team_id", "TEXT");
+
+  // Prizes
+  for (const char* c : {"gates", "sheet"}) add_column(db, "prizes", c, "TEXT");
+
+  db.exec("UPDATE gate_scores SET gate_in_one = (strokes = 1) WHERE gate_in_one IS NOT (strokes = 1)");
+  db.exec(
+      "INSERT OR IGNORE INTO match_dates (id, tournament_id, match_date) "
+      "SELECT lower(hex(randomblob(16))), tournament_id, match_date FROM match_results "
+      "WHERE tournament_id IN (SELECT id FROM tournaments)");
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Db>> open_db_file(const std::filesystem::path& path) {
+  try {
+    // Access is serialised by the connection-cache lock, so SQLite's own mutex is not needed.
+    auto db = std::make_unique<Db>(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
+                                                      SQLite::OPEN_URI | SQLITE_OPEN_NOMUTEX);
+    db->exec("PRAGMA foreign_keys = ON;");
+    db->exec(kCreateSchema);
+    if (auto st = backup_before_event_migration(*db, path); !st) return st.error();
+    migrate(*db);
+    return db;
+  } catch (const SQLite::Exception& e) {
+    return Error{e.what()};
+  }
+}
+
+Result<Db*> conn_for(ConnectionCache& cache, const std::string& id) {
+  if (auto ok = checked_id(id); !ok) return ok.error();
+  if (auto it = cache.connections.find(id); it != cache.connections.end()) return it->second.get();
+  auto path = tournament_db_path(id);
+  if (!path) return path.error();
+  std::error_code ec;
+  if (!std::filesystem::exists(*path, ec)) {
+    return Error{format_message("ไม่พบไฟล์ข้อมูลของทัวร์นาเมนต์นี้ ({}.db)", {id})};
+  }
+  auto db = open_db_file(*path);
+  if (!db) return db.error();
+  Db* raw = db->get();
+  cache.connections.emplace(id, std::move(*db));
+  return raw;
+}
+
+void drop_connection(ConnectionCache& cache, const std::string& id) { cache.connections.erase(id); }
+
+Status rename_legacy_category(Db& db, const std::string& primary_category) {
+  if (primary_category.empty()) return {};
+  try {
+    SQLite::Statement upd(db,
+                          "UPDATE prize_config SET category = ?1 WHERE category = ?2 AND NOT EXISTS "
+                          "(SELECT 1 FROM prize_config WHERE category = ?1)");
+    upd.bind(1, primary_category);
+    upd.bind(2, "individual");
+    upd.exec();
+  } catch (const SQLite::Exception& e) {
+    return Error{e.what()};
+  }
+  return {};
+}
+
+}  // namespace kestrune

@@ -1,0 +1,65 @@
+#include "test_support.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "storage/paths.hpp"
+
+namespace kestrune::testing {
+
+TempDir::TempDir() {
+  static std::atomic<int> n{0};
+  path = fs::temp_directory_path() /
+         ("kestrune-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+  fs::remove_all(path);
+  fs::create_directories(path);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path, ec);
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void CoreTest::SetUp() { set_data_dir_override(dir_.path); }
+void CoreTest::TearDown() { set_data_dir_override({}); }
+
+Result<Json> CoreTest::call(std::string_view command, const Json& args) {
+  return dispatch(state_, command, args);
+}
+
+Json CoreTest::ok(std::string_view command, const Json& args) {
+  auto r = call(command, args);
+  EXPECT_TRUE(r.ok()) << command << " failed: " << (r ? "" : r.message());
+  return r ? *r : Json();
+}
+
+std::string CoreTest::err(std::string_view command, const Json& args) {
+  auto r = call(command, args);
+  EXPECT_FALSE(r.ok()) << command << " unexpectedly succeeded: " << (r ? r->dump() : "");
+  return r ? "" : r.message();
+}
+
+std::string CoreTest::make_tournament(const std::string& name, const Json& event_date) {
+  Json t = ok("create_tournament",
+              {{"name", name}, {"eventDate", event_date}, {"venue", nullptr}, {"format", "hat"}});
+  return t.value("id", "");
+}
+
+}  // namespace kestrune::testing

@@ -1,0 +1,55 @@
+// Shared fixtures of the core's tests: a fresh data directory per test and
+// short ways to call commands.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bridge.hpp"
+#include "json.hpp"
+#include "state.hpp"
+
+namespace kestrune {
+namespace fs = std::filesystem;
+}  // namespace kestrune
+
+namespace kestrune::testing {
+
+// A new empty folder, removed with everything in it afterwards.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  fs::path path;
+};
+
+void write_file(const fs::path& path, const std::string& text);
+std::string read_file(const fs::path& path);
+
+// Every test gets its own data directory and its own AppState.
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  Result<Json> call(std::string_view command, const Json& args = Json::object());
+  // The result of a command that must succeed.
+  Json ok(std::string_view command, const Json& args = Json::object());
+  // The error text of a command that must fail.
+  std::string err(std::string_view command, const Json& args = Json::object());
+
+  // Creates a tournament and answers its id.
+  std::string make_tournament(const std::string& name = "ทดสอบ",
+                              const Json& event_date = nullptr);
+
+  fs::path data() const { return dir_.path; }
+  fs::path tournaments() const { return dir_.path / "tournaments"; }
+
+  TempDir dir_;
+  AppState state_;
+};
+
+}  // namespace kestrune::testing

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrune {
+
+// Puts values into a message template in place of each "{}", in order.
+std::string format_message(std::string_view templ, std::initializer_list<std::string_view> values);
+
+// Removes leading and trailing white space (ASCII and Unicode spaces common in Thai typing).
+std::string trim(std::string_view text);
+
+// Replaces every invalid UTF-8 sequence with U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace kestrune
