@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test: the
+# interface's type check and unit tests, the core and shell tests, the core
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# end-to-end tests in Chromium against kestrune-server.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "dependencies"
+bash scripts/install-deps.sh
+
+step "interface: type check and unit tests"
+(cd ui && npm run typecheck && npm test)
+
+step "build"
+bash scripts/build.sh
+
+step "core and shell tests"
+(cd build && ctest --output-on-failure -j2)
+
+step "core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON \
+  -DKESTRUNE_BUILD_DESKTOP=OFF -DKESTRUNE_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$(nproc)" --target kestrune_core_tests
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  build-asan/core/kestrune_core_tests --gtest_brief=1
+
+step "end-to-end tests"
+(cd e2e && KESTRUNE_SERVER="$root/build/shell/server/kestrune-server" npm test)
