@@ -44,6 +44,11 @@ export async function optionTexts(page: Page): Promise<string[]> {
   return tournamentSelect(page).locator('option').allTextContents();
 }
 
+/** Waits until the bar's drop-down offers exactly these options, in this order. */
+export async function expectOptions(page: Page, texts: string[]) {
+  await expect(tournamentSelect(page).locator('option')).toHaveText(texts);
+}
+
 export async function selectedText(page: Page): Promise<string> {
   return tournamentSelect(page).evaluate((el) => {
     const select = el as HTMLSelectElement;
@@ -70,7 +75,10 @@ export function pathPrompt(page: Page) {
   return page.getByRole('dialog');
 }
 
-export async function figure(page: Page, label: string): Promise<string> {
-  const box = page.locator('.figure').filter({ has: page.locator('.figure-label', { hasText: label }) });
-  return (await box.locator('.figure-value').textContent()) ?? '';
+/** The value shown over a home-page figure's label. */
+export function figure(page: Page, label: string) {
+  return page
+    .locator('.figure')
+    .filter({ has: page.locator('.figure-label').getByText(label, { exact: true }) })
+    .locator('.figure-value');
 }

@@ -1,8 +1,8 @@
 import { existsSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { expect, test } from '../fixtures';
-import { answerDialogs, createTournament, openPanel, optionTexts, panel, pathPrompt, row } from '../app';
+import { expect, screenshotDir, test } from '../fixtures';
+import { answerDialogs, createTournament, expectOptions, openPanel, panel, pathPrompt, row } from '../app';
 
 const todayUtc = () => new Date().toISOString().slice(0, 10);
 
@@ -22,6 +22,7 @@ test('backup, change, restore brings the tournament back', async ({ start }) => 
   await expect(save).toContainText('Woodball Database (*.db)');
   const proposed = `woodball-ชิงแชมป์-${todayUtc()}.db`;
   await expect(save.getByRole('textbox')).toHaveValue(proposed);
+  await page.screenshot({ path: path.join(screenshotDir, 'save-dialog.png') });
   const backupFile = path.join(backups, proposed);
   await save.getByRole('textbox').fill(backupFile);
   await save.getByRole('button', { name: 'ตกลง' }).click();
@@ -34,7 +35,7 @@ test('backup, change, restore brings the tournament back', async ({ start }) => 
   const edit = panel(page).locator('form.edit-form');
   await edit.getByPlaceholder('ชื่อทัวร์นาเมนต์').fill('ชื่อที่เปลี่ยน');
   await edit.getByRole('button', { name: 'บันทึก' }).click();
-  expect(await optionTexts(page)).toEqual(['ชื่อที่เปลี่ยน (2024-06-01) · เปิดหมวก']);
+  await expectOptions(page, ['ชื่อที่เปลี่ยน (2024-06-01) · เปิดหมวก']);
 
   // The next save dialog proposes the folder chosen last time.
   await panel(page).getByRole('button', { name: 'สำรองข้อมูล' }).click();
@@ -47,7 +48,7 @@ test('backup, change, restore brings the tournament back', async ({ start }) => 
   const open = pathPrompt(page);
   await open.getByRole('textbox').fill(backupFile);
   await open.getByRole('button', { name: 'ตกลง' }).click();
-  await expect.poll(() => optionTexts(page).catch(() => [])).toEqual(['ชิงแชมป์ (2024-06-01) · เปิดหมวก']);
+  await expectOptions(page, ['ชิงแชมป์ (2024-06-01) · เปิดหมวก']);
   expect(asked).toEqual([
     'นำเข้าไฟล์ทัวร์นาเมนต์ — ถ้ามีทัวร์นาเมนต์เดียวกันอยู่แล้ว ข้อมูลของทัวร์นั้นจะถูกแทนที่ด้วยไฟล์ที่เลือก ดำเนินการต่อ?',
   ]);
@@ -70,7 +71,7 @@ test('restoring a file that is not a tournament shows the error in red', async (
   await expect(error).not.toBeEmpty();
   // The panel is usable again and nothing changed.
   await expect(p.getByRole('button', { name: 'นำเข้าไฟล์' })).toBeEnabled();
-  expect(await optionTexts(page)).toEqual(['อยู่เหมือนเดิม · เปิดหมวก']);
+  await expectOptions(page, ['อยู่เหมือนเดิม · เปิดหมวก']);
 });
 
 test('cancelling the open dialog restores nothing', async ({ start }) => {

@@ -1,7 +1,7 @@
-import { writeFile } from 'node:fs/promises';
+import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { expect, test } from '../fixtures';
-import { createTournament, optionTexts } from '../app';
+import { expect, screenshotDir, test } from '../fixtures';
+import { createTournament, expectOptions } from '../app';
 
 test('a broken config.json warns on every screen and the built-in rules are used', async ({ start }) => {
   const { page, dataDir } = await start({
@@ -15,16 +15,16 @@ test('a broken config.json warns on every screen and the built-in rules are used
   await expect(warning).toBeVisible();
   await expect(page.getByText('(พาร์สนาม 48 = 12 ประตู × พาร์ 4)')).toBeVisible();
   await expect(page.getByText('ประตู 1-12', { exact: false })).toBeVisible();
+  await page.screenshot({ path: path.join(screenshotDir, 'help-with-config-warning.png') });
 
   await page.getByRole('link', { name: 'กระดานคะแนน', exact: true }).click();
   await expect(warning).toBeVisible();
 
   // The rest of the application keeps working.
   await createTournament(page, { name: 'ยังใช้งานได้' });
-  expect(await optionTexts(page)).toEqual(['ยังใช้งานได้ · เปิดหมวก']);
+  await expectOptions(page, ['ยังใช้งานได้ · เปิดหมวก']);
 
   // The file is left as the organiser wrote it.
-  const { readFile } = await import('node:fs/promises');
   expect(await readFile(path.join(dataDir, 'config.json'), 'utf8')).toBe('{ "gates": 9, oops');
 });
 

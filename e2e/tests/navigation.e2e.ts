@@ -52,3 +52,13 @@ test('a deep link opens its screen directly', async ({ start }) => {
   await expect(page.getByRole('heading', { level: 1, name: 'วิธีใช้งาน' })).toBeVisible();
   await expect(page.locator('.help-panel')).toHaveCount(10);
 });
+
+test('printing shows the screen without the side bar and the tournament bar', async ({ start }) => {
+  const { page } = await start();
+  await page.emulateMedia({ media: 'print' });
+  await expect(page.locator('.sidebar')).toBeHidden();
+  await expect(page.locator('.tournament-bar')).toBeHidden();
+  await expect(page.getByText('ยินดีต้อนรับสู่ Kestrune')).toBeVisible();
+  await page.emulateMedia({ media: 'screen' });
+  await expect(page.locator('.sidebar')).toBeVisible();
+});

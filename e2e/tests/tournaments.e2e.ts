@@ -1,3 +1,4 @@
+import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { expect, screenshotDir, test } from '../fixtures';
 import {
@@ -7,6 +8,7 @@ import {
   CURRENT_KEY,
   figure,
   openPanel,
+  expectOptions,
   optionTexts,
   panel,
   row,
@@ -27,9 +29,9 @@ test('first start without tournaments', async ({ start }) => {
   await expect(page.getByText('ยินดีต้อนรับสู่ Kestrune')).toBeVisible();
   await expect(page.getByText('ยังไม่ได้เลือกทัวร์นาเมนต์ — เลือกหรือสร้างได้ที่แถบด้านบน')).toBeVisible();
   for (const label of ['นักกีฬาทั้งหมด', 'ชาย / หญิง', 'วันแข่ง', 'ใบคะแนนที่บันทึก']) {
-    expect(await figure(page, label)).toBe('-');
+    await expect(figure(page, label)).toHaveText('-');
   }
-  expect(await figure(page, 'ทัวร์นาเมนต์ทั้งหมด')).toBe('0');
+  await expect(figure(page, 'ทัวร์นาเมนต์ทั้งหมด')).toHaveText('0');
   await expect(page.locator('.card-link')).toHaveCount(7);
   // Nothing failed: no red message in the bar.
   await expect(bar(page).locator('.error-text')).toHaveCount(0);
@@ -44,7 +46,7 @@ test('created tournaments come first at once, then list by date after a reload',
   await createTournament(page, { name: 'ถ้วยพระราชทาน', date: '2024-08-15', format: 'OPEN' });
 
   // Each new tournament is put first and becomes current straight away.
-  expect(await optionTexts(page)).toEqual([
+  await expectOptions(page, [
     'ถ้วยพระราชทาน (2024-08-15) · OPEN',
     'ข ซ้อมพิเศษ · เปิดหมวก',
     'ชิงแชมป์ภาคเหนือ (2024-06-01) · เปิดหมวก',
@@ -53,13 +55,13 @@ test('created tournaments come first at once, then list by date after a reload',
   expect(await selectedText(page)).toBe('ถ้วยพระราชทาน (2024-08-15) · OPEN');
   await expect(page.locator('.banner-title')).toHaveText('ถ้วยพระราชทาน');
   await expect(page.locator('.chip')).toHaveText(['📅 15 สิงหาคม 2567', '🏁 OPEN']);
-  expect(await figure(page, 'ทัวร์นาเมนต์ทั้งหมด')).toBe('4');
+  await expect(figure(page, 'ทัวร์นาเมนต์ทั้งหมด')).toHaveText('4');
   await expect(row(page, 'ชิงแชมป์ภาคเหนือ')).toContainText('2024-06-01 · สนามกลางเชียงใหม่');
   await page.screenshot({ path: path.join(screenshotDir, 'management-panel.png'), fullPage: true });
 
   await page.reload();
   await expect(tournamentSelect(page)).toBeVisible();
-  expect(await optionTexts(page)).toEqual([
+  await expectOptions(page, [
     'ถ้วยพระราชทาน (2024-08-15) · OPEN',
     'ชิงแชมป์ภาคเหนือ (2024-06-01) · เปิดหมวก',
     'ก ซ้อมประจำเดือน · เปิดหมวก',
@@ -86,7 +88,7 @@ test('the create form trims, refuses a blank name and resets its choices', async
   await form.getByPlaceholder('สนามแข่งขัน').fill('  ');
   await submit.click();
   await expect(form.getByLabel('เปิดหมวก', { exact: true })).toBeChecked();
-  expect(await optionTexts(page)).toEqual(['ชิงแชมป์ · OPEN']);
+  await expectOptions(page, ['ชิงแชมป์ · OPEN']);
   // A venue of blanks is stored as none, so the row shows no detail line.
   await expect(row(page, 'ชิงแชมป์').locator('.small')).toHaveCount(0);
 });
@@ -105,7 +107,7 @@ test('edit, change format and delete tournaments', async ({ start }) => {
   await edit.getByRole('button', { name: 'บันทึก' }).click();
   await expect(edit).toHaveCount(0);
   await expect(row(page, 'ทัวร์แรก (แก้แล้ว)')).toContainText('สนามใหม่');
-  expect(await optionTexts(page)).toContain('ทัวร์แรก (แก้แล้ว) · เปิดหมวก');
+  await expect.poll(() => optionTexts(page)).toContain('ทัวร์แรก (แก้แล้ว) · เปิดหมวก');
 
   await row(page, 'ทัวร์สอง').getByRole('combobox', { name: 'รูปแบบการแข่งขัน' }).selectOption({ label: 'OPEN' });
   await expect.poll(() => optionTexts(page)).toContain('ทัวร์สอง · OPEN');
@@ -115,7 +117,7 @@ test('edit, change format and delete tournaments', async ({ start }) => {
   await page.reload();
   await openPanel(page);
   await expect(row(page, 'ทัวร์แรก (แก้แล้ว)')).toContainText('สนามใหม่');
-  expect(await optionTexts(page)).toEqual(['ทัวร์สอง · OPEN', 'ทัวร์แรก (แก้แล้ว) · เปิดหมวก']);
+  await expectOptions(page, ['ทัวร์สอง · OPEN', 'ทัวร์แรก (แก้แล้ว) · เปิดหมวก']);
 
   // Deleting the current tournament leaves none current and forgets the stored id.
   expect(await selectedText(page)).toBe('ทัวร์สอง · OPEN');
@@ -123,11 +125,11 @@ test('edit, change format and delete tournaments', async ({ start }) => {
   await row(page, 'ทัวร์สอง').getByRole('button', { name: 'ลบ' }).click();
   await expect(row(page, 'ทัวร์สอง')).toHaveCount(0);
   expect(asked).toEqual(['ลบทัวร์นาเมนต์ "ทัวร์สอง" และข้อมูลคะแนนทั้งหมดของทัวร์นี้?']);
-  expect(await optionTexts(page)).toEqual(['— เลือกทัวร์นาเมนต์ —', 'ทัวร์แรก (แก้แล้ว) · เปิดหมวก']);
+  await expectOptions(page, ['— เลือกทัวร์นาเมนต์ —', 'ทัวร์แรก (แก้แล้ว) · เปิดหมวก']);
   await expect(page.getByText('ยังไม่ได้เลือกทัวร์นาเมนต์ — เลือกหรือสร้างได้ที่แถบด้านบน')).toBeVisible();
   await expect.poll(() => storedCurrentId(page)).toBeNull();
   await expect(panel(page).getByRole('button', { name: 'สำรองข้อมูล' })).toBeDisabled();
-  expect(await figure(page, 'ทัวร์นาเมนต์ทั้งหมด')).toBe('1');
+  await expect(figure(page, 'ทัวร์นาเมนต์ทั้งหมด')).toHaveText('1');
 });
 
 test('a declined deletion keeps the tournament', async ({ start }) => {
@@ -137,7 +139,7 @@ test('a declined deletion keeps the tournament', async ({ start }) => {
   await row(page, 'เก็บไว้').getByRole('button', { name: 'ลบ' }).click();
   expect(asked).toHaveLength(1);
   await page.reload();
-  expect(await optionTexts(page)).toEqual(['เก็บไว้ · เปิดหมวก']);
+  await expectOptions(page, ['เก็บไว้ · เปิดหมวก']);
 });
 
 test('the current tournament survives a reload', async ({ start }) => {
@@ -149,10 +151,24 @@ test('the current tournament survives a reload', async ({ start }) => {
 
   await page.reload();
   await expect(page.locator('.banner-title')).toHaveText('ก ทัวร์หนึ่ง');
-  expect(await selectedText(page)).toBe('ก ทัวร์หนึ่ง · เปิดหมวก');
+  await expect.poll(() => selectedText(page)).toBe('ก ทัวร์หนึ่ง · เปิดหมวก');
 
   // A remembered id that names no tournament falls back to the first one.
   await page.evaluate((key) => window.localStorage.setItem(key, 'no-such-id'), CURRENT_KEY);
   await page.reload();
-  expect(await selectedText(page)).toBe('ก ทัวร์หนึ่ง · เปิดหมวก');
+  await expect.poll(() => selectedText(page).catch(() => '')).toBe('ก ทัวร์หนึ่ง · เปิดหมวก');
+});
+
+test('a failing tournament list is shown in red and the panel still opens', async ({ start }) => {
+  // A database file whose name is not a valid tournament id makes listing fail.
+  const { page } = await start({
+    prepare: async (dir) => {
+      await mkdir(path.join(dir, 'tournaments'));
+      await writeFile(path.join(dir, 'tournaments', 'x..y.db'), '');
+    },
+  });
+  await expect(bar(page).locator('.error-text')).toHaveText(/x\.\.y/);
+  await expect(bar(page).locator('em')).toHaveText('ยังไม่มีทัวร์นาเมนต์ กด "จัดการ" เพื่อสร้าง');
+  await openPanel(page);
+  await expect(panel(page).getByRole('button', { name: 'นำเข้าไฟล์' })).toBeEnabled();
 });

@@ -1,4 +1,3 @@
-export const ROUTE = '/awards';
 export const TEXT = {
   heading: 'รางวัล',
 } as const;

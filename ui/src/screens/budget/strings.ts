@@ -1,4 +1,3 @@
-export const ROUTE = '/budget';
 export const TEXT = {
   heading: 'งบประมาณและการจ่ายเงิน',
 } as const;

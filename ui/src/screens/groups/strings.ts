@@ -1,4 +1,3 @@
-export const ROUTE = '/groups';
 export const TEXT = {
   heading: 'จัดกลุ่ม',
 } as const;

@@ -1,4 +1,3 @@
-export const ROUTE = '/handicap';
 export const TEXT = {
   heading: 'แฮนดิแคป',
 } as const;

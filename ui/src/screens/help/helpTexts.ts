@@ -1,6 +1,5 @@
 import type { DefaultBucket, HandicapRange, RegistrationMode, Rules } from '../../rules';
 
-export const ROUTE = '/help';
 export const HEADING = 'วิธีใช้งาน';
 
 // ---- Sentences that show the configuration in use. ----

@@ -1,4 +1,3 @@
-export const ROUTE = '/ranking';
 export const TEXT = {
   heading: 'การจัดอันดับ',
 } as const;

@@ -1,4 +1,3 @@
-export const ROUTE = '/register';
 export const TEXT = {
   heading: 'ลงทะเบียนนักกีฬา',
 } as const;

@@ -1,4 +1,3 @@
-export const ROUTE = '/score-board';
 export const TEXT = {
   heading: 'กระดานคะแนน',
 } as const;
