@@ -11,7 +11,7 @@ packages=(
   libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  xvfb xauth fonts-thai-tlwg fonts-noto-core
+  xvfb xauth fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji
   chromium
 )
 
