@@ -365,7 +365,12 @@ Result<Json> get_app_config() {
   try {
     parsed = Json::parse(*text);
   } catch (const Json::parse_error& e) {
-    return Error{format_message("อ่านไฟล์ config.json ไม่ได้ ({})", {e.what()})};
+    // The library's own tag ("[json.exception.parse_error.101] ") means nothing to an organiser.
+    std::string_view what = e.what();
+    if (what.starts_with('[')) {
+      if (auto end = what.find("] "); end != std::string_view::npos) what.remove_prefix(end + 2);
+    }
+    return Error{format_message("อ่านไฟล์ config.json ไม่ได้ ({})", {what})};
   }
   auto config = app_config_from_json(parsed);
   if (!config) return Error{format_message("อ่านไฟล์ config.json ไม่ได้ ({})", {config.message()})};
