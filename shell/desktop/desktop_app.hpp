@@ -1,0 +1,48 @@
+// The desktop application above the native backend: it answers every
+// request of the pages (the interface, the commands, the platform services)
+// and decides what closing a window means. Nothing native in here.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "webview.hpp"
+#include "worker_pool.hpp"
+
+namespace kestrune {
+struct AppState;
+}
+
+namespace kestrune::desktop {
+
+// Bodies larger than this are refused; update packages are the largest.
+inline constexpr std::size_t kMaxRequestBody = 64u << 20;
+
+class DesktopApp {
+ public:
+  // Registers itself with the backend; state, backend and pool must outlive it.
+  DesktopApp(AppState& state, Backend& backend, WorkerPool& pool);
+
+  // Opens the window "main" with the interface; error text when it cannot.
+  std::optional<std::string> open_main_window();
+
+  // One request of a page. Commands go to the worker pool; their answer
+  // comes back through the backend's main loop.
+  void handle(SchemeRequest request, Reply reply);
+
+  // What a closed window means: closing "main" closes the others and quits.
+  void window_closed(const std::string& label);
+
+ private:
+  void invoke(const std::string& command, std::string body, Reply reply);
+  void ask_for_files(const FileDialogOptions& options, const std::string& window, Reply reply);
+
+  AppState& state_;
+  Backend& backend_;
+  WorkerPool& pool_;
+};
+
+// The main window's options: "main", "Kestrune", 1280 x 800, at least 800 x 600.
+WindowOptions main_window_options();
+
+}  // namespace kestrune::desktop

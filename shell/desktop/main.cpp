@@ -1,0 +1,49 @@
+// kestrune: the desktop application. The core's set-up runs first, on this
+// thread and before any window; then the window "main" shows the interface.
+#include <sodium.h>
+
+#include <iostream>
+
+#include "desktop_app.hpp"
+#include "setup.hpp"
+#include "webview.hpp"
+#include "worker_pool.hpp"
+
+namespace {
+
+// Enough threads for a few commands at once; database work is serialised by
+// the core anyway, so more would only wait.
+constexpr std::size_t kWorkers = 4;
+
+}  // namespace
+
+int main() {
+  if (sodium_init() < 0) {
+    std::cerr << "libsodium failed to start\n";
+    return 1;
+  }
+  // A legacy database that cannot be split stops here, before any window.
+  auto state = kestrune::setup();
+  if (!state) {
+    std::cerr << state.message() << "\n";
+    return 1;
+  }
+
+  auto made = kestrune::desktop::make_backend();
+  if (!made.backend) {
+    std::cerr << made.error << "\n";
+    return 1;
+  }
+  kestrune::desktop::WorkerPool pool(kWorkers);
+  kestrune::desktop::DesktopApp app(**state, *made.backend, pool);
+  if (auto error = app.open_main_window()) {
+    std::cerr << *error << "\n";
+    return 1;
+  }
+  made.backend->run();
+
+  // Commands already asked for still finish (their answers have no window
+  // left to go to), so nothing the user saved is cut off halfway.
+  pool.shutdown();
+  return 0;
+}
