@@ -1,4 +1,5 @@
 import { createRoot } from 'react-dom/client';
+import { desktop } from './desktop';
 import { directoryOf, proposedPath, type FileFilter } from './dialogPaths';
 import { platformInfo } from './info';
 import { PathPrompt } from './PathPrompt';
@@ -57,25 +58,10 @@ const browserDialogs: DialogBackend = {
 };
 
 // ---- Desktop shell: native dialogs. ----
-// The desktop shell answers these routes with its native open/save dialogs:
-// the body is the options object, the answer the chosen path as a JSON string,
-// or null when the user cancelled. Plug any change of that contract in here;
-// callers only ever see openFileDialog / saveFileDialog.
-
-async function askShell(route: string, options: object): Promise<string | null> {
-  const response = await fetch(route, {
-    method: 'POST',
-    body: JSON.stringify(options),
-    headers: { 'Content-Type': 'application/json' },
-  });
-  if (!response.ok) throw new Error(await response.text());
-  const value: unknown = await response.json();
-  return typeof value === 'string' && value !== '' ? value : null;
-}
 
 const desktopDialogs: DialogBackend = {
-  open: (options) => askShell('/platform/dialog/open', options),
-  save: (options) => askShell('/platform/dialog/save', options),
+  open: (options) => desktop.openFile(options),
+  save: (options) => desktop.saveFile(options),
 };
 
 // ---- Choice of backend. ----

@@ -7,3 +7,14 @@ export {
   type OpenDialogOptions,
   type SaveDialogOptions,
 } from './dialogs';
+export {
+  openAppWindow,
+  findAppWindow,
+  focusAppWindow,
+  closeAppWindow,
+  setOwnWindowFullscreen,
+  isOwnWindowFullscreen,
+  emitAppEvent,
+  listenAppEvent,
+  type AppWindowOptions,
+} from './windows';
