@@ -13,6 +13,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   xvfb xauth fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji
   chromium
+  libx11-dev
 )
 
 missing=()

@@ -132,6 +132,7 @@ class GtkBackend final : public Backend {
     GRef<WebKitUserContentManager> content;
     bool fullscreen = false;
     std::string print_title;  // the page's title at the moment it asked to print
+    int reloads = 0;          // after a lost page process
   };
 
   static void scheme_request(WebKitURISchemeRequest* request, gpointer self);
@@ -141,7 +142,7 @@ class GtkBackend final : public Backend {
   static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                 gpointer window);
   static gboolean print_requested(WebKitWebView*, WebKitPrintOperation* operation, gpointer window);
-  static void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer);
+  static void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer window);
   static void print_title_received(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer window);
 
   Window* window_of_view(WebKitWebView* view);
@@ -511,10 +512,14 @@ void GtkBackend::print_title_received(WebKitUserContentManager*, WebKitJavascrip
   static_cast<Window*>(window)->print_title = text ? text.get() : "";
 }
 
-void GtkBackend::web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+void GtkBackend::web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        gpointer window) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   // The page's process went away (out of memory, a crash): show the page
-  // again rather than leave an empty window; stored data is in the core.
-  webkit_web_view_reload(view);
+  // again rather than leave an empty window; stored data is in the core. A
+  // page that keeps failing is left alone instead of retried for ever.
+  auto* w = static_cast<Window*>(window);
+  if (w->reloads++ < 3) webkit_web_view_reload(view);
 }
 
 }  // namespace

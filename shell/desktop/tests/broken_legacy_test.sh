@@ -5,9 +5,9 @@
 #   usage: broken_legacy_test.sh CMAKE BUILD_DIR X11_TOOL
 set -u
 tool="$3"
-source "$(dirname "$0")/common.sh" "$1" "$2"
+source "$(dirname "$0")/common.sh"
 
-install_copy
+install_copy "$1" "$2"
 private_home
 mkdir -p "$work/install/data"
 legacy="$work/install/data/woodball.db"

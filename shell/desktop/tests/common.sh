@@ -1,9 +1,7 @@
 # Shared by the desktop tests: a temporary installed copy, a private home and
 # a virtual screen, all removed again at exit.
-#   usage: source common.sh CMAKE BUILD_DIR
+#   usage: source common.sh
 
-cmake_cmd="$1"
-build_dir="$2"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kestrune-desktop-XXXXXX")"
 app_pid=""
 xvfb_pid=""
@@ -23,8 +21,9 @@ fail() {
   exit 1
 }
 
+# Installs the build ($2) with cmake ($1) into $work/install; $app is its kestrune.
 install_copy() {
-  "$cmake_cmd" --install "$build_dir" --prefix "$work/install" >"$work/install.log" 2>&1 || {
+  "$1" --install "$2" --prefix "$work/install" >"$work/install.log" 2>&1 || {
     cat "$work/install.log" >&2
     fail "cmake --install failed"
   }

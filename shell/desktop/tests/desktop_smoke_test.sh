@@ -7,9 +7,9 @@
 set -u
 tool="$3"
 screenshot="$4"
-source "$(dirname "$0")/common.sh" "$1" "$2"
+source "$(dirname "$0")/common.sh"
 
-install_copy
+install_copy "$1" "$2"
 private_home
 start_screen
 
