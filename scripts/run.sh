@@ -6,7 +6,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh
 bash scripts/build.sh
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/shell/desktop/kestrune ]; then
-  exec build/shell/desktop/kestrune
+# An installed copy: dist/Kestrune.app holds the executables, and the data
+# stays in dist/data across rebuilds.
+cmake --install build --prefix "$root/dist" >/dev/null
+app="$root/dist/Kestrune.app"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$app/kestrune" ]; then
+  exec "$app/kestrune"
 fi
-exec build/shell/server/kestrune-server "$@"
+exec "$app/kestrune-server" "$@"
