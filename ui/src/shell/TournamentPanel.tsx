@@ -30,12 +30,53 @@ export function TournamentPanel({ busy, run, onClose }: PanelProps) {
 
 type Runner = Pick<PanelProps, 'busy' | 'run'>;
 
+interface TournamentFieldValues {
+  name: string;
+  eventDate: string;
+  venue: string;
+}
+
+const EMPTY_FIELDS: TournamentFieldValues = { name: '', eventDate: '', venue: '' };
+
+/** The name, date and venue inputs shared by the create and edit forms. */
+function TournamentFields({
+  values,
+  onChange,
+}: {
+  values: TournamentFieldValues;
+  onChange: (values: TournamentFieldValues) => void;
+}) {
+  return (
+    <>
+      <input
+        type="text"
+        placeholder={PANEL_TEXT.namePlaceholder}
+        aria-label={PANEL_TEXT.namePlaceholder}
+        value={values.name}
+        onChange={(e) => onChange({ ...values, name: e.target.value })}
+      />
+      <input
+        type="date"
+        aria-label={PANEL_TEXT.dateLabel}
+        value={values.eventDate}
+        onChange={(e) => onChange({ ...values, eventDate: e.target.value })}
+      />
+      <input
+        type="text"
+        placeholder={PANEL_TEXT.venuePlaceholder}
+        aria-label={PANEL_TEXT.venuePlaceholder}
+        value={values.venue}
+        onChange={(e) => onChange({ ...values, venue: e.target.value })}
+      />
+    </>
+  );
+}
+
 function CreateForm({ busy, run }: Runner) {
   const { create } = useTournaments();
-  const [name, setName] = useState('');
-  const [eventDate, setEventDate] = useState('');
-  const [venue, setVenue] = useState('');
+  const [fields, setFields] = useState<TournamentFieldValues>(EMPTY_FIELDS);
   const [format, setFormat] = useState<TournamentFormat>(DEFAULT_FORMAT);
+  const { name, eventDate, venue } = fields;
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -44,9 +85,7 @@ function CreateForm({ busy, run }: Runner) {
       await create(name.trim(), eventDate || null, venue.trim() || null, format);
     });
     if (done) {
-      setName('');
-      setEventDate('');
-      setVenue('');
+      setFields(EMPTY_FIELDS);
       setFormat(DEFAULT_FORMAT);
     }
   };
@@ -55,26 +94,7 @@ function CreateForm({ busy, run }: Runner) {
     <form className="create-form" onSubmit={submit}>
       <h3>{PANEL_TEXT.createHeading}</h3>
       <div className="form-row">
-        <input
-          type="text"
-          placeholder={PANEL_TEXT.namePlaceholder}
-          aria-label={PANEL_TEXT.namePlaceholder}
-          value={name}
-          onChange={(e) => setName(e.target.value)}
-        />
-        <input
-          type="date"
-          aria-label={PANEL_TEXT.dateLabel}
-          value={eventDate}
-          onChange={(e) => setEventDate(e.target.value)}
-        />
-        <input
-          type="text"
-          placeholder={PANEL_TEXT.venuePlaceholder}
-          aria-label={PANEL_TEXT.venuePlaceholder}
-          value={venue}
-          onChange={(e) => setVenue(e.target.value)}
-        />
+        <TournamentFields values={fields} onChange={setFields} />
       </div>
       <fieldset className="format-choice">
         <legend>{PANEL_TEXT.formatCaption}</legend>
@@ -169,9 +189,12 @@ function TournamentRow({ tournament, busy, run }: Runner & { tournament: Tournam
 
 function EditForm({ tournament, busy, run, onDone }: Runner & { tournament: Tournament; onDone: () => void }) {
   const { update } = useTournaments();
-  const [name, setName] = useState(tournament.name);
-  const [eventDate, setEventDate] = useState(tournament.eventDate ?? '');
-  const [venue, setVenue] = useState(tournament.venue ?? '');
+  const [fields, setFields] = useState<TournamentFieldValues>({
+    name: tournament.name,
+    eventDate: tournament.eventDate ?? '',
+    venue: tournament.venue ?? '',
+  });
+  const { name, eventDate, venue } = fields;
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -181,21 +204,7 @@ function EditForm({ tournament, busy, run, onDone }: Runner & { tournament: Tour
 
   return (
     <form className="edit-form" onSubmit={submit}>
-      <input
-        type="text"
-        placeholder={PANEL_TEXT.namePlaceholder}
-        aria-label={PANEL_TEXT.namePlaceholder}
-        value={name}
-        onChange={(e) => setName(e.target.value)}
-      />
-      <input type="date" aria-label={PANEL_TEXT.dateLabel} value={eventDate} onChange={(e) => setEventDate(e.target.value)} />
-      <input
-        type="text"
-        placeholder={PANEL_TEXT.venuePlaceholder}
-        aria-label={PANEL_TEXT.venuePlaceholder}
-        value={venue}
-        onChange={(e) => setVenue(e.target.value)}
-      />
+      <TournamentFields values={fields} onChange={setFields} />
       <button type="button" className="btn" disabled={busy} onClick={onDone}>
         {PANEL_TEXT.cancel}
       </button>
