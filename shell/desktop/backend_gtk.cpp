@@ -408,11 +408,7 @@ void GtkBackend::handle_scheme_request(WebKitURISchemeRequest* request) {
 
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!is_app_address(uri) || !request_handler_) {
-    SchemeResponse r;
-    r.status = 404;
-    r.mime = "text/plain; charset=utf-8";
-    r.body = "ไม่พบไฟล์";
-    return reply(std::move(r));
+    return reply(not_found_response());
   }
   SchemeRequest req;
   const char* method = webkit_uri_scheme_request_get_http_method(request);

@@ -63,13 +63,7 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
   switch (route.kind) {
     case RouteKind::asset: {
       const assets::Asset* a = assets::find(request.path);
-      if (!a) {
-        SchemeResponse r;
-        r.status = 404;
-        r.mime = "text/plain; charset=utf-8";
-        r.body = "ไม่พบไฟล์";
-        return reply(std::move(r));
-      }
+      if (!a) return reply(not_found_response());
       SchemeResponse r;
       r.mime = a->mime;
       r.static_data = a->data;
@@ -89,7 +83,7 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
   }
 
   // The platform services: each takes a JSON object and answers JSON.
-  auto body = body_object(request.body);
+  auto body = parse_body_object(request.body);
   if (!body) return reply(error_response(400, body.message()));
 
   switch (route.kind) {

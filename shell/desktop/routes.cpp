@@ -110,13 +110,6 @@ Route route_for(std::string_view method, std::string_view path) {
   return only("GET", RouteKind::asset);
 }
 
-Result<Json> body_object(std::string_view body) {
-  if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return Json::object();
-  Json v = Json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (v.is_discarded() || !v.is_object()) return Error{"ข้อมูลที่ส่งมาต้องเป็น JSON object"};
-  return v;
-}
-
 Result<FileDialogOptions> open_dialog_options(const Json& body) {
   FileDialogOptions o;
   o.kind = FileDialogOptions::Kind::open;

@@ -36,9 +36,6 @@ struct Route {
 
 Route route_for(std::string_view method, std::string_view path);
 
-// The request body as a JSON object; an empty body is an empty object.
-Result<Json> body_object(std::string_view body);
-
 Result<FileDialogOptions> open_dialog_options(const Json& body);
 Result<FileDialogOptions> save_dialog_options(const Json& body);
 

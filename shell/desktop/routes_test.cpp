@@ -1,5 +1,7 @@
 #include "routes.hpp"
 
+#include "invoke.hpp"
+
 #include <gtest/gtest.h>
 
 namespace kestrune::desktop {
@@ -47,11 +49,11 @@ TEST(RouteFor, InvokeCarriesTheCommandName) {
 }
 
 TEST(BodyObject, EmptyIsNoArgumentsAndOnlyObjectsPass) {
-  EXPECT_TRUE(body_object("")->empty());
-  EXPECT_TRUE(body_object("  \n")->empty());
-  EXPECT_EQ((*body_object(R"({"a":1})"))["a"], 1);
+  EXPECT_TRUE(parse_body_object("")->empty());
+  EXPECT_TRUE(parse_body_object("  \n")->empty());
+  EXPECT_EQ((*parse_body_object(R"({"a":1})"))["a"], 1);
   for (const char* bad : {"[]", "1", "\"x\"", "{", "null", "\xff"}) {
-    auto r = body_object(bad);
+    auto r = parse_body_object(bad);
     ASSERT_FALSE(r) << bad;
     EXPECT_EQ(r.message(), "ข้อมูลที่ส่งมาต้องเป็น JSON object");
   }

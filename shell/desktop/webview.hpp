@@ -64,6 +64,15 @@ struct SchemeResponse {
   std::size_t static_size = 0;
 };
 
+// The answer for an address that names nothing of the application.
+inline SchemeResponse not_found_response() {
+  SchemeResponse r;
+  r.status = 404;
+  r.mime = "text/plain; charset=utf-8";
+  r.body = "ไม่พบไฟล์";
+  return r;
+}
+
 // Answers one request. Called exactly once, on the main thread.
 using Reply = std::function<void(SchemeResponse)>;
 
