@@ -53,11 +53,6 @@ class Poisonable {
     return g;
   }
 
-  bool poisoned() {
-    std::lock_guard l(mutex_);
-    return poisoned_;
-  }
-
  private:
   std::mutex mutex_;
   bool poisoned_ = false;  // guarded by mutex_

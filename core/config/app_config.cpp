@@ -191,15 +191,6 @@ AppConfig default_app_config() {
   return c;
 }
 
-Result<AgeDivision> age_division_from_json(const Json& value) {
-  Reader r("");
-  if (!value.is_object()) return Error{"ต้องเป็น object"};
-  AgeDivision d;
-  read_age_division(r, value, d);
-  if (r.error) return *r.error;
-  return d;
-}
-
 Result<AppConfig> app_config_from_json(const Json& v) {
   if (!v.is_object()) return Error{"ต้องเป็น object"};
   AppConfig c = default_app_config();

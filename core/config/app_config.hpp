@@ -71,7 +71,6 @@ void complete_registration_mode(RegistrationMode& mode);
 Result<AppConfig> app_config_from_json(const Json& value);
 Json app_config_to_json(const AppConfig& config);
 Json age_division_to_json(const AgeDivision& division);
-Result<AgeDivision> age_division_from_json(const Json& value);
 
 // Rewrites values written by older versions. True when anything changed.
 bool upgrade_app_config(AppConfig& config);
