@@ -22,11 +22,12 @@ struct BenchData {
     set_data_dir_override(dir);
     AppState state;
     for (int i = 0; i < 50; ++i) {
-      auto r = dispatch(state, "create_tournament",
-                        {{"name", "ทัวร์ " + std::to_string(i)},
-                         {"eventDate", i % 3 ? Json("2026-0" + std::to_string(1 + i % 9) + "-15") : Json()},
-                         {"venue", nullptr},
-                         {"format", "hat"}});
+      auto r = dispatch(
+          state, "create_tournament",
+          {{"name", "ทัวร์ " + std::to_string(i)},
+           {"eventDate", i % 3 ? Json("2026-0" + std::to_string(1 + i % 9) + "-15") : Json()},
+           {"venue", nullptr},
+           {"format", "hat"}});
       if (!r) std::abort();
       if (i == 0) first_id = (*r)["id"].get<std::string>();
     }

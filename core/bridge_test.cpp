@@ -25,7 +25,9 @@ TEST(Args, ErrorsNameTheCommandAndTheKey) {
       {"wrong type", {{"name", 5}}, "คำสั่ง t: ค่า \"name\" ต้องเป็นข้อความ"},
       {"fraction for integer", {{"name", "x"}, {"age", 3.5}}, "คำสั่ง t: ค่า \"age\" ต้องเป็นจำนวนเต็ม"},
       {"text for integer", {{"name", "x"}, {"age", "3"}}, "คำสั่ง t: ค่า \"age\" ต้องเป็นจำนวนเต็ม"},
-      {"optional of wrong type", {{"name", "x"}, {"age", 3}, {"venue", 1}}, "คำสั่ง t: ค่า \"venue\" ต้องเป็นข้อความ"},
+      {"optional of wrong type",
+       {{"name", "x"}, {"age", 3}, {"venue", 1}},
+       "คำสั่ง t: ค่า \"venue\" ต้องเป็นข้อความ"},
   };
   for (const auto& c : cases) {
     Args a("t", c.args);
@@ -56,9 +58,11 @@ class Bridge : public testing::CoreTest {};
 
 TEST_F(Bridge, UnknownCommandsAndBadArgumentObjectsAreRefused) {
   EXPECT_EQ(err("no_such_command"), "ไม่รู้จักคำสั่ง: no_such_command");
-  EXPECT_EQ(err("list_tournaments", Json::array()), "คำสั่ง list_tournaments: อาร์กิวเมนต์ต้องเป็น JSON object");
+  EXPECT_EQ(err("list_tournaments", Json::array()),
+            "คำสั่ง list_tournaments: อาร์กิวเมนต์ต้องเป็น JSON object");
   // Decoding fails before any file is touched.
-  EXPECT_EQ(err("update_tournament", {{"name", "x"}}), "คำสั่ง update_tournament: ค่า \"tournamentId\" ต้องมี แต่ไม่ได้ส่งมา");
+  EXPECT_EQ(err("update_tournament", {{"name", "x"}}),
+            "คำสั่ง update_tournament: ค่า \"tournamentId\" ต้องมี แต่ไม่ได้ส่งมา");
   EXPECT_FALSE(fs::exists(tournaments()));
   EXPECT_TRUE(ok("list_tournaments").is_array()) << "the process keeps working";
 }
@@ -67,7 +71,8 @@ TEST_F(Bridge, AFailureInsideTheLockPoisonsIt) {
   std::string id = make_tournament();
   auto crashed = [&] {
     try {
-      (void)with_tournament(state_, id, [](Db&) -> Result<Json> { throw std::logic_error("boom"); });
+      (void)with_tournament(state_, id,
+                            [](Db&) -> Result<Json> { throw std::logic_error("boom"); });
     } catch (const std::logic_error&) {
     }
   };
@@ -98,7 +103,10 @@ TEST_F(Bridge, CommandsOnTwoTournamentsAtOnceAllSucceed) {
   auto work = [&](const std::string& id, const char* prefix) {
     for (int i = 0; i < 100; ++i) {
       auto r = dispatch(state_, "update_tournament",
-                        {{"tournamentId", id}, {"name", prefix + std::to_string(i)}, {"eventDate", nullptr}, {"venue", nullptr}});
+                        {{"tournamentId", id},
+                         {"name", prefix + std::to_string(i)},
+                         {"eventDate", nullptr},
+                         {"venue", nullptr}});
       if (!r) ++failures;
       if (!dispatch(state_, "list_tournaments", Json::object())) ++failures;
     }

@@ -34,7 +34,8 @@ class Poisonable {
     Guard& operator=(const Guard&) = delete;
     Guard& operator=(Guard&&) = delete;
     ~Guard() {
-      if (owner_ && lock_.owns_lock() && std::uncaught_exceptions() > exceptions_) owner_->poisoned_ = true;
+      if (owner_ && lock_.owns_lock() && std::uncaught_exceptions() > exceptions_)
+        owner_->poisoned_ = true;
     }
     T& operator*() { return owner_->value_; }
     T* operator->() { return &owner_->value_; }

@@ -42,8 +42,7 @@ class CoreTest : public ::testing::Test {
   std::string err(std::string_view command, const Json& args = Json::object());
 
   // Creates a tournament and answers its id.
-  std::string make_tournament(const std::string& name = "ทดสอบ",
-                              const Json& event_date = nullptr);
+  std::string make_tournament(const std::string& name = "ทดสอบ", const Json& event_date = nullptr);
 
   fs::path data() const { return dir_.path; }
   fs::path tournaments() const { return dir_.path / "tournaments"; }

@@ -23,7 +23,8 @@ export function panel(page: Page) {
 }
 
 export async function openPanel(page: Page) {
-  if (!(await panel(page).isVisible())) await bar(page).getByRole('button', { name: 'จัดการ', exact: true }).click();
+  if (!(await panel(page).isVisible()))
+    await bar(page).getByRole('button', { name: 'จัดการ', exact: true }).click();
   await expect(panel(page)).toBeVisible();
   return panel(page);
 }
@@ -57,7 +58,9 @@ export async function selectedText(page: Page): Promise<string> {
 }
 
 export function row(page: Page, name: string) {
-  return panel(page).locator('li.tournament-row').filter({ has: page.locator('.tournament-row-name', { hasText: name }) });
+  return panel(page)
+    .locator('li.tournament-row')
+    .filter({ has: page.locator('.tournament-row-name', { hasText: name }) });
 }
 
 /** Answers every confirmation with `accept` and records the questions asked. */

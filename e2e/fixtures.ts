@@ -7,7 +7,8 @@ import { fileURLToPath } from 'node:url';
 import { test as base, expect, type Page } from '@playwright/test';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-export const serverPath = process.env.KESTRUNE_SERVER ?? path.join(repo, 'build/shell/server/kestrune-server');
+export const serverPath =
+  process.env.KESTRUNE_SERVER ?? path.join(repo, 'build/shell/server/kestrune-server');
 export const screenshotDir = path.join(repo, 'e2e/screenshots');
 
 const ADDRESS = /http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/;
@@ -39,7 +40,15 @@ function waitForAddress(child: ChildProcess): Promise<string> {
   return new Promise((resolve, reject) => {
     let out = '';
     let err = '';
-    const timer = setTimeout(() => finish(new Error(`kestrune-server printed no address within ${START_TIMEOUT_MS} ms\n${out}\n${err}`)), START_TIMEOUT_MS);
+    const timer = setTimeout(
+      () =>
+        finish(
+          new Error(
+            `kestrune-server printed no address within ${START_TIMEOUT_MS} ms\n${out}\n${err}`,
+          ),
+        ),
+      START_TIMEOUT_MS,
+    );
     let settled = false;
     const finish = (result: string | Error) => {
       if (settled) return;
@@ -55,7 +64,12 @@ function waitForAddress(child: ChildProcess): Promise<string> {
       const match = ADDRESS.exec(out);
       if (match) finish(match[0]);
     };
-    const onExit = (code: number | null) => finish(new Error(`kestrune-server ended (code ${code}) before printing its address\n${out}\n${err}`));
+    const onExit = (code: number | null) =>
+      finish(
+        new Error(
+          `kestrune-server ended (code ${code}) before printing its address\n${out}\n${err}`,
+        ),
+      );
     child.stdout?.on('data', onOut);
     child.stderr?.on('data', (chunk: Buffer) => {
       err += chunk.toString('utf8');
@@ -82,14 +96,18 @@ export const test = base.extend<{
 }>({
   start: async ({ page }, use) => {
     if (!existsSync(serverPath)) {
-      throw new Error(`kestrune-server not found at ${serverPath} (build it, or set KESTRUNE_SERVER)`);
+      throw new Error(
+        `kestrune-server not found at ${serverPath} (build it, or set KESTRUNE_SERVER)`,
+      );
     }
     const running: Started[] = [];
     await use(async (options = {}) => {
       const ownsDir = options.dataDir === undefined;
       const dataDir = options.dataDir ?? (await mkdtemp(path.join(tmpdir(), 'kestrune-e2e-')));
       if (options.prepare) await options.prepare(dataDir);
-      const child = spawn(serverPath, ['--port', '0', '--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'pipe'] });
+      const child = spawn(serverPath, ['--port', '0', '--data-dir', dataDir], {
+        stdio: ['ignore', 'pipe', 'pipe'],
+      });
       const started: Started = { child, dataDir, ownsDir };
       running.push(started);
       const address = await waitForAddress(child);

@@ -19,7 +19,8 @@ class Backup : public testing::CoreTest {
     return "";
   }
   void rename(const std::string& id, const std::string& name) {
-    ok("update_tournament", {{"tournamentId", id}, {"name", name}, {"eventDate", nullptr}, {"venue", nullptr}});
+    ok("update_tournament",
+       {{"tournamentId", id}, {"name", name}, {"eventDate", nullptr}, {"venue", nullptr}});
   }
 };
 
@@ -50,13 +51,16 @@ TEST_F(Backup, RestoringAnOldBackupUpgradesItFirst) {
   auto old = data() / "old.db";
   {
     SQLite::Database db(old.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec("CREATE TABLE tournaments (id TEXT PRIMARY KEY, name TEXT NOT NULL, event_date TEXT, created_at DATETIME)");
+    db.exec(
+        "CREATE TABLE tournaments (id TEXT PRIMARY KEY, name TEXT NOT NULL, event_date TEXT, "
+        "created_at DATETIME)");
     db.exec("INSERT INTO tournaments (id, name) VALUES ('old-1', 'รุ่นเก่า')");
   }
   ok("restore_database", {{"srcPath", old.string()}});
   EXPECT_EQ(name_of("old-1"), "รุ่นเก่า");
   SQLite::Database chosen(old.string());
-  SQLite::Statement q(chosen, "SELECT COUNT(*) FROM pragma_table_info('tournaments') WHERE name = 'format'");
+  SQLite::Statement q(
+      chosen, "SELECT COUNT(*) FROM pragma_table_info('tournaments') WHERE name = 'format'");
   q.executeStep();
   EXPECT_EQ(q.getColumn(0).getInt(), 1) << "the chosen file itself is brought up to date";
 }
@@ -65,20 +69,27 @@ TEST_F(Backup, FilesThatAreNotTournaments) {
   std::string id = make_tournament("อยู่เดิม");
   auto empty = data() / "empty.db";
   ASSERT_TRUE(open_db_file(empty).ok());
-  EXPECT_EQ(err("restore_database", {{"srcPath", empty.string()}}), "ไฟล์นี้ไม่ใช่ไฟล์ทัวร์นาเมนต์ของ Kestrune");
+  EXPECT_EQ(err("restore_database", {{"srcPath", empty.string()}}),
+            "ไฟล์นี้ไม่ใช่ไฟล์ทัวร์นาเมนต์ของ Kestrune");
   auto junk = data() / "junk.db";
   write_file(junk, std::string(4096, 'j'));
-  EXPECT_NE(err("restore_database", {{"srcPath", junk.string()}}).find("not a database"), std::string::npos);
+  EXPECT_NE(err("restore_database", {{"srcPath", junk.string()}}).find("not a database"),
+            std::string::npos);
   EXPECT_EQ(ok("list_tournaments").size(), 1u);
   EXPECT_EQ(name_of(id), "อยู่เดิม");
 }
 
 TEST_F(Backup, FailuresAreReportedAndChangeNothing) {
   std::string id = make_tournament();
-  EXPECT_EQ(err("backup_database", {{"tournamentId", "a/b"}, {"destPath", "/tmp/x.db"}}), "tournament id ไม่ถูกต้อง: a/b");
-  EXPECT_FALSE(err("backup_database", {{"tournamentId", "missing"}, {"destPath", (data() / "m.db").string()}}).empty());
+  EXPECT_EQ(err("backup_database", {{"tournamentId", "a/b"}, {"destPath", "/tmp/x.db"}}),
+            "tournament id ไม่ถูกต้อง: a/b");
+  EXPECT_FALSE(err("backup_database",
+                   {{"tournamentId", "missing"}, {"destPath", (data() / "m.db").string()}})
+                   .empty());
   EXPECT_FALSE(fs::exists(data() / "m.db"));
-  EXPECT_FALSE(err("backup_database", {{"tournamentId", id}, {"destPath", (data() / "no" / "dir" / "b.db").string()}}).empty());
+  EXPECT_FALSE(err("backup_database",
+                   {{"tournamentId", id}, {"destPath", (data() / "no" / "dir" / "b.db").string()}})
+                   .empty());
   EXPECT_TRUE(ok("list_tournaments").size() == 1u) << "the tournament reopens after a backup";
 }
 

@@ -119,8 +119,14 @@ Result<Json> create_tournament(AppState& state, Args& a) {
                           "(?1, ?2, ?3, ?4, ?5)");
     ins.bind(1, id);
     ins.bind(2, name);
-    if (event_date) ins.bind(3, *event_date); else ins.bind(3);
-    if (venue) ins.bind(4, *venue); else ins.bind(4);
+    if (event_date)
+      ins.bind(3, *event_date);
+    else
+      ins.bind(3);
+    if (venue)
+      ins.bind(4, *venue);
+    else
+      ins.bind(4);
     ins.bind(5, format);
     ins.exec();
   } catch (const SQLite::Exception& e) {
@@ -141,11 +147,17 @@ Result<Json> update_tournament(AppState& state, Args& a) {
   if (!a.ok()) return a.error();
   if (name.empty()) return Error{"กรุณาใส่ชื่อทัวร์นาเมนต์"};
   return with_tournament(state, id, [&](Db& db) -> Result<Json> {
-    SQLite::Statement upd(db,
-                          "UPDATE tournaments SET name = ?1, event_date = ?2, venue = ?3 WHERE id = ?4");
+    SQLite::Statement upd(
+        db, "UPDATE tournaments SET name = ?1, event_date = ?2, venue = ?3 WHERE id = ?4");
     upd.bind(1, name);
-    if (event_date) upd.bind(2, *event_date); else upd.bind(2);
-    if (venue) upd.bind(3, *venue); else upd.bind(3);
+    if (event_date)
+      upd.bind(2, *event_date);
+    else
+      upd.bind(2);
+    if (venue)
+      upd.bind(3, *venue);
+    else
+      upd.bind(3);
     upd.bind(4, id);
     upd.exec();
     return Json(nullptr);
@@ -186,9 +198,12 @@ Result<Json> set_start_course(AppState& state, Args& a) {
   std::string course = a.text("course");
   if (!a.ok()) return a.error();
   std::string column;
-  if (sex == "male") column = "start_course_male";
-  else if (sex == "female") column = "start_course_female";
-  else return Error{format_message("เพศไม่ถูกต้อง: {}", {sex})};
+  if (sex == "male")
+    column = "start_course_male";
+  else if (sex == "female")
+    column = "start_course_female";
+  else
+    return Error{format_message("เพศไม่ถูกต้อง: {}", {sex})};
   if (course != "A" && course != "B")
     return Error{format_message("คอร์สต้องเป็น A หรือ B (ได้ {})", {course})};
   return with_tournament(state, id, [&](Db& db) -> Result<Json> {

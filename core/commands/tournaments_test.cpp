@@ -24,8 +24,9 @@ TEST_F(Tournaments, EmptyDataDirectoryListsNone) {
 }
 
 TEST_F(Tournaments, CreateAnswersTheNewTournamentWithDefaults) {
-  Json t = ok("create_tournament",
-              {{"name", "ชิงแชมป์"}, {"eventDate", "2024-06-01"}, {"venue", "สนามกลาง"}, {"format", "open"}});
+  Json t = ok(
+      "create_tournament",
+      {{"name", "ชิงแชมป์"}, {"eventDate", "2024-06-01"}, {"venue", "สนามกลาง"}, {"format", "open"}});
   EXPECT_EQ(t["id"].get<std::string>().size(), 36u);
   EXPECT_EQ(t.dump(), Json({{"id", t["id"]},
                             {"name", "ชิงแชมป์"},
@@ -61,17 +62,22 @@ TEST_F(Tournaments, StrayFilesInTheFolder) {
 
 TEST_F(Tournaments, CreateRefusesAnUnknownFormatAndWritesNothing) {
   ok("initialize_database");
-  EXPECT_EQ(err("create_tournament", {{"name", "x"}, {"eventDate", nullptr}, {"venue", nullptr}, {"format", "HAT"}}),
+  EXPECT_EQ(err("create_tournament",
+                {{"name", "x"}, {"eventDate", nullptr}, {"venue", nullptr}, {"format", "HAT"}}),
             "รูปแบบการแข่งขันไม่ถูกต้อง: HAT");
   EXPECT_TRUE(fs::is_empty(tournaments()));
 }
 
 TEST_F(Tournaments, UpdateTrimsTheNameAndRefusesABlankOne) {
   std::string id = make_tournament("เดิม");
-  EXPECT_EQ(err("update_tournament", {{"tournamentId", id}, {"name", "   "}, {"eventDate", nullptr}, {"venue", nullptr}}),
-            "กรุณาใส่ชื่อทัวร์นาเมนต์");
-  EXPECT_TRUE(ok("update_tournament", {{"tournamentId", id}, {"name", "  ใหม่ "}, {"eventDate", "2025-01-02"}, {"venue", "ลาน"}})
-                  .is_null());
+  EXPECT_EQ(
+      err("update_tournament",
+          {{"tournamentId", id}, {"name", "   "}, {"eventDate", nullptr}, {"venue", nullptr}}),
+      "กรุณาใส่ชื่อทัวร์นาเมนต์");
+  EXPECT_TRUE(
+      ok("update_tournament",
+         {{"tournamentId", id}, {"name", "  ใหม่ "}, {"eventDate", "2025-01-02"}, {"venue", "ลาน"}})
+          .is_null());
   Json t = ok("list_tournaments")[0];
   EXPECT_EQ(t["name"], "ใหม่");
   EXPECT_EQ(t["eventDate"], "2025-01-02");
@@ -80,7 +86,11 @@ TEST_F(Tournaments, UpdateTrimsTheNameAndRefusesABlankOne) {
 
 TEST_F(Tournaments, StartCourseAndFormatChecks) {
   std::string id = make_tournament();
-  struct Case { const char* sex; const char* course; const char* error; };
+  struct Case {
+    const char* sex;
+    const char* course;
+    const char* error;
+  };
   const Case cases[] = {
       {"male", "a", "คอร์สต้องเป็น A หรือ B (ได้ a)"},
       {"male", "AB", "คอร์สต้องเป็น A หรือ B (ได้ AB)"},
@@ -88,7 +98,8 @@ TEST_F(Tournaments, StartCourseAndFormatChecks) {
       {"", "B", "เพศไม่ถูกต้อง: "},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(err("set_start_course", {{"tournamentId", id}, {"sex", c.sex}, {"course", c.course}}), c.error);
+    EXPECT_EQ(err("set_start_course", {{"tournamentId", id}, {"sex", c.sex}, {"course", c.course}}),
+              c.error);
   ok("set_start_course", {{"tournamentId", id}, {"sex", "female"}, {"course", "B"}});
   EXPECT_EQ(err("set_tournament_format", {{"tournamentId", id}, {"format", "Open"}}),
             "รูปแบบการแข่งขันไม่ถูกต้อง: Open");

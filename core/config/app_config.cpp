@@ -1,9 +1,9 @@
 #include "config/app_config.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -15,13 +15,24 @@ namespace kestrune {
 
 namespace {
 
-constexpr std::array<const char*, 18> kKeys = {
-    "gates",          "gatePar",          "awardsTopN",
-    "handicapRanges", "defaultBuckets",   "matchTypes",
-    "awardsBonusBucketLabel", "awardsRefundBucketLabel", "awardsReserveBucketLabel",
-    "awardsRankPercents",     "awardsTop5Percents",      "awardsGenderSplitMatchTypes",
-    "registrationModes",      "cashRoundingStep",        "groupMinSize",
-    "groupMaxSize",           "gateInOnePrize",          "ageDivisions"};
+constexpr std::array<const char*, 18> kKeys = {"gates",
+                                               "gatePar",
+                                               "awardsTopN",
+                                               "handicapRanges",
+                                               "defaultBuckets",
+                                               "matchTypes",
+                                               "awardsBonusBucketLabel",
+                                               "awardsRefundBucketLabel",
+                                               "awardsReserveBucketLabel",
+                                               "awardsRankPercents",
+                                               "awardsTop5Percents",
+                                               "awardsGenderSplitMatchTypes",
+                                               "registrationModes",
+                                               "cashRoundingStep",
+                                               "groupMinSize",
+                                               "groupMaxSize",
+                                               "gateInOnePrize",
+                                               "ageDivisions"};
 
 const std::vector<double> kDefaultRankPercents = {25, 18, 13, 10, 8, 7, 6, 5, 4, 4};
 const std::vector<double> kDefaultTop5Percents = {35, 26, 17, 12, 10};
@@ -174,8 +185,8 @@ void complete_registration_mode(RegistrationMode& m) {
 AppConfig default_app_config() {
   AppConfig c;
   c.handicapRanges = {{1, 3, 0}, {4, 6, 2}, {7, 10, 4}, {11, 13, 6}, {14, 16, 8}, {17, 19, 10}};
-  c.defaultBuckets = {{"คืนเงินทุก ๆ คน", 20}, {"รางวัล", 40}, {"ปลายปี", 10}, {"อาหาร", 20},
-                      {"สำรองไว้", 10}};
+  c.defaultBuckets = {
+      {"คืนเงินทุก ๆ คน", 20}, {"รางวัล", 40}, {"ปลายปี", 10}, {"อาหาร", 20}, {"สำรองไว้", 10}};
   c.matchTypes = {"บุคคล", "ทีม", "คู่ผสม"};
   c.awardsBonusBucketLabel = "รางวัล";
   c.awardsRefundBucketLabel = "คืนเงิน";
@@ -233,7 +244,9 @@ Result<AppConfig> app_config_from_json(const Json& v) {
 }
 
 Json age_division_to_json(const AgeDivision& d) {
-  return Json{{"key", d.key}, {"label", d.label}, {"minAge", opt_to_json(d.minAge)},
+  return Json{{"key", d.key},
+              {"label", d.label},
+              {"minAge", opt_to_json(d.minAge)},
               {"maxAge", opt_to_json(d.maxAge)}};
 }
 
@@ -257,7 +270,9 @@ Json app_config_to_json(const AppConfig& c) {
   j["awardsGenderSplitMatchTypes"] = c.awardsGenderSplitMatchTypes;
   j["registrationModes"] = Json::array();
   for (const auto& m : c.registrationModes) {
-    Json mj = {{"matchType", m.matchType}, {"label", m.label}, {"minMembers", m.minMembers},
+    Json mj = {{"matchType", m.matchType},
+               {"label", m.label},
+               {"minMembers", m.minMembers},
                {"maxMembers", m.maxMembers}};
     if (m.sharedScorecard) mj["sharedScorecard"] = *m.sharedScorecard;
     if (m.countBest) mj["countBest"] = *m.countBest;
@@ -367,8 +382,8 @@ Result<Json> get_app_config() {
   if (!config) return Error{format_message("อ่านไฟล์ config.json ไม่ได้ ({})", {config.message()})};
 
   bool changed = upgrade_app_config(*config);
-  bool missing_keys = std::any_of(kKeys.begin(), kKeys.end(),
-                                  [&](const char* k) { return !parsed.contains(k); });
+  bool missing_keys =
+      std::any_of(kKeys.begin(), kKeys.end(), [&](const char* k) { return !parsed.contains(k); });
   Json out = app_config_to_json(*config);
   if (changed || missing_keys) {
     (void)write_json_file(path, out);  // a failed rewrite still answers the configuration

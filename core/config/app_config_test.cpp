@@ -10,11 +10,24 @@ namespace {
 using testing::read_file;
 using testing::write_file;
 
-const char* kAllKeys[] = {"gates", "gatePar", "awardsTopN", "handicapRanges", "defaultBuckets",
-                          "matchTypes", "awardsBonusBucketLabel", "awardsRefundBucketLabel",
-                          "awardsReserveBucketLabel", "awardsRankPercents", "awardsTop5Percents",
-                          "awardsGenderSplitMatchTypes", "registrationModes", "cashRoundingStep",
-                          "groupMinSize", "groupMaxSize", "gateInOnePrize", "ageDivisions"};
+const char* kAllKeys[] = {"gates",
+                          "gatePar",
+                          "awardsTopN",
+                          "handicapRanges",
+                          "defaultBuckets",
+                          "matchTypes",
+                          "awardsBonusBucketLabel",
+                          "awardsRefundBucketLabel",
+                          "awardsReserveBucketLabel",
+                          "awardsRankPercents",
+                          "awardsTop5Percents",
+                          "awardsGenderSplitMatchTypes",
+                          "registrationModes",
+                          "cashRoundingStep",
+                          "groupMinSize",
+                          "groupMaxSize",
+                          "gateInOnePrize",
+                          "ageDivisions"};
 
 class Config : public testing::CoreTest {
  protected:
@@ -31,16 +44,21 @@ TEST_F(Config, NoFileGivesDefaultsAndWritesThemAll) {
   size_t i = 0;
   for (const auto& [key, value] : f.items()) EXPECT_EQ(key, kAllKeys[i++]);
   EXPECT_EQ(c["gates"], 12);
-  EXPECT_EQ(c["registrationModes"][0], Json({{"matchType", "บุคคล"}, {"label", "แบบเดี่ยว"}, {"minMembers", 1}, {"maxMembers", 1}}));
+  EXPECT_EQ(
+      c["registrationModes"][0],
+      Json({{"matchType", "บุคคล"}, {"label", "แบบเดี่ยว"}, {"minMembers", 1}, {"maxMembers", 1}}));
   EXPECT_EQ(c["registrationModes"][1]["countBest"], 4);
   EXPECT_FALSE(c["registrationModes"][1].contains("sharedScorecard"));
   EXPECT_EQ(c["registrationModes"][2]["sharedScorecard"], true);
-  EXPECT_EQ(c["ageDivisions"][0], Json({{"key", "u54"}, {"label", "รุ่นอายุ 54 ปีลงมา"}, {"minAge", nullptr}, {"maxAge", 54}}));
+  EXPECT_EQ(
+      c["ageDivisions"][0],
+      Json({{"key", "u54"}, {"label", "รุ่นอายุ 54 ปีลงมา"}, {"minAge", nullptr}, {"maxAge", 54}}));
   EXPECT_EQ(c["handicapRanges"][5], Json({{"min", 17}, {"max", 19}, {"handicap", 10}}));
   EXPECT_EQ(c["defaultBuckets"][0]["label"], "คืนเงินทุก ๆ คน");
   // Two spaces per level, Thai written as itself.
   std::string text = read_file(file());
-  EXPECT_NE(text.find("{\n  \"gates\": 12,\n  \"gatePar\": 4"), std::string::npos) << text.substr(0, 80);
+  EXPECT_NE(text.find("{\n  \"gates\": 12,\n  \"gatePar\": 4"), std::string::npos)
+      << text.substr(0, 80);
   EXPECT_NE(text.find("\"บุคคล\""), std::string::npos);
 }
 
@@ -81,15 +99,41 @@ TEST_F(Config, OlderValuesAreUpgraded) {
       {"mode of three counts three", mode(3, 3), "/registrationModes/0/countBest", 3},
       {"mode of six counts four", mode(6, 6), "/registrationModes/0/countBest", 4},
       {"mode of two shares a card", mode(2, 2), "/registrationModes/0/sharedScorecard", true},
-      {"mode with an option is left alone", mode(2, 2, {{"sharedScorecard", false}}), "/registrationModes/0", mode(2, 2, {{"sharedScorecard", false}})["registrationModes"][0]},
-      {"mode with a count is left alone", mode(4, 6, {{"countBest", 5}}), "/registrationModes/0/countBest", 5},
-      {"single mode gets nothing", mode(1, 1), "/registrationModes/0", mode(1, 1)["registrationModes"][0]},
-      {"old bonus label", {{"awardsBonusBucketLabel", "โบนัส Top 5"}}, "/awardsBonusBucketLabel", "รางวัล"},
-      {"old bonus bucket", {{"defaultBuckets", {{{"label", "โบนัส Top 5"}, {"percentage", 40}}}}}, "/defaultBuckets/0/label", "รางวัล"},
-      {"old five-place percents", {{"awardsRankPercents", {35, 26, 17, 12, 10}}, {"awardsTopN", 5}}, "/awardsTopN", 10},
-      {"old five-place percents list", {{"awardsRankPercents", {35, 26, 17, 12, 10}}}, "/awardsRankPercents", {25.0, 18.0, 13.0, 10.0, 8.0, 7.0, 6.0, 5.0, 4.0, 4.0}},
-      {"old age divisions", {{"ageDivisions", {{{"key", "u54"}, {"label", "x"}}, {{"key", "o55"}, {"label", "x"}}, {{"key", "u64"}, {"label", "x"}}, {{"key", "o65"}, {"label", "x"}}}}}, "/ageDivisions/2/key", "u69"},
-      {"own age divisions kept", {{"ageDivisions", {{{"key", "k"}, {"label", "ทุกอายุ"}, {"minAge", nullptr}, {"maxAge", nullptr}}}}}, "/ageDivisions/0/label", "ทุกอายุ"},
+      {"mode with an option is left alone", mode(2, 2, {{"sharedScorecard", false}}),
+       "/registrationModes/0", mode(2, 2, {{"sharedScorecard", false}})["registrationModes"][0]},
+      {"mode with a count is left alone", mode(4, 6, {{"countBest", 5}}),
+       "/registrationModes/0/countBest", 5},
+      {"single mode gets nothing", mode(1, 1), "/registrationModes/0",
+       mode(1, 1)["registrationModes"][0]},
+      {"old bonus label",
+       {{"awardsBonusBucketLabel", "โบนัส Top 5"}},
+       "/awardsBonusBucketLabel",
+       "รางวัล"},
+      {"old bonus bucket",
+       {{"defaultBuckets", {{{"label", "โบนัส Top 5"}, {"percentage", 40}}}}},
+       "/defaultBuckets/0/label",
+       "รางวัล"},
+      {"old five-place percents",
+       {{"awardsRankPercents", {35, 26, 17, 12, 10}}, {"awardsTopN", 5}},
+       "/awardsTopN",
+       10},
+      {"old five-place percents list",
+       {{"awardsRankPercents", {35, 26, 17, 12, 10}}},
+       "/awardsRankPercents",
+       {25.0, 18.0, 13.0, 10.0, 8.0, 7.0, 6.0, 5.0, 4.0, 4.0}},
+      {"old age divisions",
+       {{"ageDivisions",
+         {{{"key", "u54"}, {"label", "x"}},
+          {{"key", "o55"}, {"label", "x"}},
+          {{"key", "u64"}, {"label", "x"}},
+          {{"key", "o65"}, {"label", "x"}}}}},
+       "/ageDivisions/2/key",
+       "u69"},
+      {"own age divisions kept",
+       {{"ageDivisions",
+         {{{"key", "k"}, {"label", "ทุกอายุ"}, {"minAge", nullptr}, {"maxAge", nullptr}}}}},
+       "/ageDivisions/0/label",
+       "ทุกอายุ"},
   };
   for (const auto& c : cases) {
     Json full = app_config_to_json(default_app_config());
@@ -103,7 +147,10 @@ TEST_F(Config, OlderValuesAreUpgraded) {
 }
 
 TEST_F(Config, UnreadableFilesAreReportedAndLeftAsTheyAre) {
-  struct Bad { const char* text; const char* mentions; };
+  struct Bad {
+    const char* text;
+    const char* mentions;
+  };
   const Bad cases[] = {
       {"{ not json", "parse error"},
       {R"({"gates": "twelve"})", "gates"},

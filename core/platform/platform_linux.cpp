@@ -23,7 +23,8 @@ Result<std::filesystem::path> user_data_dir() {
   }
   const char* home = std::getenv("HOME");
   if (!home || !*home) {
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) home = pw->pw_dir;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
+      home = pw->pw_dir;
   }
   if (!home || !*home) {
     return Error{"failed to resolve app data dir: neither XDG_DATA_HOME nor HOME is set"};

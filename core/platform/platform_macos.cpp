@@ -32,7 +32,8 @@ std::optional<std::filesystem::path> executable_path() {
 Result<std::filesystem::path> user_data_dir() {
   const char* home = std::getenv("HOME");
   if (!home || *home != '/') {
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir == '/') home = pw->pw_dir;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir == '/')
+      home = pw->pw_dir;
   }
   if (!home || *home != '/') return Error{"failed to resolve app data dir: HOME is not set"};
   return std::filesystem::path(home) / "Library" / "Application Support" / kAppIdentifier;

@@ -173,7 +173,8 @@ constexpr const char* kOwnedTables[] = {"athletes", "practice_rounds", "match_re
 // Copies the file once before the scorecard event column arrives, so results
 // written by older versions can always be recovered. Never overwrites a copy.
 Status backup_before_event_migration(Db& db, const std::filesystem::path& path) {
-  if (count(db, "SELECT COUNT(*) FROM pragma_table_info('match_results') WHERE name = 'event'") >= 1)
+  if (count(db, "SELECT COUNT(*) FROM pragma_table_info('match_results') WHERE name = 'event'") >=
+      1)
     return {};
   if (count(db, "SELECT COUNT(*) FROM match_results") == 0) return {};
   std::filesystem::path backup = path;
@@ -198,15 +199,16 @@ void migrate(Db& db) {
 
   // Athletes
   add_column(db, "athletes", "age", "INTEGER");
-  for (const char* c : {"sex", "address", "province", "phone", "id_card", "match_type",
-                        "medical_condition"})
+  for (const char* c :
+       {"sex", "address", "province", "phone", "id_card", "match_type", "medical_condition"})
     add_column(db, "athletes", c, "TEXT");
   db.exec("UPDATE athletes SET sex = gender WHERE sex IS NULL");
 
   // Prize configurations
   add_column(db, "prize_config", "registration_fee_total", "INTEGER");
   add_column(db, "prize_config", "athlete_count", "INTEGER");
-  db.exec("UPDATE prize_config SET registration_fee_total = 0 WHERE registration_fee_total IS NULL");
+  db.exec(
+      "UPDATE prize_config SET registration_fee_total = 0 WHERE registration_fee_total IS NULL");
   db.exec("UPDATE prize_config SET athlete_count = 0 WHERE athlete_count IS NULL");
   add_column(db, "prize_config", "fee_per_person", "INTEGER");
   db.exec("UPDATE prize_config SET fee_per_person = 0 WHERE fee_per_person IS NULL");
@@ -224,7 +226,8 @@ void migrate(Db& db) {
       ins.bind(2, kLegacyTournamentName);
       ins.exec();
     }
-    SQLite::Statement upd(db, "UPDATE " + table + " SET tournament_id = ?1 WHERE tournament_id IS NULL");
+    SQLite::Statement upd(
+        db, "UPDATE " + table + " SET tournament_id = ?1 WHERE tournament_id IS NULL");
     upd.bind(1, *legacy_id);
     upd.exec();
   }
@@ -249,7 +252,8 @@ void migrate(Db& db) {
   // Prizes
   for (const char* c : {"gates", "sheet"}) add_column(db, "prizes", c, "TEXT");
 
-  db.exec("UPDATE gate_scores SET gate_in_one = (strokes = 1) WHERE gate_in_one IS NOT (strokes = 1)");
+  db.exec(
+      "UPDATE gate_scores SET gate_in_one = (strokes = 1) WHERE gate_in_one IS NOT (strokes = 1)");
   db.exec(
       "INSERT OR IGNORE INTO match_dates (id, tournament_id, match_date) "
       "SELECT lower(hex(randomblob(16))), tournament_id, match_date FROM match_results "
@@ -294,9 +298,10 @@ void drop_connection(ConnectionCache& cache, const std::string& id) { cache.conn
 Status rename_legacy_category(Db& db, const std::string& primary_category) {
   if (primary_category.empty()) return {};
   try {
-    SQLite::Statement upd(db,
-                          "UPDATE prize_config SET category = ?1 WHERE category = ?2 AND NOT EXISTS "
-                          "(SELECT 1 FROM prize_config WHERE category = ?1)");
+    SQLite::Statement upd(
+        db,
+        "UPDATE prize_config SET category = ?1 WHERE category = ?2 AND NOT EXISTS "
+        "(SELECT 1 FROM prize_config WHERE category = ?1)");
     upd.bind(1, primary_category);
     upd.bind(2, "individual");
     upd.exec();

@@ -39,7 +39,8 @@ std::string dump(Db& db) {
   SQLite::Statement q(db, "SELECT name, sql FROM sqlite_master ORDER BY name");
   while (q.executeStep()) {
     out += q.getColumn(1).getString() + "\n";
-    if (q.getColumn(1).getString().rfind("CREATE TABLE", 0) == 0) tables.push_back(q.getColumn(0).getString());
+    if (q.getColumn(1).getString().rfind("CREATE TABLE", 0) == 0)
+      tables.push_back(q.getColumn(0).getString());
   }
   for (const auto& t : tables) {
     SQLite::Statement rows(db, "SELECT * FROM " + t + " ORDER BY 1");
@@ -92,25 +93,32 @@ TEST(OpenDbFile, NewFileHasEveryTableWithItsColumnsInOrder) {
   TempDir tmp;
   auto db = open_ok(tmp.path / "t.db");
   const std::map<std::string, std::vector<std::string>> want = {
-      {"tournaments", {"id", "name", "event_date", "created_at", "venue", "start_course_male",
-                       "start_course_female", "format"}},
-      {"athletes", {"id", "name", "gender", "team", "pair", "created_at", "age", "sex", "address",
-                    "province", "phone", "id_card", "match_type", "medical_condition", "tournament_id"}},
-      {"practice_rounds", {"id", "athlete_id", "round_number", "score", "created_at", "tournament_id"}},
+      {"tournaments",
+       {"id", "name", "event_date", "created_at", "venue", "start_course_male",
+        "start_course_female", "format"}},
+      {"athletes",
+       {"id", "name", "gender", "team", "pair", "created_at", "age", "sex", "address", "province",
+        "phone", "id_card", "match_type", "medical_condition", "tournament_id"}},
+      {"practice_rounds",
+       {"id", "athlete_id", "round_number", "score", "created_at", "tournament_id"}},
       {"match_dates", {"id", "tournament_id", "match_date", "created_at"}},
-      {"match_results", {"id", "athlete_id", "match_date", "course_a_total", "course_b_total", "total",
-                         "net_score", "created_at", "tournament_id", "event", "team_id"}},
+      {"match_results",
+       {"id", "athlete_id", "match_date", "course_a_total", "course_b_total", "total", "net_score",
+        "created_at", "tournament_id", "event", "team_id"}},
       {"gate_scores", {"id", "match_result_id", "gate_number", "course", "strokes", "gate_in_one"}},
-      {"prize_config", {"id", "tournament_id", "category", "sponsor_amount", "fee_per_person",
-                        "registration_fee_total", "athlete_count", "created_at"}},
+      {"prize_config",
+       {"id", "tournament_id", "category", "sponsor_amount", "fee_per_person",
+        "registration_fee_total", "athlete_count", "created_at"}},
       {"teams", {"id", "tournament_id", "name", "match_type", "created_at"}},
       {"team_members", {"id", "team_id", "athlete_id"}},
-      {"play_groups", {"id", "tournament_id", "match_type", "group_number", "start_course",
-                       "start_gate", "sex", "created_at", "age_division", "name"}},
+      {"play_groups",
+       {"id", "tournament_id", "match_type", "group_number", "start_course", "start_gate", "sex",
+        "created_at", "age_division", "name"}},
       {"play_group_members", {"id", "group_id", "athlete_id", "position"}},
       {"sponsors", {"id", "tournament_id", "name", "amount", "position"}},
-      {"prizes", {"id", "tournament_id", "category", "position", "name", "amount", "source",
-                  "rank_group", "rank", "recipient", "gates", "sheet"}},
+      {"prizes",
+       {"id", "tournament_id", "category", "position", "name", "amount", "source", "rank_group",
+        "rank", "recipient", "gates", "sheet"}},
       {"prize_buckets", {"id", "config_id", "label", "percentage", "editable", "removable"}},
   };
   for (const auto& [table, cols] : want) EXPECT_EQ(columns(*db, table), cols) << table;
@@ -145,7 +153,9 @@ TEST(OpenDbFile, ResultsWithoutEventGetExactlyOneBackup) {
     // The copy is the file as it was: results there, no event column yet.
     SQLite::Database b(backup.string());
     EXPECT_EQ(scalar(b, "SELECT COUNT(*) FROM match_results"), 1);
-    EXPECT_EQ(scalar(b, "SELECT COUNT(*) FROM pragma_table_info('match_results') WHERE name = 'event'"), 0);
+    EXPECT_EQ(
+        scalar(b, "SELECT COUNT(*) FROM pragma_table_info('match_results') WHERE name = 'event'"),
+        0);
   }
   auto stamp = fs::last_write_time(backup);
   testing::write_file(tmp.path / "marker", "");
@@ -176,9 +186,15 @@ TEST(OpenDbFile, OldFileIsBroughtUpToDate) {
   auto db = open_ok(tmp.path / "old.db");
 
   // The gate-in-one flag follows the strokes.
-  struct { const char* id; int flag; } gates[] = {{"g1", 1}, {"g2", 0}, {"g3", 0}};
+  struct {
+    const char* id;
+    int flag;
+  } gates[] = {{"g1", 1}, {"g2", 0}, {"g3", 0}};
   for (auto g : gates)
-    EXPECT_EQ(scalar(*db, std::string("SELECT gate_in_one FROM gate_scores WHERE id = '") + g.id + "'"), g.flag) << g.id;
+    EXPECT_EQ(
+        scalar(*db, std::string("SELECT gate_in_one FROM gate_scores WHERE id = '") + g.id + "'"),
+        g.flag)
+        << g.id;
 
   // Rows without an owner all go to one new tournament.
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM tournaments"), 1);
@@ -187,20 +203,28 @@ TEST(OpenDbFile, OldFileIsBroughtUpToDate) {
   std::string legacy = t.getColumn(0).getString();
   EXPECT_EQ(t.getColumn(1).getString(), "ข้อมูลเก่า");
   for (const char* table : {"athletes", "practice_rounds", "match_results", "prize_config"})
-    EXPECT_EQ(scalar(*db, std::string("SELECT COUNT(*) FROM ") + table + " WHERE tournament_id IS NOT '" + legacy + "'"), 0) << table;
+    EXPECT_EQ(scalar(*db, std::string("SELECT COUNT(*) FROM ") + table +
+                              " WHERE tournament_id IS NOT '" + legacy + "'"),
+              0)
+        << table;
 
   // A date with results becomes a declared match date.
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM match_dates WHERE match_date = '2024-05-01'"), 1);
   EXPECT_EQ(scalar(*db, "SELECT length(id) FROM match_dates"), 32);
 
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM athletes WHERE sex = 'male'"), 1);
-  EXPECT_EQ(scalar(*db, "SELECT fee_per_person + athlete_count + registration_fee_total FROM prize_config"), 0);
+  EXPECT_EQ(
+      scalar(*db,
+             "SELECT fee_per_person + athlete_count + registration_fee_total FROM prize_config"),
+      0);
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM prize_buckets WHERE label = 'รางวัล'"), 1);
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'group_members'"), 0);
-  EXPECT_EQ(columns(*db, "play_groups"),
-            (std::vector<std::string>{"id", "tournament_id", "match_type", "group_number", "created_at",
-                                      "start_course", "start_gate", "sex", "age_division", "name"}));
-  EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM match_results WHERE event = '' AND team_id IS NULL"), 1);
+  EXPECT_EQ(
+      columns(*db, "play_groups"),
+      (std::vector<std::string>{"id", "tournament_id", "match_type", "group_number", "created_at",
+                                "start_course", "start_gate", "sex", "age_division", "name"}));
+  EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM match_results WHERE event = '' AND team_id IS NULL"),
+            1);
 }
 
 TEST(OpenDbFile, NotADatabaseFailsWithTheEngineText) {
@@ -226,21 +250,25 @@ TEST(Schema, DeletingAnAthleteCascadesToEverythingOfIt) {
     INSERT INTO play_group_members (id, group_id, athlete_id, position) VALUES ('pm', 'pg', 'a', 0);
     DELETE FROM athletes WHERE id = 'a';
   )SQL");
-  for (const char* table : {"practice_rounds", "match_results", "gate_scores", "team_members", "play_group_members"})
+  for (const char* table :
+       {"practice_rounds", "match_results", "gate_scores", "team_members", "play_group_members"})
     EXPECT_EQ(scalar(*db, std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
-  EXPECT_THROW(db->exec("INSERT INTO match_dates (id, tournament_id, match_date) VALUES ('1', 't', 'd'), ('2', 't', 'd')"),
+  EXPECT_THROW(db->exec("INSERT INTO match_dates (id, tournament_id, match_date) VALUES ('1', 't', "
+                        "'d'), ('2', 't', 'd')"),
                SQLite::Exception);
 }
 
 TEST(RenameLegacyCategory, RenamesOnlyWhenTheNameIsFree) {
   TempDir tmp;
   auto db = open_ok(tmp.path / "t.db");
-  db->exec("INSERT INTO prize_config (id, category, sponsor_amount) VALUES ('c1', 'individual', 0)");
+  db->exec(
+      "INSERT INTO prize_config (id, category, sponsor_amount) VALUES ('c1', 'individual', 0)");
   ASSERT_TRUE(rename_legacy_category(*db, "").ok());
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM prize_config WHERE category = 'individual'"), 1);
   ASSERT_TRUE(rename_legacy_category(*db, "บุคคล").ok());
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM prize_config WHERE category = 'บุคคล'"), 1);
-  db->exec("INSERT INTO prize_config (id, category, sponsor_amount) VALUES ('c2', 'individual', 0)");
+  db->exec(
+      "INSERT INTO prize_config (id, category, sponsor_amount) VALUES ('c2', 'individual', 0)");
   ASSERT_TRUE(rename_legacy_category(*db, "บุคคล").ok());
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM prize_config WHERE category = 'individual'"), 1);
 }

@@ -87,8 +87,8 @@ Result<fs::path> tournaments_dir() {
 
 Result<std::string> checked_id(const std::string& id) {
   // A NUL would cut the file name short, so it is refused with the separators.
-  if (id.empty() || id.find('\0') != std::string::npos || id.find('/') != std::string::npos || id.find('\\') != std::string::npos ||
-      id.find("..") != std::string::npos) {
+  if (id.empty() || id.find('\0') != std::string::npos || id.find('/') != std::string::npos ||
+      id.find('\\') != std::string::npos || id.find("..") != std::string::npos) {
     return Error{format_message("tournament id ไม่ถูกต้อง: {}", {id})};
   }
   return id;

@@ -11,7 +11,8 @@ using testing::TempDir;
 using testing::write_file;
 
 TEST(CheckedId, RefusesIdsThatCouldLeaveTheFolder) {
-  for (const std::string& bad : std::vector<std::string>{"", "a/b", "a\\b", "..", "x..y", std::string("a\0b", 3)}) {
+  for (const std::string& bad :
+       std::vector<std::string>{"", "a/b", "a\\b", "..", "x..y", std::string("a\0b", 3)}) {
     auto r = checked_id(bad);
     ASSERT_FALSE(r.ok()) << bad;
     EXPECT_EQ(r.message(), "tournament id ไม่ถูกต้อง: " + bad);
@@ -23,8 +24,8 @@ TEST(CheckedId, RefusesIdsThatCouldLeaveTheFolder) {
 
 struct DataDirCase {
   const char* name;
-  const char* executable;  // relative to the temp folder; "" for unknown
-  const char* expected;    // relative to the temp folder; "USER" for the per-user folder
+  const char* executable;         // relative to the temp folder; "" for unknown
+  const char* expected;           // relative to the temp folder; "USER" for the per-user folder
   const char* blocker = nullptr;  // a file placed here makes the candidate unusable
 };
 
@@ -74,7 +75,8 @@ TEST(ChooseDataDirErrors, ReadOnlyFolderGoesPerUser) {
   fs::create_directories(tmp.path / "ro" / "Kestrune.app");
   fs::permissions(tmp.path / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   auto user = tmp.path / "user";
-  auto r = choose_data_dir(tmp.path / "ro" / "Kestrune.app" / "k", [&]() -> Result<fs::path> { return user; });
+  auto r = choose_data_dir(tmp.path / "ro" / "Kestrune.app" / "k",
+                           [&]() -> Result<fs::path> { return user; });
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(*r, user);
 }

@@ -2,7 +2,15 @@ import { existsSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { expect, screenshotDir, test } from '../fixtures';
-import { answerDialogs, createTournament, expectOptions, openPanel, panel, pathPrompt, row } from '../app';
+import {
+  answerDialogs,
+  createTournament,
+  expectOptions,
+  openPanel,
+  panel,
+  pathPrompt,
+  row,
+} from '../app';
 
 const todayUtc = () => new Date().toISOString().slice(0, 10);
 
@@ -39,7 +47,9 @@ test('backup, change, restore brings the tournament back', async ({ start }) => 
 
   // The next save dialog proposes the folder chosen last time.
   await panel(page).getByRole('button', { name: 'สำรองข้อมูล' }).click();
-  await expect(pathPrompt(page).getByRole('textbox')).toHaveValue(path.join(backups, `woodball-ชื่อที่เปลี่ยน-${todayUtc()}.db`));
+  await expect(pathPrompt(page).getByRole('textbox')).toHaveValue(
+    path.join(backups, `woodball-ชื่อที่เปลี่ยน-${todayUtc()}.db`),
+  );
   await pathPrompt(page).getByRole('button', { name: 'ยกเลิก' }).click();
   await expect(pathPrompt(page)).toHaveCount(0);
 

@@ -3,7 +3,9 @@ import path from 'node:path';
 import { expect, screenshotDir, test } from '../fixtures';
 import { createTournament, expectOptions } from '../app';
 
-test('a broken config.json warns on every screen and the built-in rules are used', async ({ start }) => {
+test('a broken config.json warns on every screen and the built-in rules are used', async ({
+  start,
+}) => {
   const { page, dataDir } = await start({
     prepare: (dir) => writeFile(path.join(dir, 'config.json'), '{ "gates": 9, oops'),
   });
@@ -30,7 +32,8 @@ test('a broken config.json warns on every screen and the built-in rules are used
 
 test('a configuration of 9 gates with par 3 reaches the help texts', async ({ start }) => {
   const { page } = await start({
-    prepare: (dir) => writeFile(path.join(dir, 'config.json'), JSON.stringify({ gates: 9, gatePar: 3 })),
+    prepare: (dir) =>
+      writeFile(path.join(dir, 'config.json'), JSON.stringify({ gates: 9, gatePar: 3 })),
   });
   await page.getByRole('link', { name: 'วิธีใช้', exact: true }).click();
   await expect(page.getByText('(พาร์สนาม 27 = 9 ประตู × พาร์ 3)')).toBeVisible();

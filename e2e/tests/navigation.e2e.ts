@@ -30,7 +30,9 @@ test('the side bar lists the screens in order and shows the version', async ({ s
   ];
   for (const [label, route] of expected) {
     await sidebar.getByRole('link', { name: label, exact: true }).click();
-    await expect(page).toHaveURL(new RegExp(`^http://127\\.0\\.0\\.1:\\d+${route.replace('/', '\\/')}$`));
+    await expect(page).toHaveURL(
+      new RegExp(`^http://127\\.0\\.0\\.1:\\d+${route.replace('/', '\\/')}$`),
+    );
     await expect(page.locator('.screen h1, .screen .banner').first()).toBeVisible();
   }
 });

@@ -2,7 +2,10 @@ import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { expect, test } from '../fixtures';
 
-test('a database that cannot be prepared stops on the loading screen with the error in red', async ({ page, start }) => {
+test('a database that cannot be prepared stops on the loading screen with the error in red', async ({
+  page,
+  start,
+}) => {
   const logged: string[] = [];
   page.on('console', (message) => {
     if (message.type() === 'error') logged.push(message.text());

@@ -38,10 +38,16 @@ test('first start without tournaments', async ({ start }) => {
   await page.screenshot({ path: path.join(screenshotDir, 'home-empty.png'), fullPage: true });
 });
 
-test('created tournaments come first at once, then list by date after a reload', async ({ start }) => {
+test('created tournaments come first at once, then list by date after a reload', async ({
+  start,
+}) => {
   const { page } = await start();
   await createTournament(page, { name: 'ก ซ้อมประจำเดือน' });
-  await createTournament(page, { name: 'ชิงแชมป์ภาคเหนือ', date: '2024-06-01', venue: 'สนามกลางเชียงใหม่' });
+  await createTournament(page, {
+    name: 'ชิงแชมป์ภาคเหนือ',
+    date: '2024-06-01',
+    venue: 'สนามกลางเชียงใหม่',
+  });
   await createTournament(page, { name: 'ข ซ้อมพิเศษ' });
   await createTournament(page, { name: 'ถ้วยพระราชทาน', date: '2024-08-15', format: 'OPEN' });
 
@@ -80,9 +86,13 @@ test('the create form trims, refuses a blank name and resets its choices', async
   await form.getByPlaceholder('ชื่อทัวร์นาเมนต์').fill('   ');
   await expect(submit).toBeDisabled();
 
-  await expect(form.locator('.hint')).toHaveText('เปิดหมวก: หน้าอันดับแสดงอันดับสะสมทุกวันแข่ง (ค่าเฉลี่ย / ครั้งที่ลง)');
+  await expect(form.locator('.hint')).toHaveText(
+    'เปิดหมวก: หน้าอันดับแสดงอันดับสะสมทุกวันแข่ง (ค่าเฉลี่ย / ครั้งที่ลง)',
+  );
   await form.getByLabel('OPEN', { exact: true }).check();
-  await expect(form.locator('.hint')).toHaveText('OPEN: หน้าอันดับแสดงคะแนนคอร์ส A, คอร์ส B และคะแนนรวมของวันแข่ง');
+  await expect(form.locator('.hint')).toHaveText(
+    'OPEN: หน้าอันดับแสดงคะแนนคอร์ส A, คอร์ส B และคะแนนรวมของวันแข่ง',
+  );
 
   await form.getByPlaceholder('ชื่อทัวร์นาเมนต์').fill('  ชิงแชมป์  ');
   await form.getByPlaceholder('สนามแข่งขัน').fill('  ');
@@ -109,7 +119,9 @@ test('edit, change format and delete tournaments', async ({ start }) => {
   await expect(row(page, 'ทัวร์แรก (แก้แล้ว)')).toContainText('สนามใหม่');
   await expect.poll(() => optionTexts(page)).toContain('ทัวร์แรก (แก้แล้ว) · เปิดหมวก');
 
-  await row(page, 'ทัวร์สอง').getByRole('combobox', { name: 'รูปแบบการแข่งขัน' }).selectOption({ label: 'OPEN' });
+  await row(page, 'ทัวร์สอง')
+    .getByRole('combobox', { name: 'รูปแบบการแข่งขัน' })
+    .selectOption({ label: 'OPEN' });
   await expect.poll(() => optionTexts(page)).toContain('ทัวร์สอง · OPEN');
   await expect(page.locator('.chip')).toHaveText(['🏁 OPEN']);
 

@@ -70,14 +70,16 @@ void finish_request(WebKitURISchemeRequest* request, SchemeResponse r) {
     bytes = g_bytes_new_static(r.static_data, r.static_size);
   } else {
     auto* owned = new std::string(std::move(r.body));
-    bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                       [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+        owned);
   }
   gsize size = g_bytes_get_size(bytes);
   GRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
 
-  GRef<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  GRef<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(r.status), nullptr);
   // The web view wants the bare media type here; the charset travels in the header.
   std::string media_type = r.mime.substr(0, r.mime.find(';'));
@@ -89,7 +91,9 @@ void finish_request(WebKitURISchemeRequest* request, SchemeResponse r) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-bool is_app_address(const char* uri) { return uri && std::string_view(uri).starts_with(app_origin_prefix()); }
+bool is_app_address(const char* uri) {
+  return uri && std::string_view(uri).starts_with(app_origin_prefix());
+}
 
 bool opens_outside(const char* uri) {
   if (!uri) return false;
@@ -102,7 +106,9 @@ class GtkBackend final : public Backend {
   GtkBackend();
   ~GtkBackend() override;
 
-  void on_request(std::function<void(SchemeRequest, Reply)> handler) override { request_handler_ = std::move(handler); }
+  void on_request(std::function<void(SchemeRequest, Reply)> handler) override {
+    request_handler_ = std::move(handler);
+  }
   void on_window_closed(std::function<void(const std::string&)> handler) override {
     closed_handler_ = std::move(handler);
   }
@@ -139,11 +145,13 @@ class GtkBackend final : public Backend {
   static void window_destroyed(GtkWidget*, gpointer window);
   static gboolean window_state_changed(GtkWidget*, GdkEventWindowState* event, gpointer window);
   static void title_changed(GObject*, GParamSpec*, gpointer window);
-  static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                gpointer window);
+  static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                WebKitPolicyDecisionType type, gpointer window);
   static gboolean print_requested(WebKitWebView*, WebKitPrintOperation* operation, gpointer window);
-  static void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer window);
-  static void print_title_received(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer window);
+  static void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                     gpointer window);
+  static void print_title_received(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                   gpointer window);
 
   Window* window_of_view(WebKitWebView* view);
   void handle_scheme_request(WebKitURISchemeRequest* request);
@@ -165,9 +173,10 @@ GtkBackend::GtkBackend() {
   GRef<WebKitWebsiteDataManager> data;
   if (auto user = platform::user_data_dir()) {
     std::string web_data = (*user / "webview").string();
-    std::string web_cache = (std::filesystem::path(g_get_user_cache_dir()) / kAppIdentifier).string();
-    data.reset(webkit_website_data_manager_new("base-data-directory", web_data.c_str(), "base-cache-directory",
-                                               web_cache.c_str(), nullptr));
+    std::string web_cache =
+        (std::filesystem::path(g_get_user_cache_dir()) / kAppIdentifier).string();
+    data.reset(webkit_website_data_manager_new("base-data-directory", web_data.c_str(),
+                                               "base-cache-directory", web_cache.c_str(), nullptr));
   } else {
     data.reset(webkit_website_data_manager_new_ephemeral());
   }
@@ -175,7 +184,8 @@ GtkBackend::GtkBackend() {
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   std::string scheme(kScheme);
-  webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), &GtkBackend::scheme_request, this, nullptr);
+  webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(),
+                                         &GtkBackend::scheme_request, this, nullptr);
   // Secure and CORS-enabled: the interface's fetch POSTs and local storage
   // work on this scheme as they do on an ordinary https origin.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
@@ -238,25 +248,29 @@ std::optional<std::string> GtkBackend::open_window(const WindowOptions& options)
   g_signal_connect(w->content.get(), "script-message-received::kestrunePrint",
                    G_CALLBACK(&GtkBackend::print_title_received), w.get());
   webkit_user_content_manager_register_script_message_handler(w->content.get(), "kestrunePrint");
-  WebKitUserScript* hand_over_title = webkit_user_script_new(
-      kPrintTitleScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-      nullptr);
+  WebKitUserScript* hand_over_title =
+      webkit_user_script_new(kPrintTitleScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(w->content.get(), hand_over_title);
   webkit_user_script_unref(hand_over_title);  // a boxed value, not a GObject
 
-  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "settings",
-                                         settings_.get(), "user-content-manager", w->content.get(), nullptr));
+  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                         "settings", settings_.get(), "user-content-manager",
+                                         w->content.get(), nullptr));
   gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(w->view));
 
   Window* raw = w.get();
   g_signal_connect(w->window, "destroy", G_CALLBACK(&GtkBackend::window_destroyed), raw);
-  g_signal_connect(w->window, "window-state-event", G_CALLBACK(&GtkBackend::window_state_changed), raw);
+  g_signal_connect(w->window, "window-state-event", G_CALLBACK(&GtkBackend::window_state_changed),
+                   raw);
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(&GtkBackend::decide_policy), raw);
   g_signal_connect(w->view, "print", G_CALLBACK(&GtkBackend::print_requested), raw);
-  g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(&GtkBackend::web_process_terminated), raw);
+  g_signal_connect(w->view, "web-process-terminated",
+                   G_CALLBACK(&GtkBackend::web_process_terminated), raw);
   // The display windows name themselves after what they show; the main
   // window keeps the product's name even while a page is being printed.
-  if (options.label != kMainLabel) g_signal_connect(w->view, "notify::title", G_CALLBACK(&GtkBackend::title_changed), raw);
+  if (options.label != kMainLabel)
+    g_signal_connect(w->view, "notify::title", G_CALLBACK(&GtkBackend::title_changed), raw);
 
   windows_.emplace(options.label, std::move(w));
   webkit_web_view_load_uri(raw->view, options.url.c_str());
@@ -306,8 +320,8 @@ std::optional<bool> GtkBackend::is_fullscreen(const std::string& label) {
 
 void GtkBackend::run_script_in_all_windows(const std::string& script) {
   for (auto& [label, w] : windows_) {
-    webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 }
 
@@ -326,12 +340,13 @@ void GtkBackend::ask_for_files(const FileDialogOptions& options, const std::stri
                                std::function<void(std::vector<std::string>)> done) {
   bool save = options.kind == FileDialogOptions::Kind::save;
   GtkWindow* parent = nullptr;
-  if (auto it = windows_.find(parent_label); it != windows_.end()) parent = GTK_WINDOW(it->second->window);
+  if (auto it = windows_.find(parent_label); it != windows_.end())
+    parent = GTK_WINDOW(it->second->window);
 
   std::string title = !options.title.empty() ? options.title : save ? "บันทึกไฟล์" : "เปิดไฟล์";
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      title.c_str(), parent, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "ยกเลิก",
-      GTK_RESPONSE_CANCEL, save ? "บันทึก" : "เปิด", GTK_RESPONSE_ACCEPT, nullptr);
+      title.c_str(), parent, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+      "ยกเลิก", GTK_RESPONSE_CANCEL, save ? "บันทึก" : "เปิด", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
@@ -342,7 +357,8 @@ void GtkBackend::ask_for_files(const FileDialogOptions& options, const std::stri
     GtkFileFilter* filter = gtk_file_filter_new();  // floating; the chooser takes it
     gtk_file_filter_set_name(filter, filter_label(f).c_str());
     if (f.extensions.empty()) gtk_file_filter_add_pattern(filter, "*");
-    for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, extension_pattern(ext).c_str());
+    for (const auto& ext : f.extensions)
+      gtk_file_filter_add_pattern(filter, extension_pattern(ext).c_str());
     gtk_file_chooser_add_filter(chooser, filter);
   }
 
@@ -379,7 +395,9 @@ void GtkBackend::ask_for_files(const FileDialogOptions& options, const std::stri
         g_free(n->data);
       }
       g_slist_free(names);
-      if (!paths.empty()) pending->backend->last_folder_ = std::filesystem::path(paths.front()).parent_path().string();
+      if (!paths.empty())
+        pending->backend->last_folder_ =
+            std::filesystem::path(paths.front()).parent_path().string();
     }
     pending->answered = true;
     auto done = std::move(pending->done);
@@ -393,7 +411,8 @@ void GtkBackend::ask_for_files(const FileDialogOptions& options, const std::stri
     if (!pending->answered && pending->done) pending->done({});
     delete pending;
   };
-  g_signal_connect_data(dialog, "response", G_CALLBACK(+on_response), pending, +on_gone, GConnectFlags(0));
+  g_signal_connect_data(dialog, "response", G_CALLBACK(+on_response), pending, +on_gone,
+                        GConnectFlags(0));
   gtk_widget_show(dialog);
 }
 
@@ -403,7 +422,8 @@ void GtkBackend::scheme_request(WebKitURISchemeRequest* request, gpointer self) 
 
 void GtkBackend::handle_scheme_request(WebKitURISchemeRequest* request) {
   g_object_ref(request);
-  std::shared_ptr<WebKitURISchemeRequest> held(request, [](WebKitURISchemeRequest* r) { g_object_unref(r); });
+  std::shared_ptr<WebKitURISchemeRequest> held(
+      request, [](WebKitURISchemeRequest* r) { g_object_unref(r); });
   Reply reply = [held](SchemeResponse r) { finish_request(held.get(), std::move(r)); };
 
   const char* uri = webkit_uri_scheme_request_get_uri(request);
@@ -416,7 +436,8 @@ void GtkBackend::handle_scheme_request(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   req.path = path && *path ? path : "/";
   req.body = read_body(webkit_uri_scheme_request_get_http_body(request), kMaxRequestBody);
-  if (Window* w = window_of_view(webkit_uri_scheme_request_get_web_view(request))) req.window = w->label;
+  if (Window* w = window_of_view(webkit_uri_scheme_request_get_web_view(request)))
+    req.window = w->label;
   request_handler_(std::move(req), std::move(reply));
 }
 
@@ -434,7 +455,8 @@ void GtkBackend::window_destroyed(GtkWidget*, gpointer window) {
 
 gboolean GtkBackend::window_state_changed(GtkWidget*, GdkEventWindowState* event, gpointer window) {
   if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) {
-    static_cast<Window*>(window)->fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    static_cast<Window*>(window)->fullscreen =
+        (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   }
   return FALSE;
 }
@@ -445,15 +467,17 @@ void GtkBackend::title_changed(GObject*, GParamSpec*, gpointer window) {
   if (title && *title) gtk_window_set_title(GTK_WINDOW(w->window), title);
 }
 
-gboolean GtkBackend::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer window) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+gboolean GtkBackend::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer window) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_app_address(uri) || g_strcmp0(uri, "about:blank") == 0)) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      (is_app_address(uri) || g_strcmp0(uri, "about:blank") == 0)) {
     return FALSE;
   }
   // The application's windows only ever show the application: a link to a
@@ -466,7 +490,8 @@ gboolean GtkBackend::decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
   return TRUE;
 }
 
-gboolean GtkBackend::print_requested(WebKitWebView*, WebKitPrintOperation* operation, gpointer window) {
+gboolean GtkBackend::print_requested(WebKitWebView*, WebKitPrintOperation* operation,
+                                     gpointer window) {
   auto* w = static_cast<Window*>(window);
   w->backend->print(*w, operation);
   return TRUE;
@@ -477,7 +502,8 @@ void GtkBackend::print(Window& window, WebKitPrintOperation* operation) {
   // folder is the one used last time.
   GRef<GtkPrintSettings> settings(print_settings_ ? gtk_print_settings_copy(print_settings_.get())
                                                   : gtk_print_settings_new());
-  if (const char* last_uri = gtk_print_settings_get(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+  if (const char* last_uri =
+          gtk_print_settings_get(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI)) {
     GRef<GFile> file(g_file_new_for_uri(last_uri));
     GRef<GFile> folder(g_file_get_parent(file.get()));
     if (folder) {
@@ -487,13 +513,16 @@ void GtkBackend::print(Window& window, WebKitPrintOperation* operation) {
     gtk_print_settings_unset(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI);
   }
   const char* title = webkit_web_view_get_title(window.view);
-  std::string name = print_file_name(!window.print_title.empty() ? window.print_title : title ? title : "");
+  std::string name = print_file_name(!window.print_title.empty() ? window.print_title
+                                     : title                     ? title
+                                                                 : "");
   window.print_title.clear();
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_BASENAME, name.c_str());
   webkit_print_operation_set_print_settings(operation, settings.get());
 
   GRef<WebKitPrintOperation> keep(WEBKIT_PRINT_OPERATION(g_object_ref(operation)));
-  WebKitPrintOperationResponse response = webkit_print_operation_run_dialog(operation, GTK_WINDOW(window.window));
+  WebKitPrintOperationResponse response =
+      webkit_print_operation_run_dialog(operation, GTK_WINDOW(window.window));
   if (response == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
     if (GtkPrintSettings* used = webkit_print_operation_get_print_settings(operation)) {
       print_settings_.reset(gtk_print_settings_copy(used));
@@ -501,15 +530,16 @@ void GtkBackend::print(Window& window, WebKitPrintOperation* operation) {
   }
 }
 
-void GtkBackend::print_title_received(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer window) {
+void GtkBackend::print_title_received(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                      gpointer window) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!value || !jsc_value_is_string(value)) return;
   GString_ text(jsc_value_to_string(value));
   static_cast<Window*>(window)->print_title = text ? text.get() : "";
 }
 
-void GtkBackend::web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                        gpointer window) {
+void GtkBackend::web_process_terminated(WebKitWebView* view,
+                                        WebKitWebProcessTerminationReason reason, gpointer window) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   // The page's process went away (out of memory, a crash): show the page
   // again rather than leave an empty window; stored data is in the core. A

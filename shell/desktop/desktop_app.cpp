@@ -45,11 +45,14 @@ WindowOptions main_window_options() {
 
 DesktopApp::DesktopApp(AppState& state, Backend& backend, WorkerPool& pool)
     : state_(state), backend_(backend), pool_(pool) {
-  backend_.on_request([this](SchemeRequest request, Reply reply) { handle(std::move(request), std::move(reply)); });
+  backend_.on_request(
+      [this](SchemeRequest request, Reply reply) { handle(std::move(request), std::move(reply)); });
   backend_.on_window_closed([this](const std::string& label) { window_closed(label); });
 }
 
-std::optional<std::string> DesktopApp::open_main_window() { return backend_.open_window(main_window_options()); }
+std::optional<std::string> DesktopApp::open_main_window() {
+  return backend_.open_window(main_window_options());
+}
 
 void DesktopApp::window_closed(const std::string& label) {
   if (label != kMainLabel) return;
@@ -77,7 +80,8 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
     case RouteKind::not_found:
       return reply(error_response(404, "ไม่พบสิ่งที่ขอ"));
     case RouteKind::wrong_method:
-      return reply(error_response(405, format_message("ใช้ {} กับ {} ไม่ได้", {request.method, request.path})));
+      return reply(
+          error_response(405, format_message("ใช้ {} กับ {} ไม่ได้", {request.method, request.path})));
     default:
       break;
   }
@@ -115,15 +119,18 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
     case RouteKind::window_is_fullscreen: {
       auto label = target_label(*body, request.window);
       if (!label) return reply(error_response(400, label.message()));
-      if (route.kind == RouteKind::window_find) return reply(json_value(backend_.has_window(*label)));
-      if (route.kind == RouteKind::window_focus) return reply(json_value(backend_.focus_window(*label)));
+      if (route.kind == RouteKind::window_find)
+        return reply(json_value(backend_.has_window(*label)));
+      if (route.kind == RouteKind::window_focus)
+        return reply(json_value(backend_.focus_window(*label)));
       if (route.kind == RouteKind::window_is_fullscreen) {
         auto state = backend_.is_fullscreen(*label);
         return reply(state ? json_value(*state) : json_value(nullptr));
       }
       if (route.kind == RouteKind::window_fullscreen) {
         auto on = body->find("fullscreen");
-        if (on == body->end() || !on->is_boolean()) return reply(error_response(400, "ค่า fullscreen ไม่ถูกต้อง"));
+        if (on == body->end() || !on->is_boolean())
+          return reply(error_response(400, "ค่า fullscreen ไม่ถูกต้อง"));
         return reply(json_value(backend_.set_fullscreen(*label, on->get<bool>())));
       }
       // Closing a window may close the one that asked; the answer goes first.
@@ -147,7 +154,8 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
 void DesktopApp::invoke(const std::string& command, std::string body, Reply reply) {
   if (body.size() > kMaxRequestBody) return reply(error_response(413, "ข้อมูลที่ส่งมาใหญ่เกินไป"));
   // The task holds what outlives the pool, not this object.
-  auto task = [&state = state_, &backend = backend_, command, body = std::move(body), reply]() mutable {
+  auto task = [&state = state_, &backend = backend_, command, body = std::move(body),
+               reply]() mutable {
     InvokeAnswer answer{500, ""};
     try {
       answer = invoke_command(state, command, body);
@@ -163,15 +171,17 @@ void DesktopApp::invoke(const std::string& command, std::string body, Reply repl
   if (!pool_.submit(std::move(task))) reply(error_response(503, "โปรแกรมกำลังปิด"));
 }
 
-void DesktopApp::ask_for_files(const FileDialogOptions& options, const std::string& window, Reply reply) {
+void DesktopApp::ask_for_files(const FileDialogOptions& options, const std::string& window,
+                               Reply reply) {
   bool multiple = options.kind == FileDialogOptions::Kind::open && options.multiple;
-  backend_.ask_for_files(options, window, [multiple, reply = std::move(reply)](std::vector<std::string> paths) {
-    if (paths.empty()) return reply(json_value(nullptr));
-    if (!multiple) return reply(json_value(paths.front()));
-    Json list = Json::array();
-    for (auto& p : paths) list.push_back(std::move(p));
-    reply(json_value(list));
-  });
+  backend_.ask_for_files(options, window,
+                         [multiple, reply = std::move(reply)](std::vector<std::string> paths) {
+                           if (paths.empty()) return reply(json_value(nullptr));
+                           if (!multiple) return reply(json_value(paths.front()));
+                           Json list = Json::array();
+                           for (auto& p : paths) list.push_back(std::move(p));
+                           reply(json_value(list));
+                         });
 }
 
 }  // namespace kestrune::desktop

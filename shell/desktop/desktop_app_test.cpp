@@ -17,7 +17,9 @@ namespace {
 class FakeBackend final : public Backend {
  public:
   void on_request(std::function<void(SchemeRequest, Reply)> h) override { handler = std::move(h); }
-  void on_window_closed(std::function<void(const std::string&)> h) override { closed = std::move(h); }
+  void on_window_closed(std::function<void(const std::string&)> h) override {
+    closed = std::move(h);
+  }
 
   std::optional<std::string> open_window(const WindowOptions& o) override {
     if (open_error) return open_error;
@@ -111,8 +113,8 @@ class DesktopAppTest : public testing::CoreTest {
   }
 
   // One request answered completely: the workers finish, the main loop runs.
-  SchemeResponse ask(const std::string& method, const std::string& path, const std::string& body = "",
-                     const std::string& window = "main") {
+  SchemeResponse ask(const std::string& method, const std::string& path,
+                     const std::string& body = "", const std::string& window = "main") {
     answers_.clear();
     send(method, path, body, window);
     pool_.wait_idle();
@@ -168,8 +170,9 @@ TEST_F(DesktopAppTest, TellsThePageItRunsInTheDesktopShell) {
 
 TEST_F(DesktopAppTest, RunsCommandsAndAnswersJson) {
   EXPECT_EQ(ask("POST", "/invoke/initialize_database").body, "null");
-  SchemeResponse created = ask("POST", "/invoke/create_tournament",
-                               R"({"name":"ทัวร์ทดสอบ","eventDate":null,"venue":null,"format":"open"})");
+  SchemeResponse created =
+      ask("POST", "/invoke/create_tournament",
+          R"({"name":"ทัวร์ทดสอบ","eventDate":null,"venue":null,"format":"open"})");
   ASSERT_EQ(created.status, 200) << created.body;
   EXPECT_EQ(json_of(created)["name"], "ทัวร์ทดสอบ");
 
@@ -273,27 +276,38 @@ TEST_F(DesktopAppTest, AWindowThatCannotBeCreatedAnswersTheReason) {
   EXPECT_EQ(r.status, 500);
   EXPECT_EQ(json_of(r), "no screen");
 
-  SchemeResponse outside = ask("POST", "/platform/window/open", R"({"label":"x","url":"https://example.com/"})");
+  SchemeResponse outside =
+      ask("POST", "/platform/window/open", R"({"label":"x","url":"https://example.com/"})");
   EXPECT_EQ(outside.status, 400);
 }
 
 TEST_F(DesktopAppTest, FindsFocusesFullScreensAndClosesWindows) {
   ask("POST", "/platform/window/open", R"({"label":"ranking-display-1"})");
-  EXPECT_EQ(json_of(ask("POST", "/platform/window/find", R"({"label":"ranking-display-1"})")), true);
-  EXPECT_EQ(json_of(ask("POST", "/platform/window/find", R"({"label":"ranking-display-2"})")), false);
-  EXPECT_EQ(json_of(ask("POST", "/platform/window/focus", R"({"label":"ranking-display-1"})")), true);
-  EXPECT_EQ(json_of(ask("POST", "/platform/window/focus", R"({"label":"ranking-display-2"})")), false);
+  EXPECT_EQ(json_of(ask("POST", "/platform/window/find", R"({"label":"ranking-display-1"})")),
+            true);
+  EXPECT_EQ(json_of(ask("POST", "/platform/window/find", R"({"label":"ranking-display-2"})")),
+            false);
+  EXPECT_EQ(json_of(ask("POST", "/platform/window/focus", R"({"label":"ranking-display-1"})")),
+            true);
+  EXPECT_EQ(json_of(ask("POST", "/platform/window/focus", R"({"label":"ranking-display-2"})")),
+            false);
 
   // Without a label the asking window means itself.
-  EXPECT_EQ(json_of(ask("POST", "/platform/window/fullscreen", R"({"fullscreen":true})", "ranking-display-1")), true);
+  EXPECT_EQ(json_of(ask("POST", "/platform/window/fullscreen", R"({"fullscreen":true})",
+                        "ranking-display-1")),
+            true);
   EXPECT_TRUE(backend_.fullscreen["ranking-display-1"]);
-  EXPECT_EQ(json_of(ask("POST", "/platform/window/is-fullscreen", "{}", "ranking-display-1")), true);
+  EXPECT_EQ(json_of(ask("POST", "/platform/window/is-fullscreen", "{}", "ranking-display-1")),
+            true);
   EXPECT_EQ(json_of(ask("POST", "/platform/window/is-fullscreen", R"({"label":"nope"})")), nullptr);
-  EXPECT_EQ(ask("POST", "/platform/window/fullscreen", R"({"label":"ranking-display-1"})").status, 400);
+  EXPECT_EQ(ask("POST", "/platform/window/fullscreen", R"({"label":"ranking-display-1"})").status,
+            400);
 
-  EXPECT_EQ(json_of(ask("POST", "/platform/window/close", R"({"label":"ranking-display-1"})")), true);
+  EXPECT_EQ(json_of(ask("POST", "/platform/window/close", R"({"label":"ranking-display-1"})")),
+            true);
   EXPECT_FALSE(backend_.windows.count("ranking-display-1"));
-  EXPECT_EQ(json_of(ask("POST", "/platform/window/close", R"({"label":"ranking-display-1"})")), false);
+  EXPECT_EQ(json_of(ask("POST", "/platform/window/close", R"({"label":"ranking-display-1"})")),
+            false);
   EXPECT_FALSE(backend_.quit_called);
 }
 
@@ -308,8 +322,9 @@ TEST_F(DesktopAppTest, ClosingTheMainWindowClosesEverythingAndQuits) {
 }
 
 TEST_F(DesktopAppTest, EventsReachEveryWindowAsADomEvent) {
-  SchemeResponse r = ask("POST", "/platform/event/emit",
-                         R"({"event":"ranking-display:show","payload":{"tournamentId":"t1","divisions":["all"]}})");
+  SchemeResponse r = ask(
+      "POST", "/platform/event/emit",
+      R"({"event":"ranking-display:show","payload":{"tournamentId":"t1","divisions":["all"]}})");
   ASSERT_EQ(r.status, 200) << r.body;
   EXPECT_EQ(r.body, "null");
   ASSERT_EQ(backend_.scripts.size(), 1u);
@@ -322,7 +337,8 @@ TEST_F(DesktopAppTest, EventsReachEveryWindowAsADomEvent) {
 
 TEST_F(DesktopAppTest, OpenDialogAnswersThePathOrNull) {
   answers_.clear();
-  send("POST", "/platform/dialog/open", R"({"filters":[{"name":"Woodball Database","extensions":["db"]}]})");
+  send("POST", "/platform/dialog/open",
+       R"({"filters":[{"name":"Woodball Database","extensions":["db"]}]})");
   ASSERT_TRUE(backend_.dialog);
   EXPECT_EQ(backend_.dialog->kind, FileDialogOptions::Kind::open);
   EXPECT_EQ(backend_.dialog->filters.at(0).name, "Woodball Database");
@@ -349,9 +365,10 @@ TEST_F(DesktopAppTest, OpenDialogWithSeveralFilesAnswersAList) {
 
 TEST_F(DesktopAppTest, SaveDialogProposesTheName) {
   answers_.clear();
-  send("POST", "/platform/dialog/save",
-       R"({"title":"บันทึก","defaultPath":"แม่แบบสูตรรางวัล.xlsx","filters":[{"name":"Excel","extensions":["xlsx"]}]})",
-       "ranking-display");
+  send(
+      "POST", "/platform/dialog/save",
+      R"({"title":"บันทึก","defaultPath":"แม่แบบสูตรรางวัล.xlsx","filters":[{"name":"Excel","extensions":["xlsx"]}]})",
+      "ranking-display");
   ASSERT_TRUE(backend_.dialog);
   EXPECT_EQ(backend_.dialog->kind, FileDialogOptions::Kind::save);
   EXPECT_EQ(backend_.dialog->default_path, "แม่แบบสูตรรางวัล.xlsx");
@@ -360,7 +377,8 @@ TEST_F(DesktopAppTest, SaveDialogProposesTheName) {
   ASSERT_EQ(answers_.size(), 1u);
   EXPECT_EQ(json_of(answers_[0]), "/tmp/x.xlsx");
 
-  SchemeResponse bad = ask("POST", "/platform/dialog/save", R"({"filters":[{"extensions":["a b"]}]})");
+  SchemeResponse bad =
+      ask("POST", "/platform/dialog/save", R"({"filters":[{"extensions":["a b"]}]})");
   EXPECT_EQ(bad.status, 400);
 }
 

@@ -37,7 +37,8 @@ Result<std::optional<bool>> opt_bool(const Json& body, std::string_view key) {
   return std::optional<bool>{it->get<bool>()};
 }
 
-Result<std::optional<int>> opt_int(const Json& body, std::string_view key, int lowest, int highest) {
+Result<std::optional<int>> opt_int(const Json& body, std::string_view key, int lowest,
+                                   int highest) {
   auto it = body.find(key);
   if (it == body.end() || it->is_null()) return std::optional<int>{};
   if (!it->is_number()) return bad_value(key);
@@ -48,7 +49,8 @@ Result<std::optional<int>> opt_int(const Json& body, std::string_view key, int l
 }
 
 bool extension_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
 }
 
 Result<std::vector<FileFilter>> filters_of(const Json& body) {
@@ -104,9 +106,11 @@ Route route_for(std::string_view method, std::string_view path) {
   if (path == "/platform/window/focus") return only("POST", RouteKind::window_focus);
   if (path == "/platform/window/close") return only("POST", RouteKind::window_close);
   if (path == "/platform/window/fullscreen") return only("POST", RouteKind::window_fullscreen);
-  if (path == "/platform/window/is-fullscreen") return only("POST", RouteKind::window_is_fullscreen);
+  if (path == "/platform/window/is-fullscreen")
+    return only("POST", RouteKind::window_is_fullscreen);
   if (path == "/platform/event/emit") return only("POST", RouteKind::event_emit);
-  if (path == "/platform" || path.starts_with("/platform/") || path == "/invoke") return {RouteKind::not_found, {}};
+  if (path == "/platform" || path.starts_with("/platform/") || path == "/invoke")
+    return {RouteKind::not_found, {}};
   return only("GET", RouteKind::asset);
 }
 
@@ -171,7 +175,8 @@ std::string filter_label(const FileFilter& filter) {
 
 Result<std::string> page_url(std::string_view url) {
   auto refuse = [&] { return Error{format_message("ที่อยู่หน้าไม่ถูกต้อง: {}", {url})}; };
-  if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+  if (std::any_of(url.begin(), url.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
     return refuse();
   }
   const std::string origin(kOrigin);
@@ -182,7 +187,8 @@ Result<std::string> page_url(std::string_view url) {
   // A scheme ("https:", "file:", "javascript:") comes before any "/", "?" or "#".
   auto colon = url.find(':');
   auto first_delim = url.find_first_of("/?#");
-  if (colon != std::string_view::npos && (first_delim == std::string_view::npos || colon < first_delim)) {
+  if (colon != std::string_view::npos &&
+      (first_delim == std::string_view::npos || colon < first_delim)) {
     return refuse();
   }
   return origin + "/" + std::string(url);
@@ -191,8 +197,8 @@ Result<std::string> page_url(std::string_view url) {
 bool valid_label(std::string_view label) {
   if (label.empty() || label.size() > 64) return false;
   return std::all_of(label.begin(), label.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == ':';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == ':';
   });
 }
 

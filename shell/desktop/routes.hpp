@@ -13,18 +13,18 @@
 namespace kestrune::desktop {
 
 enum class RouteKind {
-  asset,            // GET  /, /assets/..., screen paths
-  platform_info,    // GET  /platform/info
-  invoke,           // POST /invoke/<command>
-  dialog_open,      // POST /platform/dialog/open
-  dialog_save,      // POST /platform/dialog/save
-  window_open,      // POST /platform/window/open
-  window_find,      // POST /platform/window/find
-  window_focus,     // POST /platform/window/focus
-  window_close,     // POST /platform/window/close
+  asset,                 // GET  /, /assets/..., screen paths
+  platform_info,         // GET  /platform/info
+  invoke,                // POST /invoke/<command>
+  dialog_open,           // POST /platform/dialog/open
+  dialog_save,           // POST /platform/dialog/save
+  window_open,           // POST /platform/window/open
+  window_find,           // POST /platform/window/find
+  window_focus,          // POST /platform/window/focus
+  window_close,          // POST /platform/window/close
   window_fullscreen,     // POST /platform/window/fullscreen
   window_is_fullscreen,  // POST /platform/window/is-fullscreen
-  event_emit,       // POST /platform/event/emit
+  event_emit,            // POST /platform/event/emit
   not_found,
   wrong_method,
 };

@@ -1,8 +1,8 @@
 #include "routes.hpp"
 
-#include "invoke.hpp"
-
 #include <gtest/gtest.h>
+
+#include "invoke.hpp"
 
 namespace kestrune::desktop {
 namespace {
@@ -89,7 +89,8 @@ TEST(DialogOptions, SaveReadsTheProposedName) {
 }
 
 TEST(DialogOptions, ExtensionsLoseTheirDotAndGlob) {
-  auto o = open_dialog_options(Json::parse(R"({"filters":[{"name":"x","extensions":["*.csv",".db","*"]}]})"));
+  auto o = open_dialog_options(
+      Json::parse(R"({"filters":[{"name":"x","extensions":["*.csv",".db","*"]}]})"));
   ASSERT_TRUE(o);
   EXPECT_EQ(o->filters[0].extensions, (std::vector<std::string>{"csv", "db", ""}));
 }
@@ -141,8 +142,10 @@ TEST(FilterLabel, ShowsNameAndPatterns) {
 }
 
 TEST(PageUrl, PathsOfTheApplicationBecomeFullAddresses) {
-  EXPECT_EQ(*page_url("/?view=ranking-display&event=%E0%B8%9A"), "kestrune://app/?view=ranking-display&event=%E0%B8%9A");
-  EXPECT_EQ(*page_url("index.html?view=ranking-display"), "kestrune://app/index.html?view=ranking-display");
+  EXPECT_EQ(*page_url("/?view=ranking-display&event=%E0%B8%9A"),
+            "kestrune://app/?view=ranking-display&event=%E0%B8%9A");
+  EXPECT_EQ(*page_url("index.html?view=ranking-display"),
+            "kestrune://app/index.html?view=ranking-display");
   EXPECT_EQ(*page_url("?view=ranking-display"), "kestrune://app/?view=ranking-display");
   EXPECT_EQ(*page_url(""), "kestrune://app/");
   EXPECT_EQ(*page_url("kestrune://app/help"), "kestrune://app/help");
@@ -151,8 +154,9 @@ TEST(PageUrl, PathsOfTheApplicationBecomeFullAddresses) {
 }
 
 TEST(PageUrl, AddressesOutsideTheApplicationAreRefused) {
-  for (const char* bad : {"https://example.com/", "http://127.0.0.1:8080/", "file:///etc/passwd", "javascript:alert(1)",
-                          "//example.com/x", "\\\\server\\share", "kestrune://other/", "kestrune://app", "/a\nb"}) {
+  for (const char* bad : {"https://example.com/", "http://127.0.0.1:8080/", "file:///etc/passwd",
+                          "javascript:alert(1)", "//example.com/x", "\\\\server\\share",
+                          "kestrune://other/", "kestrune://app", "/a\nb"}) {
     auto r = page_url(bad);
     ASSERT_FALSE(r) << bad;
     EXPECT_EQ(r.message().rfind("ที่อยู่หน้าไม่ถูกต้อง: ", 0), 0u) << bad;
@@ -195,7 +199,8 @@ TEST(WindowOptions, DefaultsAndLimits) {
   EXPECT_FALSE(o->x.has_value());
   EXPECT_FALSE(o->y.has_value());
 
-  auto rounded = window_options(Json::parse(R"({"label":"d","width":1279.6,"height":800,"x":-30,"y":0})"));
+  auto rounded =
+      window_options(Json::parse(R"({"label":"d","width":1279.6,"height":800,"x":-30,"y":0})"));
   ASSERT_TRUE(rounded);
   EXPECT_EQ(rounded->width, 1280);
   EXPECT_EQ(rounded->x, -30);
@@ -233,7 +238,8 @@ TEST(TargetLabel, DefaultsToTheAskingWindow) {
 }
 
 TEST(EmittedEvent, NeedsANameAndKeepsThePayload) {
-  auto e = emitted_event(Json::parse(R"({"event":"ranking-display:show","payload":{"tournamentId":"t","date":""}})"));
+  auto e = emitted_event(
+      Json::parse(R"({"event":"ranking-display:show","payload":{"tournamentId":"t","date":""}})"));
   ASSERT_TRUE(e);
   EXPECT_EQ(e->event, "ranking-display:show");
   EXPECT_EQ(e->payload["tournamentId"], "t");
@@ -246,7 +252,8 @@ TEST(EmittedEvent, NeedsANameAndKeepsThePayload) {
 TEST(EventScript, DispatchesTheDomEventWithEscapedDetail) {
   EmittedEvent e{"ranking-display:show", Json::parse(R"({"name":"ทีม \"A\"</script>\u2028"})")};
   std::string script = event_script(e);
-  EXPECT_EQ(script.rfind("window.dispatchEvent(new CustomEvent(\"kestrune-event\", {detail: ", 0), 0u);
+  EXPECT_EQ(script.rfind("window.dispatchEvent(new CustomEvent(\"kestrune-event\", {detail: ", 0),
+            0u);
   EXPECT_NE(script.find(R"("event":"ranking-display:show")"), std::string::npos);
   // Nothing outside ASCII reaches the script text; quotes stay escaped.
   for (char c : script) EXPECT_LT(static_cast<unsigned char>(c), 0x80);

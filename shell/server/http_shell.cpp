@@ -71,9 +71,10 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  server.Post(R"(/invoke/([A-Za-z0-9_]+))", [&state](const httplib::Request& req, httplib::Response& res) {
-    answer(res, invoke_command(state, req.matches[1].str(), req.body));
-  });
+  server.Post(R"(/invoke/([A-Za-z0-9_]+))",
+              [&state](const httplib::Request& req, httplib::Response& res) {
+                answer(res, invoke_command(state, req.matches[1].str(), req.body));
+              });
   server.Post(R"(/invoke/.*)", [](const httplib::Request& req, httplib::Response& res) {
     answer(res, error_answer(404, "ไม่รู้จักคำสั่ง: " + req.path.substr(std::string("/invoke/").size())));
   });

@@ -1,15 +1,15 @@
 // Drives the real kestrune-server over HTTP, as the interface and a stranger would.
+#include "http_shell.hpp"
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <SQLiteCpp/Database.h>
-#include <gtest/gtest.h>
-
 #include <regex>
 
-#include "http_shell.hpp"
 #include "json.hpp"
 #include "test_support.hpp"
 
@@ -28,8 +28,8 @@ class ServerProcess {
       ::dup2(err[1], 2);
       ::close(out[0]);
       ::close(err[0]);
-      ::execl(KESTRUNE_SERVER_PATH, KESTRUNE_SERVER_PATH, "--port", "0", "--data-dir", data_dir.c_str(),
-              static_cast<char*>(nullptr));
+      ::execl(KESTRUNE_SERVER_PATH, KESTRUNE_SERVER_PATH, "--port", "0", "--data-dir",
+              data_dir.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(out[1]);
@@ -38,7 +38,8 @@ class ServerProcess {
     ::close(out[0]);
     err_fd_ = err[0];
     std::smatch m;
-    if (std::regex_search(line, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))"))) {
+    if (std::regex_search(line, m,
+                          std::regex(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))"))) {
       port = std::stoi(m[1]);
       token = m[2];
     }
@@ -57,7 +58,8 @@ class ServerProcess {
     exited_ = true;
     std::string text;
     char buf[512];
-    for (ssize_t n; (n = ::read(err_fd_, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(err_fd_, buf, sizeof buf)) > 0;)
+      text.append(buf, static_cast<size_t>(n));
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
   }
 
@@ -67,9 +69,7 @@ class ServerProcess {
     c.set_read_timeout(10);
     return c;
   }
-  httplib::Headers auth() const {
-    return {{"Cookie", "kestrune_token=" + token}};
-  }
+  httplib::Headers auth() const { return {{"Cookie", "kestrune_token=" + token}}; }
 
   int port = 0;
   std::string token;
@@ -89,7 +89,8 @@ class ServerProcess {
 TEST(HttpShell, HostAndCookieHelpers) {
   EXPECT_TRUE(host_allowed("127.0.0.1:8080", 8080));
   EXPECT_TRUE(host_allowed("localhost:8080", 8080));
-  for (const char* bad : {"evil.example:8080", "127.0.0.1:8081", "127.0.0.1", "", "localhost.evil:8080"})
+  for (const char* bad :
+       {"evil.example:8080", "127.0.0.1:8081", "127.0.0.1", "", "localhost.evil:8080"})
     EXPECT_FALSE(host_allowed(bad, 8080)) << bad;
   EXPECT_EQ(token_from_cookie("a=1; kestrune_token=abc; b=2"), "abc");
   EXPECT_EQ(token_from_cookie("a=1"), "");
@@ -115,7 +116,9 @@ TEST(HttpShell, AnswersOnlyItsOwnPageWithTheToken) {
   EXPECT_EQ(r->status, 403);
 
   // A foreign Host is refused even with the token (a rebinding page).
-  r = c.Post("/invoke/list_tournaments", httplib::Headers{{"Cookie", "kestrune_token=" + server.token}, {"Host", "evil.example:" + std::to_string(server.port)}},
+  r = c.Post("/invoke/list_tournaments",
+             httplib::Headers{{"Cookie", "kestrune_token=" + server.token},
+                              {"Host", "evil.example:" + std::to_string(server.port)}},
              "{}", "application/json");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 403);
@@ -147,17 +150,24 @@ TEST(HttpShell, RunsCommandsAndRefusesBadRequestsWithoutDying) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->body, "null");
-  r = post("create_tournament", R"({"name":"สนามทดสอบ","eventDate":null,"venue":null,"format":"hat"})");
+  r = post("create_tournament",
+           R"({"name":"สนามทดสอบ","eventDate":null,"venue":null,"format":"hat"})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(Json::parse(r->body)["name"], "สนามทดสอบ");
 
-  struct Bad { const char* cmd; std::string body; int status; const char* error; };
+  struct Bad {
+    const char* cmd;
+    std::string body;
+    int status;
+    const char* error;
+  };
   const Bad cases[] = {
       {"no_such", "{}", 404, "ไม่รู้จักคำสั่ง: no_such"},
       {"list_tournaments", "[1,2]", 400, "คำสั่ง list_tournaments: ข้อมูลที่ส่งมาต้องเป็น JSON object"},
       {"list_tournaments", "{oops", 400, "คำสั่ง list_tournaments: ข้อมูลที่ส่งมาต้องเป็น JSON object"},
-      {"create_tournament", R"({"name":"x","eventDate":null,"venue":null,"format":"HAT"})", 400, "รูปแบบการแข่งขันไม่ถูกต้อง: HAT"},
+      {"create_tournament", R"({"name":"x","eventDate":null,"venue":null,"format":"HAT"})", 400,
+       "รูปแบบการแข่งขันไม่ถูกต้อง: HAT"},
       {"delete_tournament", "{}", 400, "คำสั่ง delete_tournament: ค่า \"id\" ต้องมี แต่ไม่ได้ส่งมา"},
   };
   for (const auto& b : cases) {
@@ -182,9 +192,12 @@ TEST(HttpShell, RunsCommandsAndRefusesBadRequestsWithoutDying) {
 TEST(HttpShell, SplitsALegacyDatabaseAtStartUp) {
   testing::TempDir tmp;
   {
-    SQLite::Database db((tmp.path / "woodball.db").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec("CREATE TABLE tournaments (id TEXT PRIMARY KEY, name TEXT NOT NULL, event_date TEXT, venue TEXT, created_at DATETIME);"
-            "INSERT INTO tournaments (id, name) VALUES ('t1', 'หนึ่ง'), ('t2', 'สอง');");
+    SQLite::Database db((tmp.path / "woodball.db").string(),
+                        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(
+        "CREATE TABLE tournaments (id TEXT PRIMARY KEY, name TEXT NOT NULL, event_date TEXT, venue "
+        "TEXT, created_at DATETIME);"
+        "INSERT INTO tournaments (id, name) VALUES ('t1', 'หนึ่ง'), ('t2', 'สอง');");
   }
   ServerProcess server(tmp.path);
   ASSERT_GT(server.port, 0);

@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, stop);
   std::signal(SIGPIPE, SIG_IGN);
 
-  std::cout << "Kestrune พร้อมแล้ว — เปิดในเบราว์เซอร์: http://127.0.0.1:" << port << "/?token="
-            << options.token << std::endl;
+  std::cout << "Kestrune พร้อมแล้ว — เปิดในเบราว์เซอร์: http://127.0.0.1:" << port
+            << "/?token=" << options.token << std::endl;
   bool ok = server.listen_after_bind();
   running = nullptr;
   return ok ? 0 : 1;

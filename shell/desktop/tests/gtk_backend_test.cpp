@@ -79,7 +79,14 @@ TEST_F(GtkBackendTest, PagesReachTheCoreTheServicesAndEachOther) {
   DesktopApp app(state_, backend, pool);
 
   const auto main_thread = std::this_thread::get_id();
-  enum class Phase { starting, probing, display_starting, events, closing, done } phase = Phase::starting;
+  enum class Phase {
+    starting,
+    probing,
+    display_starting,
+    events,
+    closing,
+    done
+  } phase = Phase::starting;
   bool timed_out = false;
   bool off_main_thread = false;
   Json results, closed;
@@ -90,7 +97,8 @@ TEST_F(GtkBackendTest, PagesReachTheCoreTheServicesAndEachOther) {
     if (phase == Phase::starting && window == "main" && path == "/invoke/get_app_config") {
       phase = Phase::probing;
       backend.run_script_in_all_windows(kFirstProbe);
-    } else if (phase == Phase::display_starting && window == "ranking-display" && path == "/invoke/get_app_config") {
+    } else if (phase == Phase::display_starting && window == "ranking-display" &&
+               path == "/invoke/get_app_config") {
       phase = Phase::events;
       backend.run_script_in_all_windows(kEventProbe);
     }

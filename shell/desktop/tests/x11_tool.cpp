@@ -25,7 +25,8 @@ std::string window_title(Display* d, Window w) {
   unsigned long count, rest;
   unsigned char* data = nullptr;
   std::string title;
-  if (XGetWindowProperty(d, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &rest, &data) == Success &&
+  if (XGetWindowProperty(d, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &rest,
+                         &data) == Success &&
       data) {
     title.assign(reinterpret_cast<char*>(data), count);
     XFree(data);
@@ -50,7 +51,8 @@ std::vector<Window> windows_titled(Display* d, const std::string& title) {
   if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &n)) return out;
   for (unsigned int i = 0; i < n; ++i) {
     XWindowAttributes a;
-    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && window_title(d, children[i]) == title) {
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+        window_title(d, children[i]) == title) {
       out.push_back(children[i]);
     }
   }
@@ -59,7 +61,9 @@ std::vector<Window> windows_titled(Display* d, const std::string& title) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: kestrune_x11_tool screenshot FILE.png | colours FILE.png | count TITLE | close TITLE\n");
+  std::fprintf(stderr,
+               "usage: kestrune_x11_tool screenshot FILE.png | colours FILE.png | count TITLE | "
+               "close TITLE\n");
   return 2;
 }
 

@@ -26,7 +26,8 @@ export interface PathPromptProps {
 export function PathPrompt({ mode, title, initialPath, filters, onDone }: PathPromptProps) {
   const [path, setPath] = useState(initialPath);
   const input = useRef<HTMLInputElement>(null);
-  const heading = title ?? (mode === 'open' ? PATH_PROMPT_TEXT.openTitle : PATH_PROMPT_TEXT.saveTitle);
+  const heading =
+    title ?? (mode === 'open' ? PATH_PROMPT_TEXT.openTitle : PATH_PROMPT_TEXT.saveTitle);
 
   useEffect(() => {
     const field = input.current;
@@ -43,8 +44,18 @@ export function PathPrompt({ mode, title, initialPath, filters, onDone }: PathPr
   };
 
   return (
-    <div className="modal-backdrop" role="presentation" onKeyDown={(e) => e.key === 'Escape' && onDone(null)}>
-      <form className="modal path-prompt" role="dialog" aria-modal="true" aria-label={heading} onSubmit={submit}>
+    <div
+      className="modal-backdrop"
+      role="presentation"
+      onKeyDown={(e) => e.key === 'Escape' && onDone(null)}
+    >
+      <form
+        className="modal path-prompt"
+        role="dialog"
+        aria-modal="true"
+        aria-label={heading}
+        onSubmit={submit}
+      >
         <h2>{heading}</h2>
         <label className="field">
           <span>{PATH_PROMPT_TEXT.pathLabel}</span>

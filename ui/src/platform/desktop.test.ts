@@ -18,7 +18,9 @@ function shell(status: number, body: string) {
 describe('desktop dialogs', () => {
   it('asks the open dialog for one file with the named filters', async () => {
     const { desktop, calls } = shell(200, '"/home/u/สำรอง.db"');
-    const path = await desktop.openFile({ filters: [{ name: 'Woodball Database', extensions: ['db'] }] });
+    const path = await desktop.openFile({
+      filters: [{ name: 'Woodball Database', extensions: ['db'] }],
+    });
     expect(path).toBe('/home/u/สำรอง.db');
     expect(calls).toEqual([
       {
@@ -31,14 +33,22 @@ describe('desktop dialogs', () => {
   it('proposes the file name to the save dialog', async () => {
     const { desktop, calls } = shell(200, '"/tmp/x.xlsx"');
     await expect(
-      desktop.saveFile({ defaultPath: 'แม่แบบสูตรรางวัล.xlsx', filters: [{ name: 'Excel', extensions: ['xlsx'] }] }),
+      desktop.saveFile({
+        defaultPath: 'แม่แบบสูตรรางวัล.xlsx',
+        filters: [{ name: 'Excel', extensions: ['xlsx'] }],
+      }),
     ).resolves.toBe('/tmp/x.xlsx');
     expect(calls[0]!.route).toBe('/platform/dialog/save');
-    expect(calls[0]!.body).toEqual({ defaultPath: 'แม่แบบสูตรรางวัล.xlsx', filters: [{ name: 'Excel', extensions: ['xlsx'] }] });
+    expect(calls[0]!.body).toEqual({
+      defaultPath: 'แม่แบบสูตรรางวัล.xlsx',
+      filters: [{ name: 'Excel', extensions: ['xlsx'] }],
+    });
   });
 
   it.each(['null', '""', ''])('a cancelled dialog (%j) answers null', async (body) => {
-    await expect(shell(200, body).desktop.saveFile({ defaultPath: 'a.db', filters: [] })).resolves.toBeNull();
+    await expect(
+      shell(200, body).desktop.saveFile({ defaultPath: 'a.db', filters: [] }),
+    ).resolves.toBeNull();
   });
 
   it("a refusal carries the shell's message", async () => {
@@ -47,7 +57,9 @@ describe('desktop dialogs', () => {
   });
 
   it('a refusal that is not a message names the route and status', async () => {
-    await expect(shell(500, '').desktop.openFile({ filters: [] })).rejects.toThrow('/platform/dialog/open (500)');
+    await expect(shell(500, '').desktop.openFile({ filters: [] })).rejects.toThrow(
+      '/platform/dialog/open (500)',
+    );
   });
 });
 
@@ -77,7 +89,9 @@ describe('desktop windows', () => {
       '/platform/window/focus',
       '/platform/window/close',
     ]);
-    expect(calls.every((c) => (c.body as { label: string }).label === 'ranking-display')).toBe(true);
+    expect(calls.every((c) => (c.body as { label: string }).label === 'ranking-display')).toBe(
+      true,
+    );
   });
 
   it('a window that is not open is not found', async () => {
@@ -87,7 +101,10 @@ describe('desktop windows', () => {
   it('full screen without a label is for the asking window', async () => {
     const { desktop, calls } = shell(200, 'true');
     await desktop.setFullscreen(true);
-    expect(calls[0]).toEqual({ route: '/platform/window/fullscreen', body: { label: null, fullscreen: true } });
+    expect(calls[0]).toEqual({
+      route: '/platform/window/fullscreen',
+      body: { label: null, fullscreen: true },
+    });
     await expect(shell(200, 'null').desktop.isFullscreen('gone')).resolves.toBeNull();
     await expect(shell(200, 'false').desktop.isFullscreen()).resolves.toBe(false);
   });
@@ -96,7 +113,12 @@ describe('desktop windows', () => {
 describe('desktop events', () => {
   it('emits the event name and payload to the shell', async () => {
     const { desktop, calls } = shell(200, 'null');
-    const message = { tournamentId: 't', date: '', divisions: ['all'], divisionsByEvent: { ทีม: ['all'] } };
+    const message = {
+      tournamentId: 't',
+      date: '',
+      divisions: ['all'],
+      divisionsByEvent: { ทีม: ['all'] },
+    };
     await desktop.emit('ranking-display:show', message);
     expect(calls).toEqual([
       { route: '/platform/event/emit', body: { event: 'ranking-display:show', payload: message } },

@@ -39,7 +39,10 @@ interface EventDetail {
 }
 
 /** Builds the services over the given fetch and event target (the page's own by default). */
-export function makeDesktop(fetchImpl: FetchLike, target: () => EventTarget = () => globalThis as unknown as EventTarget) {
+export function makeDesktop(
+  fetchImpl: FetchLike,
+  target: () => EventTarget = () => globalThis as unknown as EventTarget,
+) {
   async function ask(route: string, body: object): Promise<unknown> {
     const response = await fetchImpl(route, {
       method: 'POST',
@@ -54,7 +57,9 @@ export function makeDesktop(fetchImpl: FetchLike, target: () => EventTarget = ()
       value = text;
     }
     if (!response.ok) {
-      throw new Error(typeof value === 'string' && value !== '' ? value : `${route} (${response.status})`);
+      throw new Error(
+        typeof value === 'string' && value !== '' ? value : `${route} (${response.status})`,
+      );
     }
     return value;
   }
@@ -92,7 +97,9 @@ export function makeDesktop(fetchImpl: FetchLike, target: () => EventTarget = ()
     },
 
     async setFullscreen(fullscreen: boolean, label?: string): Promise<boolean> {
-      return (await ask('/platform/window/fullscreen', { label: label ?? null, fullscreen })) === true;
+      return (
+        (await ask('/platform/window/fullscreen', { label: label ?? null, fullscreen })) === true
+      );
     },
 
     /** Null when there is no such window. */

@@ -47,14 +47,27 @@ function showPathPrompt(
       if (path !== null) lastDirectory = directoryOf(path);
       resolve(path);
     };
-    root.render(<PathPrompt mode={mode} title={title} initialPath={initialPath} filters={filters} onDone={done} />);
+    root.render(
+      <PathPrompt
+        mode={mode}
+        title={title}
+        initialPath={initialPath}
+        filters={filters}
+        onDone={done}
+      />,
+    );
   });
 }
 
 const browserDialogs: DialogBackend = {
   open: (options) => showPathPrompt('open', options.title, lastDirectory, options.filters),
   save: (options) =>
-    showPathPrompt('save', options.title, proposedPath(lastDirectory, options.defaultPath), options.filters),
+    showPathPrompt(
+      'save',
+      options.title,
+      proposedPath(lastDirectory, options.defaultPath),
+      options.filters,
+    ),
 };
 
 // ---- Desktop shell: native dialogs. ----

@@ -13,11 +13,21 @@ function answering(status: number, body: string) {
 describe('invoke', () => {
   it('posts the arguments as a JSON object to /invoke/<command>', async () => {
     const { invoke, calls } = answering(200, 'null');
-    await invoke('update_tournament', { tournamentId: 't', name: 'ก', eventDate: null, venue: null });
+    await invoke('update_tournament', {
+      tournamentId: 't',
+      name: 'ก',
+      eventDate: null,
+      venue: null,
+    });
     expect(calls).toHaveLength(1);
     expect(calls[0]!.input).toBe('/invoke/update_tournament');
     expect(calls[0]!.init?.method).toBe('POST');
-    expect(JSON.parse(String(calls[0]!.init?.body))).toEqual({ tournamentId: 't', name: 'ก', eventDate: null, venue: null });
+    expect(JSON.parse(String(calls[0]!.init?.body))).toEqual({
+      tournamentId: 't',
+      name: 'ก',
+      eventDate: null,
+      venue: null,
+    });
     expect(new Headers(calls[0]!.init?.headers).get('Content-Type')).toBe('application/json');
   });
 
@@ -60,7 +70,9 @@ describe('invoke', () => {
   });
 
   it('refuses an answer that is not JSON', async () => {
-    await expect(answering(200, '<html>').invoke('get_app_config')).rejects.toThrow(/get_app_config/);
+    await expect(answering(200, '<html>').invoke('get_app_config')).rejects.toThrow(
+      /get_app_config/,
+    );
   });
 });
 

@@ -3,7 +3,9 @@ import { windowFeatures } from './windows';
 
 describe('windowFeatures', () => {
   it('gives size and place', () => {
-    expect(windowFeatures({ width: 1280, height: 800, x: 60, y: 120 })).toBe('width=1280,height=800,left=60,top=120');
+    expect(windowFeatures({ width: 1280, height: 800, x: 60, y: 120 })).toBe(
+      'width=1280,height=800,left=60,top=120',
+    );
   });
 
   it('leaves the place to the browser without both coordinates', () => {
@@ -12,6 +14,8 @@ describe('windowFeatures', () => {
   });
 
   it('rounds', () => {
-    expect(windowFeatures({ width: 1279.6, height: 800.2, x: 0, y: 0 })).toBe('width=1280,height=800,left=0,top=0');
+    expect(windowFeatures({ width: 1279.6, height: 800.2, x: 0, y: 0 })).toBe(
+      'width=1280,height=800,left=0,top=0',
+    );
   });
 });

@@ -19,7 +19,9 @@ async function inDesktop(): Promise<boolean> {
 }
 
 /** The size and place of a browser window, as window.open takes them. */
-export function windowFeatures(options: Pick<AppWindowOptions, 'width' | 'height' | 'x' | 'y'>): string {
+export function windowFeatures(
+  options: Pick<AppWindowOptions, 'width' | 'height' | 'x' | 'y'>,
+): string {
   const parts = [`width=${Math.round(options.width)}`, `height=${Math.round(options.height)}`];
   if (options.x !== undefined && options.y !== undefined) {
     parts.push(`left=${Math.round(options.x)}`, `top=${Math.round(options.y)}`);
@@ -42,7 +44,8 @@ const CHANNEL_NAME = 'kestrune-events';
 let channel: BroadcastChannel | null = null;
 
 function eventChannel(): BroadcastChannel | null {
-  if (!channel && typeof BroadcastChannel !== 'undefined') channel = new BroadcastChannel(CHANNEL_NAME);
+  if (!channel && typeof BroadcastChannel !== 'undefined')
+    channel = new BroadcastChannel(CHANNEL_NAME);
   return channel;
 }
 

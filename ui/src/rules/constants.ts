@@ -58,7 +58,9 @@ export function builtInConfig(): AppConfig {
 }
 
 /** The configuration keys, in the order the core writes them. */
-export const CONFIG_KEYS: readonly (keyof AppConfig)[] = Object.keys(builtInConfig()) as (keyof AppConfig)[];
+export const CONFIG_KEYS: readonly (keyof AppConfig)[] = Object.keys(
+  builtInConfig(),
+) as (keyof AppConfig)[];
 
 function withCoursePar(config: AppConfig): Rules {
   return { ...config, coursePar: config.gates * config.gatePar };

@@ -11,12 +11,18 @@ describe('thaiLongDate', () => {
     expect(thaiLongDate(text)).toBe(expected);
   });
 
-  it.each(['', 'พรุ่งนี้', '2023-02-29', '2024-13-01', '2024-00-10', '2024-6-1', '2024-06-01T00:00', ' 2024-06-01'])(
-    'returns %j unchanged',
-    (text) => {
-      expect(thaiLongDate(text)).toBe(text);
-    },
-  );
+  it.each([
+    '',
+    'พรุ่งนี้',
+    '2023-02-29',
+    '2024-13-01',
+    '2024-00-10',
+    '2024-6-1',
+    '2024-06-01T00:00',
+    ' 2024-06-01',
+  ])('returns %j unchanged', (text) => {
+    expect(thaiLongDate(text)).toBe(text);
+  });
 });
 
 describe('utcDateText', () => {

@@ -15,7 +15,8 @@ export function parseIsoDate(text: string): Date | null {
   const day = Number(match[3]);
   const date = new Date(year, month - 1, day);
   date.setFullYear(year); // years below 100 would otherwise be read as 19xx
-  if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day) return null;
+  if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day)
+    return null;
   return date;
 }
 

@@ -68,8 +68,14 @@ describe('entersMatchType', () => {
 describe('matchTypesInUse', () => {
   it.each([
     [[], ['บุคคล', 'ทีม', 'คู่ผสม']],
-    [[{ matchType: 'ทีม, มินิ' }, { matchType: 'มินิ' }], ['บุคคล', 'ทีม', 'คู่ผสม', 'มินิ']],
-    [[{ matchType: 'ข, ก' }, { matchType: 'ก, บุคคล, ค' }], ['บุคคล', 'ทีม', 'คู่ผสม', 'ข', 'ก', 'ค']],
+    [
+      [{ matchType: 'ทีม, มินิ' }, { matchType: 'มินิ' }],
+      ['บุคคล', 'ทีม', 'คู่ผสม', 'มินิ'],
+    ],
+    [
+      [{ matchType: 'ข, ก' }, { matchType: 'ก, บุคคล, ค' }],
+      ['บุคคล', 'ทีม', 'คู่ผสม', 'ข', 'ก', 'ค'],
+    ],
   ])('%j → %j', (athletes, expected) => {
     expect(matchTypesInUse(athletes)).toEqual(expected);
   });
@@ -100,13 +106,37 @@ describe('registration modes and scoring kinds', () => {
   });
 
   it.each([
-    ['one member', mode({ maxMembers: 1, sharedScorecard: true, countBest: 3 }), { kind: 'individual' }],
+    [
+      'one member',
+      mode({ maxMembers: 1, sharedScorecard: true, countBest: 3 }),
+      { kind: 'individual' },
+    ],
     ['two members, nothing set', mode({ minMembers: 2, maxMembers: 2 }), { kind: 'pair' }],
-    ['two members, shared false', mode({ minMembers: 2, maxMembers: 2, sharedScorecard: false }), { kind: 'team', countBest: 2 }],
-    ['three members, shared true', mode({ minMembers: 3, maxMembers: 3, sharedScorecard: true }), { kind: 'pair' }],
-    ['team without countBest, min 6', mode({ minMembers: 6, maxMembers: 8 }), { kind: 'team', countBest: 4 }],
-    ['team without countBest, min 3', mode({ minMembers: 3, maxMembers: 5 }), { kind: 'team', countBest: 3 }],
-    ['team with countBest', mode({ minMembers: 5, maxMembers: 7, countBest: 5 }), { kind: 'team', countBest: 5 }],
+    [
+      'two members, shared false',
+      mode({ minMembers: 2, maxMembers: 2, sharedScorecard: false }),
+      { kind: 'team', countBest: 2 },
+    ],
+    [
+      'three members, shared true',
+      mode({ minMembers: 3, maxMembers: 3, sharedScorecard: true }),
+      { kind: 'pair' },
+    ],
+    [
+      'team without countBest, min 6',
+      mode({ minMembers: 6, maxMembers: 8 }),
+      { kind: 'team', countBest: 4 },
+    ],
+    [
+      'team without countBest, min 3',
+      mode({ minMembers: 3, maxMembers: 5 }),
+      { kind: 'team', countBest: 3 },
+    ],
+    [
+      'team with countBest',
+      mode({ minMembers: 5, maxMembers: 7, countBest: 5 }),
+      { kind: 'team', countBest: 5 },
+    ],
   ])('%s', (_name, m, expected) => {
     applyConfig({ registrationModes: [m] });
     expect(scoringKindOf('X')).toEqual(expected);
@@ -121,7 +151,12 @@ describe('registration modes and scoring kinds', () => {
     });
     expect(registrationModeOf('X').label).toBe('first');
     expect(isMultiMemberType('X')).toBe(true);
-    expect(registrationModeOf('Y')).toEqual({ matchType: 'Y', label: 'Y', minMembers: 1, maxMembers: 1 });
+    expect(registrationModeOf('Y')).toEqual({
+      matchType: 'Y',
+      label: 'Y',
+      minMembers: 1,
+      maxMembers: 1,
+    });
     expect(isMultiMemberType('Y')).toBe(false);
   });
 });
@@ -218,7 +253,13 @@ describe('age divisions', () => {
   });
 
   it.each([
-    [[55], [['div-1', 'รุ่นอายุ 54 ปีลงมา', null, 54], ['div-2', 'รุ่นอายุ 55 ปีขึ้นไป', 55, null]]],
+    [
+      [55],
+      [
+        ['div-1', 'รุ่นอายุ 54 ปีลงมา', null, 54],
+        ['div-2', 'รุ่นอายุ 55 ปีขึ้นไป', 55, null],
+      ],
+    ],
     [
       [55, 70],
       [
@@ -228,13 +269,22 @@ describe('age divisions', () => {
       ],
     ],
   ])('divisionsFromBoundaries(%j)', (boundaries, expected) => {
-    const divisions = divisionsFromBoundaries(boundaries).map((d) => [d.key, d.label, d.minAge, d.maxAge]);
+    const divisions = divisionsFromBoundaries(boundaries).map((d) => [
+      d.key,
+      d.label,
+      d.minAge,
+      d.maxAge,
+    ]);
     expect(divisions).toEqual(expected);
   });
 
   const relabelled = divisionsFromBoundaries([40, 60]).map((d) => ({ ...d, label: 'ชื่ออื่น' }));
-  const shifted = divisionsFromBoundaries([40, 60]).map((d, i) => (i === 1 ? { ...d, maxAge: 58 } : d));
-  const openMiddle = divisionsFromBoundaries([40, 60]).map((d, i) => (i === 1 ? { ...d, minAge: null } : d));
+  const shifted = divisionsFromBoundaries([40, 60]).map((d, i) =>
+    i === 1 ? { ...d, maxAge: 58 } : d,
+  );
+  const openMiddle = divisionsFromBoundaries([40, 60]).map((d, i) =>
+    i === 1 ? { ...d, minAge: null } : d,
+  );
 
   it.each([
     ['no divisions', [], []],

@@ -51,9 +51,7 @@ export function isMultiMemberType(type: string): boolean {
 }
 
 export type ScoringKind =
-  | { kind: 'individual' }
-  | { kind: 'pair' }
-  | { kind: 'team'; countBest: number };
+  { kind: 'individual' } | { kind: 'pair' } | { kind: 'team'; countBest: number };
 
 /**
  * How entries of a match type are scored: alone, as a pair on one shared
@@ -83,7 +81,11 @@ interface TeamLike {
 }
 
 /** Name of the athlete's team in a match type, or null when the athlete has none. */
-export function teamNameOf(teams: readonly TeamLike[], athleteId: string, type: string): string | null {
+export function teamNameOf(
+  teams: readonly TeamLike[],
+  athleteId: string,
+  type: string,
+): string | null {
   const team = teams.find((t) => t.matchType === type && t.members.some((m) => m.id === athleteId));
   return team ? team.name : null;
 }
@@ -92,7 +94,10 @@ const PAIR_PREFIX = 'คู่ที่';
 const NUMBERED_PAIR = /^คู่ที่\s*(\d+)$/u;
 
 /** The next automatic pair name: one above the highest "คู่ที่ N" of that match type. */
-export function nextPairName(teams: readonly { name: string; matchType: string }[], type: string): string {
+export function nextPairName(
+  teams: readonly { name: string; matchType: string }[],
+  type: string,
+): string {
   let highest = 0;
   for (const team of teams) {
     if (team.matchType !== type) continue;
@@ -108,7 +113,10 @@ export function gateNumbers(): number[] {
 }
 
 /** Whether an athlete's age falls in a division; no division takes everyone. */
-export function fitsDivision(athlete: { age: number }, division: AgeDivision | null | undefined): boolean {
+export function fitsDivision(
+  athlete: { age: number },
+  division: AgeDivision | null | undefined,
+): boolean {
   if (!division) return true;
   const { minAge, maxAge } = division;
   return (minAge === null || athlete.age >= minAge) && (maxAge === null || athlete.age <= maxAge);

@@ -56,7 +56,8 @@ describe('writePersisted', () => {
     writePersisted(store, key, { tab: 'ทีม', day: 2 });
     expect(key).toBe('ranking:t-1:tab');
     expect(store.getItem(key)).toBe('{"tab":"ทีม","day":2}');
-    const isTab = (v: unknown): v is { tab: string; day: number } => typeof v === 'object' && v !== null;
+    const isTab = (v: unknown): v is { tab: string; day: number } =>
+      typeof v === 'object' && v !== null;
     expect(readPersisted(store, key, { tab: '', day: 0 }, isTab)).toEqual({ tab: 'ทีม', day: 2 });
   });
 

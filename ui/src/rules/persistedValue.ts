@@ -45,7 +45,11 @@ export function readPersisted<T>(
 }
 
 /** Stores the value as JSON under `key`; nothing happens without a key, and storage errors are ignored. */
-export function writePersisted(store: KeyValueStore | null, key: string | null, value: unknown): void {
+export function writePersisted(
+  store: KeyValueStore | null,
+  key: string | null,
+  value: unknown,
+): void {
   if (key === null || store === null) return;
   try {
     store.setItem(key, JSON.stringify(value));

@@ -1,7 +1,14 @@
 import { useEffect, useState } from 'react';
 import { NavLink, Outlet } from 'react-router-dom';
 import { platformInfo } from '../platform';
-import { APP_NAME, CONFIG_WARNING_PREFIX, CONFIG_WARNING_SUFFIX, NAV_LINKS, ROUTES, VERSION_PREFIX } from './strings';
+import {
+  APP_NAME,
+  CONFIG_WARNING_PREFIX,
+  CONFIG_WARNING_SUFFIX,
+  NAV_LINKS,
+  ROUTES,
+  VERSION_PREFIX,
+} from './strings';
 import { TournamentBar } from './TournamentBar';
 
 function VersionLine() {

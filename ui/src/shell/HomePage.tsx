@@ -50,8 +50,12 @@ export function HomePage() {
             <h1 className="banner-title">{current.name}</h1>
             <div className="chips">
               {current.venue && <span className="chip">{HOME_TEXT.venueChip + current.venue}</span>}
-              {current.eventDate && <span className="chip">{HOME_TEXT.dateChip + thaiLongDate(current.eventDate)}</span>}
-              <span className="chip">{current.format === 'open' ? HOME_TEXT.formatChip.open : HOME_TEXT.formatChip.hat}</span>
+              {current.eventDate && (
+                <span className="chip">{HOME_TEXT.dateChip + thaiLongDate(current.eventDate)}</span>
+              )}
+              <span className="chip">
+                {current.format === 'open' ? HOME_TEXT.formatChip.open : HOME_TEXT.formatChip.hat}
+              </span>
             </div>
           </>
         ) : (

@@ -50,7 +50,12 @@ export function TournamentBar() {
             ))}
           </select>
         )}
-        <button type="button" className="btn" aria-expanded={open} onClick={() => setOpen((o) => !o)}>
+        <button
+          type="button"
+          className="btn"
+          aria-expanded={open}
+          onClick={() => setOpen((o) => !o)}
+        >
           {BAR_TEXT.manage}
         </button>
       </div>

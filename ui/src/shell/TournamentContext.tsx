@@ -1,6 +1,21 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
 import { errorText, invoke } from '../platform';
-import { browserStorage, DEFAULT_FORMAT, type Course, type Tournament, type TournamentFormat } from '../rules';
+import {
+  browserStorage,
+  DEFAULT_FORMAT,
+  type Course,
+  type Tournament,
+  type TournamentFormat,
+} from '../rules';
 import { CURRENT_TOURNAMENT_KEY } from './strings';
 import {
   afterCreate,
@@ -24,7 +39,12 @@ export interface TournamentContextValue {
   error: string | null;
   refresh(): Promise<void>;
   setCurrentId(id: string | null): void;
-  create(name: string, eventDate: string | null, venue: string | null, format?: TournamentFormat): Promise<Tournament>;
+  create(
+    name: string,
+    eventDate: string | null,
+    venue: string | null,
+    format?: TournamentFormat,
+  ): Promise<Tournament>;
   remove(id: string): Promise<void>;
   update(id: string, name: string, eventDate: string | null, venue: string | null): Promise<void>;
   setFormat(id: string, format: TournamentFormat): Promise<void>;
@@ -78,11 +98,24 @@ export function TournamentProvider({ children }: { children: ReactNode }) {
     void refresh();
   }, [refresh]);
 
-  const setCurrentId = useCallback((id: string | null) => setState((s) => ({ ...s, currentId: id })), []);
+  const setCurrentId = useCallback(
+    (id: string | null) => setState((s) => ({ ...s, currentId: id })),
+    [],
+  );
 
   const create = useCallback(
-    async (name: string, eventDate: string | null, venue: string | null, format: TournamentFormat = DEFAULT_FORMAT) => {
-      const created = await invoke<Tournament>('create_tournament', { name, eventDate, venue, format });
+    async (
+      name: string,
+      eventDate: string | null,
+      venue: string | null,
+      format: TournamentFormat = DEFAULT_FORMAT,
+    ) => {
+      const created = await invoke<Tournament>('create_tournament', {
+        name,
+        eventDate,
+        venue,
+        format,
+      });
       setState((s) => afterCreate(s, created));
       return created;
     },
@@ -94,11 +127,14 @@ export function TournamentProvider({ children }: { children: ReactNode }) {
     setState((s) => afterRemove(s, id));
   }, []);
 
-  const update = useCallback(async (id: string, name: string, eventDate: string | null, venue: string | null) => {
-    const edit = normaliseEdit(name, eventDate, venue);
-    await invoke<null>('update_tournament', { tournamentId: id, ...edit });
-    setState((s) => afterUpdate(s, id, edit));
-  }, []);
+  const update = useCallback(
+    async (id: string, name: string, eventDate: string | null, venue: string | null) => {
+      const edit = normaliseEdit(name, eventDate, venue);
+      await invoke<null>('update_tournament', { tournamentId: id, ...edit });
+      setState((s) => afterUpdate(s, id, edit));
+    },
+    [],
+  );
 
   const setFormat = useCallback(async (id: string, format: TournamentFormat) => {
     await invoke<null>('set_tournament_format', { tournamentId: id, format });

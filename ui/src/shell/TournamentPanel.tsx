@@ -1,6 +1,12 @@
 import { useState, type FormEvent } from 'react';
 import { openFileDialog, saveFileDialog, invoke } from '../platform';
-import { DEFAULT_FORMAT, FORMATS, isTournamentFormat, type Tournament, type TournamentFormat } from '../rules';
+import {
+  DEFAULT_FORMAT,
+  FORMATS,
+  isTournamentFormat,
+  type Tournament,
+  type TournamentFormat,
+} from '../rules';
 import { BACKUP_FILTERS, PANEL_TEXT } from './strings';
 import { useTournaments } from './TournamentContext';
 import { backupFileName, tournamentDetails } from './tournaments';
@@ -17,7 +23,13 @@ export function TournamentPanel({ busy, run, onClose }: PanelProps) {
     <div className="panel tournament-panel" role="region" aria-label={PANEL_TEXT.heading}>
       <div className="panel-header">
         <h2>{PANEL_TEXT.heading}</h2>
-        <button type="button" className="btn btn-icon" title={PANEL_TEXT.closeLabel} aria-label={PANEL_TEXT.closeLabel} onClick={onClose}>
+        <button
+          type="button"
+          className="btn btn-icon"
+          title={PANEL_TEXT.closeLabel}
+          aria-label={PANEL_TEXT.closeLabel}
+          onClick={onClose}
+        >
           {PANEL_TEXT.close}
         </button>
       </div>
@@ -187,7 +199,12 @@ function TournamentRow({ tournament, busy, run }: Runner & { tournament: Tournam
   );
 }
 
-function EditForm({ tournament, busy, run, onDone }: Runner & { tournament: Tournament; onDone: () => void }) {
+function EditForm({
+  tournament,
+  busy,
+  run,
+  onDone,
+}: Runner & { tournament: Tournament; onDone: () => void }) {
   const { update } = useTournaments();
   const [fields, setFields] = useState<TournamentFieldValues>({
     name: tournament.name,
@@ -220,7 +237,10 @@ function BackupSection({ busy, run }: Runner) {
 
   const backup = async () => {
     if (!current) return;
-    const destPath = await saveFileDialog({ defaultPath: backupFileName(current.name), filters: BACKUP_FILTERS });
+    const destPath = await saveFileDialog({
+      defaultPath: backupFileName(current.name),
+      filters: BACKUP_FILTERS,
+    });
     if (!destPath) return;
     await run(async () => {
       await invoke<null>('backup_database', { tournamentId: current.id, destPath });
@@ -245,7 +265,12 @@ function BackupSection({ busy, run }: Runner) {
       <h3>{PANEL_TEXT.backupHeading}</h3>
       <p className="small muted">{PANEL_TEXT.backupExplanation}</p>
       <div className="button-row">
-        <button type="button" className="btn" disabled={busy || !current} onClick={() => void backup()}>
+        <button
+          type="button"
+          className="btn"
+          disabled={busy || !current}
+          onClick={() => void backup()}
+        >
           {PANEL_TEXT.backup}
         </button>
         <button type="button" className="btn" disabled={busy} onClick={() => void restore()}>

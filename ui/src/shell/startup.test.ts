@@ -1,13 +1,19 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { CommandError } from '../platform/invoke';
-import { builtInConfig, restoreBuiltInRules, rules, type Athlete, type MatchResult } from '../rules';
+import {
+  builtInConfig,
+  restoreBuiltInRules,
+  rules,
+  type Athlete,
+  type MatchResult,
+} from '../rules';
 import { homeFigures, startInterface } from './startup';
 
 afterEach(() => restoreBuiltInRules());
 
 function fakeCore(answers: Record<string, unknown>) {
   const calls: string[] = [];
-  const invoke = async <T,>(command: string): Promise<T> => {
+  const invoke = async <T>(command: string): Promise<T> => {
     calls.push(command);
     const answer = answers[command];
     if (answer instanceof Error) throw answer;
@@ -39,12 +45,19 @@ describe('startInterface', () => {
   });
 
   it.each([
-    ['an error of the core', new CommandError('อ่านไฟล์ config.json ไม่ได้ (x)', 'get_app_config'), 'อ่านไฟล์ config.json ไม่ได้ (x)'],
+    [
+      'an error of the core',
+      new CommandError('อ่านไฟล์ config.json ไม่ได้ (x)', 'get_app_config'),
+      'อ่านไฟล์ config.json ไม่ได้ (x)',
+    ],
     ['an answer that is not an object', [1, 2], 'get_app_config: ค่าตั้งค่าที่ได้รับไม่ใช่ object'],
     ['null', null, 'get_app_config: ค่าตั้งค่าที่ได้รับไม่ใช่ object'],
   ])('keeps the built-in rules and warns on %s', async (_name, answer, warning) => {
     const { invoke } = fakeCore({ initialize_database: null, get_app_config: answer });
-    await expect(startInterface(invoke)).resolves.toEqual({ kind: 'ready', configWarning: warning });
+    await expect(startInterface(invoke)).resolves.toEqual({
+      kind: 'ready',
+      configWarning: warning,
+    });
     expect(rules.gates).toBe(12);
     expect(rules.coursePar).toBe(48);
   });

@@ -1,12 +1,17 @@
 import { errorText } from '../platform/invoke';
-import { applyConfig, individualCards, type AppConfig, type Athlete, type MatchResult } from '../rules';
+import {
+  applyConfig,
+  individualCards,
+  type AppConfig,
+  type Athlete,
+  type MatchResult,
+} from '../rules';
 import { INIT_FAILURE_LOG } from './strings';
 
 type Invoke = <T>(command: string, args?: object) => Promise<T>;
 
 export type StartResult =
-  | { kind: 'failed'; error: string }
-  | { kind: 'ready'; configWarning: string | null };
+  { kind: 'failed'; error: string } | { kind: 'ready'; configWarning: string | null };
 
 /**
  * Prepares the core and installs the configuration. A database that cannot be
@@ -45,7 +50,11 @@ export interface HomeFigures {
 
 export const NO_FIGURES: HomeFigures = { athletes: '-', sexes: '-', matchDates: '-', cards: '-' };
 
-export function homeFigures(athletes: Athlete[], matchDates: string[], cards: MatchResult[]): HomeFigures {
+export function homeFigures(
+  athletes: Athlete[],
+  matchDates: string[],
+  cards: MatchResult[],
+): HomeFigures {
   const men = athletes.filter((a) => a.sex === 'male').length;
   const women = athletes.filter((a) => a.sex === 'female').length;
   return {

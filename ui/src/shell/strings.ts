@@ -90,7 +90,12 @@ export const HOME_TEXT = {
   noFigure: '-',
 } as const;
 
-export const HOME_CARDS: readonly { icon: string; title: string; description: string; to: string }[] = [
+export const HOME_CARDS: readonly {
+  icon: string;
+  title: string;
+  description: string;
+  to: string;
+}[] = [
   { icon: '📝', title: 'ลงทะเบียน', description: 'เพิ่มข้อมูลนักกีฬา', to: ROUTES.register },
   { icon: '🧮', title: 'กระดานคะแนน', description: 'กรอกคะแนนแบบตาราง', to: ROUTES.scoreBoard },
   { icon: '📊', title: 'แฮนดิแคป', description: 'คำนวณแฮนดิแคป', to: ROUTES.handicap },

@@ -40,7 +40,10 @@ describe('refresh', () => {
     ['picks the first when none was current', null, ['a', 'b'], 'a'],
     ['has none for an empty list', 'a', [], null],
   ])('%s', (_name, currentId, ids, expected) => {
-    const next = afterRefresh({ ...state(currentId), error: 'old' }, ids.map((id) => t(id)));
+    const next = afterRefresh(
+      { ...state(currentId), error: 'old' },
+      ids.map((id) => t(id)),
+    );
     expect(next.currentId).toBe(expected);
     expect(next.tournaments.map((x) => x.id)).toEqual(ids);
     expect(next.error).toBeNull();
@@ -84,7 +87,12 @@ describe('local changes', () => {
   });
 
   it.each([
-    ['  ชื่อใหม่  ', '2024-06-01', '  สนามกลาง ', { name: 'ชื่อใหม่', eventDate: '2024-06-01', venue: 'สนามกลาง' }],
+    [
+      '  ชื่อใหม่  ',
+      '2024-06-01',
+      '  สนามกลาง ',
+      { name: 'ชื่อใหม่', eventDate: '2024-06-01', venue: 'สนามกลาง' },
+    ],
     ['ก', '', '   ', { name: 'ก', eventDate: null, venue: null }],
     ['ก', null, null, { name: 'ก', eventDate: null, venue: null }],
   ])('normaliseEdit(%j, %j, %j)', (name, date, venue, expected) => {
@@ -105,7 +113,10 @@ describe('local changes', () => {
 
 describe('labels', () => {
   it.each([
-    [t('a', { name: 'ชิงแชมป์', eventDate: '2024-06-01', format: 'open' }), 'ชิงแชมป์ (2024-06-01) · OPEN'],
+    [
+      t('a', { name: 'ชิงแชมป์', eventDate: '2024-06-01', format: 'open' }),
+      'ชิงแชมป์ (2024-06-01) · OPEN',
+    ],
     [t('a', { name: 'ซ้อม' }), 'ซ้อม · เปิดหมวก'],
   ])('drop-down label %#', (tournament, expected) => {
     expect(tournamentOptionLabel(tournament)).toBe(expected);

@@ -11,7 +11,11 @@ export interface TournamentState {
 /** A fresh list from the core: the current id stays if the list still holds it, else the first one. */
 export function afterRefresh(state: TournamentState, list: Tournament[]): TournamentState {
   const keep = state.currentId !== null && list.some((t) => t.id === state.currentId);
-  return { tournaments: list, currentId: keep ? state.currentId : (list[0]?.id ?? null), error: null };
+  return {
+    tournaments: list,
+    currentId: keep ? state.currentId : (list[0]?.id ?? null),
+    error: null,
+  };
 }
 
 export function afterRefreshFailed(state: TournamentState, error: string): TournamentState {
@@ -35,15 +39,28 @@ export function afterRemove(state: TournamentState, id: string): TournamentState
   };
 }
 
-function changeOne(state: TournamentState, id: string, change: (t: Tournament) => Tournament): TournamentState {
+function changeOne(
+  state: TournamentState,
+  id: string,
+  change: (t: Tournament) => Tournament,
+): TournamentState {
   return { ...state, tournaments: state.tournaments.map((t) => (t.id === id ? change(t) : t)) };
 }
 
-export function afterFormat(state: TournamentState, id: string, format: TournamentFormat): TournamentState {
+export function afterFormat(
+  state: TournamentState,
+  id: string,
+  format: TournamentFormat,
+): TournamentState {
   return changeOne(state, id, (t) => ({ ...t, format }));
 }
 
-export function afterStartCourse(state: TournamentState, id: string, sex: string, course: Course): TournamentState {
+export function afterStartCourse(
+  state: TournamentState,
+  id: string,
+  sex: string,
+  course: Course,
+): TournamentState {
   return changeOne(state, id, (t) =>
     sex === 'male' ? { ...t, startCourseMale: course } : { ...t, startCourseFemale: course },
   );
@@ -56,7 +73,11 @@ export interface TournamentEdit {
   venue: string | null;
 }
 
-export function normaliseEdit(name: string, eventDate: string | null, venue: string | null): TournamentEdit {
+export function normaliseEdit(
+  name: string,
+  eventDate: string | null,
+  venue: string | null,
+): TournamentEdit {
   const trimmedVenue = (venue ?? '').trim();
   return {
     name: name.trim(),
@@ -65,7 +86,11 @@ export function normaliseEdit(name: string, eventDate: string | null, venue: str
   };
 }
 
-export function afterUpdate(state: TournamentState, id: string, edit: TournamentEdit): TournamentState {
+export function afterUpdate(
+  state: TournamentState,
+  id: string,
+  edit: TournamentEdit,
+): TournamentState {
   return changeOne(state, id, (t) => ({ ...t, ...edit }));
 }
 

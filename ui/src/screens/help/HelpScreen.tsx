@@ -4,7 +4,9 @@ import { boldPieces, HEADING, helpPanels, type HelpBlock } from './helpTexts';
 function Rich({ text }: { text: string }) {
   return (
     <>
-      {boldPieces(text).map((piece, i) => (piece.bold ? <strong key={i}>{piece.text}</strong> : <span key={i}>{piece.text}</span>))}
+      {boldPieces(text).map((piece, i) =>
+        piece.bold ? <strong key={i}>{piece.text}</strong> : <span key={i}>{piece.text}</span>,
+      )}
     </>
   );
 }

@@ -9,7 +9,8 @@ export function registrationModesText(modes: readonly RegistrationMode[]): strin
   return modes
     .map((m) => {
       if (m.maxMembers <= 1) return `${m.label} (${m.matchType})`;
-      const size = m.minMembers === m.maxMembers ? `${m.maxMembers}` : `${m.minMembers}-${m.maxMembers}`;
+      const size =
+        m.minMembers === m.maxMembers ? `${m.maxMembers}` : `${m.minMembers}-${m.maxMembers}`;
       return `${m.label} (${m.matchType} ${size} คน)`;
     })
     .join(', ');
@@ -52,7 +53,8 @@ export function cashStepText(step: number): string {
 // ---- The panels. ----
 
 /** One piece of a panel. Text may mark key terms as **bold**. */
-export type HelpBlock = { kind: 'p'; text: string } | { kind: 'ul'; items: string[] } | { kind: 'ol'; items: string[] };
+export type HelpBlock =
+  { kind: 'p'; text: string } | { kind: 'ul'; items: string[] } | { kind: 'ol'; items: string[] };
 
 export interface HelpPanel {
   heading: string;
@@ -82,7 +84,9 @@ export function helpPanels(r: Rules): HelpPanel[] {
     {
       heading: '🏟️ ทัวร์นาเมนต์',
       blocks: [
-        p('ข้อมูลทุกอย่าง (นักกีฬา กลุ่ม คะแนน งบประมาณ รางวัล) เป็นของ **ทัวร์นาเมนต์** ใดทัวร์นาเมนต์หนึ่ง — เลือกหรือสร้างได้ที่แถบด้านบน'),
+        p(
+          'ข้อมูลทุกอย่าง (นักกีฬา กลุ่ม คะแนน งบประมาณ รางวัล) เป็นของ **ทัวร์นาเมนต์** ใดทัวร์นาเมนต์หนึ่ง — เลือกหรือสร้างได้ที่แถบด้านบน',
+        ),
         ul(
           'กด "จัดการ" เพื่อเพิ่ม แก้ไข หรือลบทัวร์นาเมนต์ และสำรองหรือนำเข้าไฟล์ฐานข้อมูล',
           '**เปิดหมวก** — จัดอันดับสะสมจากทุกวันแข่ง (ค่าเฉลี่ย)',
@@ -184,7 +188,9 @@ export function helpPanels(r: Rules): HelpPanel[] {
     {
       heading: '🥇 รางวัล',
       blocks: [
-        p('แต่ละประเภทมี **เงินรางวัล** และ **เงินสำรอง** ของตัวเอง — ดูได้ที่แท็บ "ผู้ได้รับรางวัล" และ "สร้างรางวัล"'),
+        p(
+          'แต่ละประเภทมี **เงินรางวัล** และ **เงินสำรอง** ของตัวเอง — ดูได้ที่แท็บ "ผู้ได้รับรางวัล" และ "สร้างรางวัล"',
+        ),
         ul(
           'สร้างแถวรางวัลแล้วผูกกับอันดับ — พิมพ์ใบรางวัลได้',
           `สูตรในตัว: **Top 5 ชาย** / **Top 5 หญิง** (${percentsText(r.awardsTop5Percents)}) และ **Top 10 ชาย** / **Top 10 หญิง** (${percentsText(r.awardsRankPercents)}) เป็นเปอร์เซ็นต์ของเงินรางวัล — เงินแบ่งตามจำนวนประเภทที่แข่งขัน`,
