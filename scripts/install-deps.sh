@@ -14,6 +14,7 @@ packages=(
   xvfb xauth fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji
   chromium
   libx11-dev
+  clang-format clang-tidy
 )
 
 missing=()
@@ -34,8 +35,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The interface's and the end-to-end tests' packages, from their committed lock files.
-for dir in ui e2e; do
+# The linters' and formatters' packages (root), the interface's and the
+# end-to-end tests' packages, each from its committed lock file.
+for dir in . ui e2e; do
   if [ -f "$here/$dir/package-lock.json" ]; then
     stamp="$here/$dir/node_modules/.lock-stamp"
     if [ ! -f "$stamp" ] || ! cmp -s "$here/$dir/package-lock.json" "$stamp"; then

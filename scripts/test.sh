@@ -12,6 +12,9 @@ step() { printf '\n=== %s ===\n' "$*"; }
 step "dependencies"
 bash scripts/install-deps.sh
 
+step "code checks: formatting, ESLint, clang-tidy"
+bash scripts/lint.sh
+
 step "interface: type check and unit tests"
 (cd ui && npm run typecheck && npm test)
 

@@ -88,7 +88,7 @@ struct UpgradeCase {
 };
 
 TEST_F(Config, OlderValuesAreUpgraded) {
-  auto mode = [](int min, int max, Json extra = Json::object()) {
+  auto mode = [](int min, int max, const Json& extra = Json::object()) {
     Json m = {{"matchType", "ม"}, {"label", "ม"}, {"minMembers", min}, {"maxMembers", max}};
     m.update(extra);
     return Json{{"registrationModes", Json::array({m})}};

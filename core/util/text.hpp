@@ -12,6 +12,6 @@ std::string format_message(std::string_view templ, std::initializer_list<std::st
 std::string trim(std::string_view text);
 
 // Replaces every invalid UTF-8 sequence with U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
+std::string utf8_lossy(std::string_view in);
 
 }  // namespace kestrune

@@ -143,7 +143,7 @@ TEST(HttpShell, RunsCommandsAndRefusesBadRequestsWithoutDying) {
   ASSERT_GT(server.port, 0);
   auto c = server.client();
   auto post = [&](const std::string& cmd, const std::string& body) {
-    return c.Post(("/invoke/" + cmd).c_str(), server.auth(), body, "application/json");
+    return c.Post("/invoke/" + cmd, server.auth(), body, "application/json");
   };
 
   auto r = post("initialize_database", "");

@@ -105,7 +105,7 @@ TEST_F(GtkBackendTest, PagesReachTheCoreTheServicesAndEachOther) {
   };
 
   // Probe reports are taken here; everything else goes to the application.
-  backend.on_request([&](SchemeRequest request, Reply reply) {
+  backend.on_request([&](SchemeRequest request, const Reply& reply) {
     if (request.path.starts_with("/probe/")) {
       Json body = Json::parse(request.body, nullptr, false);
       if (request.path == "/probe/results") {

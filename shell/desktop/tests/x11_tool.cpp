@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     const guchar* pixels = gdk_pixbuf_read_pixels(picture);
     for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
       for (int x = 0; x < gdk_pixbuf_get_width(picture); ++x) {
-        const guchar* p = pixels + y * stride + x * channels;
+        const guchar* p =
+            pixels + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * channels;
         seen.insert((static_cast<unsigned long>(p[0]) << 16) | (p[1] << 8) | p[2]);
       }
     }

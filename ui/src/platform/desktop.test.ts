@@ -5,10 +5,10 @@ function shell(status: number, body: string) {
   const calls: { route: string; body: unknown }[] = [];
   const target = new EventTarget();
   const desktop = makeDesktop(
-    async (input, init) => {
-      calls.push({ route: input, body: JSON.parse(String(init?.body)) });
+    (input, init) => {
+      calls.push({ route: input, body: JSON.parse(init?.body as string) });
       expect(init?.method).toBe('POST');
-      return new Response(body, { status });
+      return Promise.resolve(new Response(body, { status }));
     },
     () => target,
   );

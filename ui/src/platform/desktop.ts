@@ -39,10 +39,7 @@ interface EventDetail {
 }
 
 /** Builds the services over the given fetch and event target (the page's own by default). */
-export function makeDesktop(
-  fetchImpl: FetchLike,
-  target: () => EventTarget = () => globalThis as unknown as EventTarget,
-) {
+export function makeDesktop(fetchImpl: FetchLike, target: () => EventTarget = () => globalThis) {
   async function ask(route: string, body: object): Promise<unknown> {
     const response = await fetchImpl(route, {
       method: 'POST',

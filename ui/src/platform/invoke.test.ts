@@ -3,9 +3,9 @@ import { CommandError, errorText, makeInvoke, NETWORK_FAILURE } from './invoke';
 
 function answering(status: number, body: string) {
   const calls: { input: string; init: RequestInit | undefined }[] = [];
-  const invoke = makeInvoke(async (input, init) => {
+  const invoke = makeInvoke((input, init) => {
     calls.push({ input, init });
-    return new Response(body, { status });
+    return Promise.resolve(new Response(body, { status }));
   });
   return { invoke, calls };
 }
@@ -22,7 +22,7 @@ describe('invoke', () => {
     expect(calls).toHaveLength(1);
     expect(calls[0]!.input).toBe('/invoke/update_tournament');
     expect(calls[0]!.init?.method).toBe('POST');
-    expect(JSON.parse(String(calls[0]!.init?.body))).toEqual({
+    expect(JSON.parse(calls[0]!.init?.body as string)).toEqual({
       tournamentId: 't',
       name: 'ก',
       eventDate: null,
@@ -63,9 +63,7 @@ describe('invoke', () => {
   });
 
   it('turns a network failure into a Thai message', async () => {
-    const invoke = makeInvoke(async () => {
-      throw new TypeError('Failed to fetch');
-    });
+    const invoke = makeInvoke(() => Promise.reject(new TypeError('Failed to fetch')));
     await expect(invoke('list_tournaments')).rejects.toThrow(NETWORK_FAILURE);
   });
 

@@ -37,18 +37,23 @@ export interface TournamentContextValue {
   currentId: string | null;
   /** The message of the last failed `list_tournaments`. */
   error: string | null;
-  refresh(): Promise<void>;
-  setCurrentId(id: string | null): void;
-  create(
+  refresh: () => Promise<void>;
+  setCurrentId: (id: string | null) => void;
+  create: (
     name: string,
     eventDate: string | null,
     venue: string | null,
     format?: TournamentFormat,
-  ): Promise<Tournament>;
-  remove(id: string): Promise<void>;
-  update(id: string, name: string, eventDate: string | null, venue: string | null): Promise<void>;
-  setFormat(id: string, format: TournamentFormat): Promise<void>;
-  setStartCourse(sex: string, course: Course): Promise<void>;
+  ) => Promise<Tournament>;
+  remove: (id: string) => Promise<void>;
+  update: (
+    id: string,
+    name: string,
+    eventDate: string | null,
+    venue: string | null,
+  ) => Promise<void>;
+  setFormat: (id: string, format: TournamentFormat) => Promise<void>;
+  setStartCourse: (sex: string, course: Course) => Promise<void>;
 }
 
 const TournamentContext = createContext<TournamentContextValue | null>(null);

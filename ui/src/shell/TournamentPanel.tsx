@@ -103,7 +103,7 @@ function CreateForm({ busy, run }: Runner) {
   };
 
   return (
-    <form className="create-form" onSubmit={submit}>
+    <form className="create-form" onSubmit={(e) => void submit(e)}>
       <h3>{PANEL_TEXT.createHeading}</h3>
       <div className="form-row">
         <TournamentFields values={fields} onChange={setFields} />
@@ -220,7 +220,7 @@ function EditForm({
   };
 
   return (
-    <form className="edit-form" onSubmit={submit}>
+    <form className="edit-form" onSubmit={(e) => void submit(e)}>
       <TournamentFields values={fields} onChange={setFields} />
       <button type="button" className="btn" disabled={busy} onClick={onDone}>
         {PANEL_TEXT.cancel}

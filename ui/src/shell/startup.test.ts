@@ -13,11 +13,11 @@ afterEach(() => restoreBuiltInRules());
 
 function fakeCore(answers: Record<string, unknown>) {
   const calls: string[] = [];
-  const invoke = async <T>(command: string): Promise<T> => {
+  const invoke = <T>(command: string): Promise<T> => {
     calls.push(command);
     const answer = answers[command];
-    if (answer instanceof Error) throw answer;
-    return answer as T;
+    if (answer instanceof Error) return Promise.reject(answer);
+    return Promise.resolve(answer as T);
   };
   return { invoke, calls };
 }
