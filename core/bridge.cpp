@@ -21,9 +21,51 @@ constexpr std::array kCatalogue = {
     Command{"get_app_config", commands::get_app_config},
     Command{"backup_database", commands::backup_database},
     Command{"restore_database", commands::restore_database},
+    Command{"get_athletes", commands::get_athletes},
+    Command{"add_athlete", commands::add_athlete},
+    Command{"update_athlete", commands::update_athlete},
+    Command{"delete_athlete", commands::delete_athlete},
+    Command{"import_athletes", commands::import_athletes},
+    Command{"read_xlsx_sheets", commands::read_xlsx_sheets},
+    Command{"get_teams", commands::get_teams},
+    Command{"save_team", commands::save_team},
+    Command{"delete_team", commands::delete_team},
+    Command{"save_age_divisions", commands::save_age_divisions},
+    Command{"get_groups", commands::get_groups},
+    Command{"save_groups", commands::save_groups},
+    Command{"list_match_dates", commands::list_match_dates},
+    Command{"create_match_date", commands::create_match_date},
+    Command{"delete_match_date", commands::delete_match_date},
+    Command{"get_match_results", commands::get_match_results},
+    Command{"save_match_result", commands::save_match_result},
+    Command{"delete_match_result", commands::delete_match_result},
+    Command{"set_gate_score", commands::set_gate_score},
+    Command{"delete_gate_score", commands::delete_gate_score},
+    Command{"get_practice_rounds", commands::get_practice_rounds},
+    Command{"set_practice_score", commands::set_practice_score},
+    Command{"delete_practice_score", commands::delete_practice_score},
+    Command{"save_prize_config", commands::save_prize_config},
+    Command{"get_prize_config", commands::get_prize_config},
+    Command{"list_prize_configs", commands::list_prize_configs},
+    Command{"get_sponsors", commands::get_sponsors},
+    Command{"save_sponsors", commands::save_sponsors},
+    Command{"get_prizes", commands::get_prizes},
+    Command{"save_prizes", commands::save_prizes},
+    Command{"list_prize_formulas", commands::list_prize_formulas},
+    Command{"import_prize_formula", commands::import_prize_formula},
+    Command{"delete_prize_formula", commands::delete_prize_formula},
+    Command{"export_prize_formula_template", commands::export_prize_formula_template},
+    Command{"export_xlsx", commands::export_xlsx},
+    Command{"export_csv", commands::export_csv},
+    Command{"check_update", commands::check_update},
+    Command{"install_update", commands::install_update},
 };
 
 }  // namespace
+
+Result<Json> commands::not_ready(std::string_view command) {
+  return Error{format_message("คำสั่ง {} ยังไม่พร้อมใช้งาน", {command})};
+}
 
 std::span<const Command> command_catalogue() { return kCatalogue; }
 

@@ -21,4 +21,71 @@ Result<Json> get_app_config(AppState&, Args&);
 Result<Json> backup_database(AppState&, Args&);
 Result<Json> restore_database(AppState&, Args&);
 
+// Athletes
+Result<Json> get_athletes(AppState&, Args&);
+Result<Json> add_athlete(AppState&, Args&);
+Result<Json> update_athlete(AppState&, Args&);
+Result<Json> delete_athlete(AppState&, Args&);
+
+// Athlete import and workbook reading
+Result<Json> import_athletes(AppState&, Args&);
+Result<Json> read_xlsx_sheets(AppState&, Args&);
+
+// Teams and pairs
+Result<Json> get_teams(AppState&, Args&);
+Result<Json> save_team(AppState&, Args&);
+Result<Json> delete_team(AppState&, Args&);
+
+// Age divisions
+Result<Json> save_age_divisions(AppState&, Args&);
+
+// Play groups
+Result<Json> get_groups(AppState&, Args&);
+Result<Json> save_groups(AppState&, Args&);
+
+// Match days and scorecards
+Result<Json> list_match_dates(AppState&, Args&);
+Result<Json> create_match_date(AppState&, Args&);
+Result<Json> delete_match_date(AppState&, Args&);
+Result<Json> get_match_results(AppState&, Args&);
+Result<Json> save_match_result(AppState&, Args&);
+Result<Json> delete_match_result(AppState&, Args&);
+Result<Json> set_gate_score(AppState&, Args&);
+Result<Json> delete_gate_score(AppState&, Args&);
+
+// Practice rounds
+Result<Json> get_practice_rounds(AppState&, Args&);
+Result<Json> set_practice_score(AppState&, Args&);
+Result<Json> delete_practice_score(AppState&, Args&);
+
+// Prize configurations
+Result<Json> save_prize_config(AppState&, Args&);
+Result<Json> get_prize_config(AppState&, Args&);
+Result<Json> list_prize_configs(AppState&, Args&);
+
+// Sponsors
+Result<Json> get_sponsors(AppState&, Args&);
+Result<Json> save_sponsors(AppState&, Args&);
+
+// Prizes
+Result<Json> get_prizes(AppState&, Args&);
+Result<Json> save_prizes(AppState&, Args&);
+
+// Prize formulas
+Result<Json> list_prize_formulas(AppState&, Args&);
+Result<Json> import_prize_formula(AppState&, Args&);
+Result<Json> delete_prize_formula(AppState&, Args&);
+Result<Json> export_prize_formula_template(AppState&, Args&);
+
+// Table export
+Result<Json> export_xlsx(AppState&, Args&);
+Result<Json> export_csv(AppState&, Args&);
+
+// Self-update
+Result<Json> check_update(AppState&, Args&);
+Result<Json> install_update(AppState&, Args&);
+
+// The answer of a command whose subject is not built yet.
+Result<Json> not_ready(std::string_view command);
+
 }  // namespace kestrune::commands

@@ -330,26 +330,7 @@ Status write_json_file(const std::filesystem::path& path, const Json& value) {
   text.push_back('\n');
   // Written beside the file and renamed over it, so a failed write never
   // leaves half a configuration behind.
-  std::filesystem::path tmp = temp_path_beside(path);
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return Error{std::strerror(errno)};
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
-    f.close();
-    if (f.fail()) {
-      std::error_code ignored;
-      std::filesystem::remove(tmp, ignored);
-      return Error{std::strerror(errno)};
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(tmp, ignored);
-    return file_error(ec);
-  }
-  return {};
+  return write_file_atomically(path, text);
 }
 
 Result<Json> get_app_config() {

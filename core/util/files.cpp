@@ -32,6 +32,81 @@ struct Fd {
 
 }  // namespace
 
+Status fsync_dir(const fs::path& dir) {
+  Fd d;
+  d.fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d.fd < 0) return errno_error();
+  if (::fsync(d.fd) != 0) return errno_error();
+  return {};
+}
+
+namespace {
+
+// Writes every byte, retrying short writes and interruptions.
+bool write_all(int fd, const char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    ssize_t w = ::write(fd, data + done, size - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Flushes and closes out, renames tmp over dest and flushes the folder; on any
+// failure removes tmp.
+Status commit(Fd& out, const fs::path& tmp, const fs::path& dest) {
+  auto fail = [&](Error e) {
+    if (out.fd >= 0) ::close(out.fd);
+    out.fd = -1;
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return e;
+  };
+  if (::fsync(out.fd) != 0) return fail(errno_error());
+  int fd = out.fd;
+  out.fd = -1;
+  if (::close(fd) != 0) return fail(errno_error());
+  std::error_code ec;
+  fs::rename(tmp, dest, ec);
+  if (ec) return fail(file_error(ec));
+  // The new file is in place; a failed folder flush only weakens durability.
+  (void)fsync_dir(dest.parent_path());
+  return {};
+}
+
+}  // namespace
+
+Status write_file_atomically(const fs::path& dest, std::string_view bytes) {
+  fs::path tmp = temp_path_beside(dest);
+  Fd out;
+  out.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out.fd < 0) return errno_error();
+  if (!write_all(out.fd, bytes.data(), bytes.size())) {
+    Error e = errno_error();
+    ::close(out.fd);
+    out.fd = -1;
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return e;
+  }
+  return commit(out, tmp, dest);
+}
+
+Status replace_file(const fs::path& tmp, const fs::path& dest) {
+  Fd out;
+  out.fd = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
+  if (out.fd < 0) {
+    Error e = errno_error();
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return e;
+  }
+  return commit(out, tmp, dest);
+}
+
 Status copy_file_atomically(const fs::path& src, const fs::path& dest) {
   Fd in;
   in.fd = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
@@ -45,45 +120,29 @@ Status copy_file_atomically(const fs::path& src, const fs::path& dest) {
   out.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (out.fd < 0) return errno_error();
 
-  auto fail = [&](Error e) {
-    ::close(out.fd);
-    out.fd = -1;
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    return e;
-  };
-
   char buf[1 << 16];
   for (;;) {
     ssize_t n = ::read(in.fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(errno_error());
+      Error e = errno_error();
+      ::close(out.fd);
+      out.fd = -1;
+      std::error_code ignored;
+      fs::remove(tmp, ignored);
+      return e;
     }
     if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out.fd, buf + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return fail(errno_error());
-      }
-      done += w;
+    if (!write_all(out.fd, buf, static_cast<size_t>(n))) {
+      Error e = errno_error();
+      ::close(out.fd);
+      out.fd = -1;
+      std::error_code ignored;
+      fs::remove(tmp, ignored);
+      return e;
     }
   }
-  if (::fsync(out.fd) != 0) return fail(errno_error());
-  if (::close(out.fd) != 0) {
-    out.fd = -1;
-    return fail(errno_error());
-  }
-  out.fd = -1;
-  std::error_code ec;
-  fs::rename(tmp, dest, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    return file_error(ec);
-  }
-  return {};
+  return commit(out, tmp, dest);
 }
 
 }  // namespace kestrune

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "util/result.hpp"
 
@@ -16,6 +17,19 @@ Error file_error(const std::error_code& ec);
 // new one: the bytes go to a temporary file beside dest, which is flushed and
 // then renamed over dest. A failed copy leaves dest as it was.
 Status copy_file_atomically(const fs::path& src, const fs::path& dest);
+
+// Writes bytes to dest the same way: a temporary file beside dest, flushed
+// to disk, renamed over dest, and the folder flushed so the rename survives a
+// power cut. A failed write leaves dest as it was and no temporary behind.
+Status write_file_atomically(const fs::path& dest, std::string_view bytes);
+
+// Moves a finished temporary file (written by a library that wants a path,
+// such as the workbook writer) over dest: flushes it, renames it, flushes the
+// folder. On failure the temporary file is removed and dest is untouched.
+Status replace_file(const fs::path& tmp, const fs::path& dest);
+
+// Flushes a folder's entries (a rename or a new file in it) to disk.
+Status fsync_dir(const fs::path& dir);
 
 // A temporary name beside target, unique within this process.
 fs::path temp_path_beside(const fs::path& target);
