@@ -120,4 +120,48 @@ export const test = base.extend<{
   },
 });
 
+export interface SharedServer {
+  dataDir: string;
+  /** The tokened address the server printed; opening it signs the page in. */
+  address: string;
+  origin: string;
+  /** Calls a core command directly (e.g. to set up data a test does not type in). */
+  invoke: <T = unknown>(command: string, args?: Record<string, unknown>) => Promise<T>;
+  stop: () => Promise<void>;
+}
+
+/**
+ * One kestrune-server for a whole test file, for tests that can share a data
+ * directory (each using its own tournament): start it in `test.beforeAll`,
+ * open `address` in each test's page, stop it in `test.afterAll`.
+ */
+export async function startSharedServer(options: StartOptions = {}): Promise<SharedServer> {
+  if (!existsSync(serverPath)) {
+    throw new Error(
+      `kestrune-server not found at ${serverPath} (build it, or set KESTRUNE_SERVER)`,
+    );
+  }
+  const ownsDir = options.dataDir === undefined;
+  const dataDir = options.dataDir ?? (await mkdtemp(path.join(tmpdir(), 'kestrune-e2e-')));
+  if (options.prepare) await options.prepare(dataDir);
+  const child = spawn(serverPath, ['--port', '0', '--data-dir', dataDir], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const started: Started = { child, dataDir, ownsDir };
+  const address = await waitForAddress(child);
+  const url = new URL(address);
+  const token = url.searchParams.get('token') ?? '';
+  const invoke = async <T = unknown>(command: string, args: Record<string, unknown> = {}) => {
+    const response = await fetch(`${url.origin}/invoke/${command}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Kestrune-Token': token },
+      body: JSON.stringify(args),
+    });
+    const body: unknown = await response.json();
+    if (!response.ok) throw new Error(String(body));
+    return body as T;
+  };
+  return { dataDir, address, origin: url.origin, invoke, stop: () => stop(started) };
+}
+
 export { expect };
