@@ -4,3 +4,4 @@ export * from './helpers';
 export * from './dates';
 export * from './formats';
 export * from './persistedValue';
+export * from './ranking';

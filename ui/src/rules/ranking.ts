@@ -1,0 +1,529 @@
+/**
+ * The ranking operations. The ranking screen, the display window and the
+ * awards all order entrants through these functions, so an entrant gets the
+ * same place everywhere. Lower scores are better; ties on the score are broken
+ * by count-back: the course played last first, then its gates from the highest
+ * number down, then the start course's gates the same way.
+ */
+import { rules } from './constants';
+import { fitsDivision, roundedMean } from './helpers';
+import type { AgeDivision, Athlete, Course, GateScore, MatchResult, Team } from './types';
+
+/** What the operations read of a card. */
+export type CardLike = Pick<
+  MatchResult,
+  'athleteId' | 'matchDate' | 'event' | 'teamId' | 'courseATotal' | 'courseBTotal' | 'total'
+> & { gates: readonly GateScore[] };
+
+// ---- Thai names ----
+
+const thaiCollator = new Intl.Collator('th');
+
+/** Orders names the way a Thai reader expects. */
+export function compareThai(a: string, b: string): number {
+  return thaiCollator.compare(a, b);
+}
+
+// ---- Course completeness and the notes under a name ----
+
+const COURSES: readonly Course[] = ['A', 'B'];
+
+function entriesOn(card: { gates: readonly GateScore[] }, course: Course): number {
+  let count = 0;
+  for (const gate of card.gates) if (gate.course === course) count++;
+  return count;
+}
+
+/** The courses ("A" then "B") of which the card has all gates (entries are counted). */
+export function completeCourses(card: { gates: readonly GateScore[] }): Course[] {
+  return COURSES.filter((course) => entriesOn(card, course) >= rules.gates);
+}
+
+export function isCardComplete(card: { gates: readonly GateScore[] }): boolean {
+  return completeCourses(card).length === 2;
+}
+
+/** A course's total, or null while the course still misses gates (shown as "-"). */
+export function courseTotalIfComplete(
+  card: Pick<CardLike, 'gates' | 'courseATotal' | 'courseBTotal'>,
+  course: Course,
+): number | null {
+  if (entriesOn(card, course) < rules.gates) return null;
+  return course === 'A' ? card.courseATotal : card.courseBTotal;
+}
+
+/** "รอคอร์ส A, B" for the courses still missing gates; null when the card is complete. */
+export function waitingCoursesNote(card: { gates: readonly GateScore[] }): string | null {
+  const complete = completeCourses(card);
+  const waiting = COURSES.filter((course) => !complete.includes(course));
+  return waiting.length === 0 ? null : `รอคอร์ส ${waiting.join(', ')}`;
+}
+
+/** The Gate in One badge: "⛳ Gate in One A3" or "⛳ Gate in One ×2 (A3, B7)"; null without one. */
+export function gateInOneNote(card: { gates: readonly GateScore[] }): string | null {
+  const ones = card.gates
+    .filter((gate) => gate.strokes === 1)
+    .sort((a, b) => a.course.localeCompare(b.course) || a.gateNumber - b.gateNumber)
+    .map((gate) => `${gate.course}${gate.gateNumber}`);
+  if (ones.length === 0) return null;
+  if (ones.length === 1) return `⛳ Gate in One ${ones[0]}`;
+  return `⛳ Gate in One ×${ones.length} (${ones.join(', ')})`;
+}
+
+// ---- Start course and count-back ----
+
+/** A sex's start course in a tournament; "A" when not set. */
+export function startCourseOf(
+  tournament: { startCourseMale?: string | null; startCourseFemale?: string | null } | null,
+  sex: string,
+): Course {
+  const course = sex === 'male' ? tournament?.startCourseMale : tournament?.startCourseFemale;
+  return course === 'B' ? 'B' : 'A';
+}
+
+/** The course played last, then the start course. */
+export function laterCourseFirst(start: Course): [Course, Course] {
+  return start === 'A' ? ['B', 'A'] : ['A', 'B'];
+}
+
+/** A count-back vector: compared position by position, lower wins. */
+export type CountbackVector = readonly number[];
+
+/**
+ * The count-back vector of a card's gates: the later course's total, then its
+ * gates from the highest number down, then the start course's gates the same
+ * way. A missing gate counts as +infinity (and so does the total it spoils).
+ */
+export function countbackVector(gates: readonly GateScore[], start: Course = 'A'): number[] {
+  const n = Math.max(0, rules.gates);
+  const [later, first] = laterCourseFirst(start);
+  const laterStrokes = new Array<number>(n + 1).fill(Infinity);
+  const firstStrokes = new Array<number>(n + 1).fill(Infinity);
+  // Only the first entry of a gate counts, hence the fill-then-set-once.
+  const seenLater = new Array<boolean>(n + 1).fill(false);
+  const seenFirst = new Array<boolean>(n + 1).fill(false);
+  for (const gate of gates) {
+    const g = gate.gateNumber;
+    if (!(g >= 1 && g <= n && Number.isInteger(g))) continue;
+    if (gate.course === later) {
+      if (!seenLater[g]) {
+        seenLater[g] = true;
+        laterStrokes[g] = gate.strokes;
+      }
+    } else if (gate.course === first && !seenFirst[g]) {
+      seenFirst[g] = true;
+      firstStrokes[g] = gate.strokes;
+    }
+  }
+  const vector = new Array<number>(1 + 2 * n);
+  let laterTotal = 0;
+  for (let i = 0; i < n; i++) {
+    const g = n - i;
+    laterTotal += laterStrokes[g]!;
+    vector[1 + i] = laterStrokes[g]!;
+    vector[1 + n + i] = firstStrokes[g]!;
+  }
+  vector[0] = laterTotal;
+  return vector;
+}
+
+/** The names of the positions of a count-back vector, for the tie notes. */
+export function countbackLabels(start: Course): string[] {
+  const n = Math.max(0, rules.gates);
+  const [later, first] = laterCourseFirst(start);
+  const labels = [`คะแนนคอร์ส ${later}`];
+  for (const course of [later, first]) {
+    for (let g = n; g >= 1; g--) labels.push(`คอร์ส ${course} เกท ${g}`);
+  }
+  return labels;
+}
+
+export interface CountbackComparison {
+  /** Negative when a wins, positive when b wins, 0 when equal everywhere. */
+  order: number;
+  /** The position that decided, or null when the two are equal. */
+  position: number | null;
+}
+
+const EQUAL: CountbackComparison = { order: 0, position: null };
+
+/** Compares two count-back vectors; a missing position counts as +infinity. */
+export function compareCountback(a: CountbackVector, b: CountbackVector): CountbackComparison {
+  const length = Math.max(a.length, b.length);
+  for (let p = 0; p < length; p++) {
+    const x = p < a.length ? a[p]! : Infinity;
+    const y = p < b.length ? b[p]! : Infinity;
+    if (x !== y) return { order: x < y ? -1 : 1, position: p };
+  }
+  return EQUAL;
+}
+
+/** The position-by-position mean of several vectors; empty for none. */
+export function meanVector(vectors: readonly CountbackVector[]): number[] {
+  if (vectors.length === 0) return [];
+  const length = Math.max(...vectors.map((v) => v.length));
+  const sums = new Array<number>(length).fill(0);
+  for (const vector of vectors) {
+    for (let p = 0; p < length; p++) sums[p]! += p < vector.length ? vector[p]! : Infinity;
+  }
+  return sums.map((sum) => sum / vectors.length);
+}
+
+// ---- Ranking rows ----
+
+export interface RankedRow<T> {
+  row: T;
+  /** How a tie on the score was decided ("ตัดสินที่…", "เสมอทุกเกท"), or null. */
+  tieNote: string | null;
+}
+
+export const ALL_GATES_EQUAL = 'เสมอทุกเกท';
+
+/**
+ * Orders rows: rows with a score before rows without, a larger group first,
+ * a lower score first, then count-back; the sort is stable. Each row tied on
+ * the score with a neighbour gets a note naming what decided it.
+ */
+export function rankRows<T>(
+  rows: readonly T[],
+  scoreOf: (row: T) => number | null,
+  countbackOf: (row: T) => CountbackVector,
+  startOf: (row: T) => Course = () => 'A',
+  groupOf: (row: T) => number = () => 0,
+): RankedRow<T>[] {
+  // Every key is worked out once: the comparisons then only read numbers.
+  const keyed = rows.map((row, index) => ({
+    row,
+    index,
+    score: scoreOf(row),
+    group: groupOf(row),
+    countback: countbackOf(row),
+  }));
+  keyed.sort((x, y) => {
+    if (x.score === null || y.score === null) {
+      if (x.score === null && y.score === null) return x.index - y.index;
+      return x.score === null ? 1 : -1;
+    }
+    if (x.group !== y.group) return y.group - x.group;
+    if (x.score !== y.score) return x.score - y.score;
+    return compareCountback(x.countback, y.countback).order || x.index - y.index;
+  });
+
+  const tiedWith = (a: (typeof keyed)[number] | undefined, b: (typeof keyed)[number]) =>
+    a !== undefined && a.score !== null && a.score === b.score && a.group === b.group;
+
+  return keyed.map((entry, i) => {
+    const neighbour = tiedWith(keyed[i - 1], entry)
+      ? keyed[i - 1]!
+      : tiedWith(keyed[i + 1], entry)
+        ? keyed[i + 1]!
+        : null;
+    if (neighbour === null) return { row: entry.row, tieNote: null };
+    const { position } = compareCountback(entry.countback, neighbour.countback);
+    const tieNote =
+      position === null
+        ? ALL_GATES_EQUAL
+        : `ตัดสินที่${countbackLabels(startOf(entry.row))[position] ?? ''}`;
+    return { row: entry.row, tieNote };
+  });
+}
+
+// ---- Card lookup ----
+
+/** The first card per key, in the order the cards were given. */
+function firstCardBy<C>(cards: readonly C[], keyOf: (card: C) => string | null): Map<string, C> {
+  const map = new Map<string, C>();
+  for (const card of cards) {
+    const key = keyOf(card);
+    if (key !== null && !map.has(key)) map.set(key, card);
+  }
+  return map;
+}
+
+// ---- Daily ranking ----
+
+export interface DailyRow<A = Athlete, C = MatchResult> {
+  athlete: A;
+  result: C;
+  /** The handicap subtracted, or null when the athlete has none. */
+  handicap: number | null;
+  net: number;
+}
+
+/**
+ * One day's ranking of the athletes of one sex: complete cards first, then
+ * lower net (total minus handicap), then count-back.
+ */
+export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends CardLike>(
+  athletes: readonly A[],
+  cards: readonly C[],
+  sex: string,
+  date: string,
+  start: Course,
+  handicapOf: (athleteId: string) => number | null | undefined = () => null,
+): RankedRow<DailyRow<A, C>>[] {
+  const byAthlete = firstCardBy(cards, (card) => (card.matchDate === date ? card.athleteId : null));
+  const rows: DailyRow<A, C>[] = [];
+  for (const athlete of athletes) {
+    if (athlete.sex !== sex) continue;
+    const result = byAthlete.get(athlete.id);
+    if (!result) continue;
+    const handicap = handicapOf(athlete.id) ?? null;
+    rows.push({ athlete, result, handicap, net: result.total - (handicap ?? 0) });
+  }
+  return rankRows(
+    rows,
+    (r) => r.net,
+    (r) => countbackVector(r.result.gates, start),
+    () => start,
+    (r) => completeCourses(r.result).length,
+  );
+}
+
+// ---- Cumulative ranking ----
+
+export interface CumulativeRow<A = Athlete> {
+  athlete: A;
+  /** Match date → that day's total, complete cards only. */
+  byDate: Record<string, number>;
+  gamesPlayed: number;
+  average: number | null;
+  best: number | null;
+  tieKey: number[];
+}
+
+/**
+ * The ranking over all match days of the athletes of one sex: by the mean of
+ * the totals of their complete cards, then by the mean count-back vector.
+ * Athletes without a complete card come last, in name order.
+ */
+export function cumulativeRanking<
+  A extends Pick<Athlete, 'id' | 'sex' | 'name'>,
+  C extends CardLike,
+>(
+  athletes: readonly A[],
+  cards: readonly C[],
+  sex: string,
+  start: Course,
+): RankedRow<CumulativeRow<A>>[] {
+  const cardsOf = new Map<string, C[]>();
+  for (const card of cards) {
+    if (!isCardComplete(card)) continue;
+    const list = cardsOf.get(card.athleteId);
+    if (list) list.push(card);
+    else cardsOf.set(card.athleteId, [card]);
+  }
+  const rows = athletes
+    .filter((athlete) => athlete.sex === sex)
+    .sort((a, b) => compareThai(a.name, b.name))
+    .map((athlete): CumulativeRow<A> => {
+      const complete = cardsOf.get(athlete.id) ?? [];
+      const byDate: Record<string, number> = {};
+      for (const card of complete) byDate[card.matchDate] = card.total;
+      const totals = Object.values(byDate);
+      return {
+        athlete,
+        byDate,
+        gamesPlayed: totals.length,
+        average: totals.length === 0 ? null : roundedMean(totals),
+        best: totals.length === 0 ? null : Math.min(...totals),
+        tieKey: meanVector(complete.map((card) => countbackVector(card.gates, start))),
+      };
+    });
+  return rankRows(
+    rows,
+    (r) => r.average,
+    (r) => r.tieKey,
+    () => start,
+  );
+}
+
+// ---- Pairs ----
+
+export interface PairRow<P = Team, C = MatchResult> {
+  pair: P;
+  result: C;
+}
+
+/** One day's ranking of pairs on their shared cards. */
+export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
+  pairs: readonly P[],
+  cards: readonly C[],
+  event: string,
+  date: string,
+  start: Course,
+): RankedRow<PairRow<P, C>>[] {
+  const byPair = firstCardBy(cards, (card) =>
+    card.event === event && card.matchDate === date && card.teamId ? card.teamId : null,
+  );
+  const rows: PairRow<P, C>[] = [];
+  for (const pair of pairs) {
+    const result = byPair.get(pair.id);
+    if (result) rows.push({ pair, result });
+  }
+  return rankRows(
+    rows,
+    (r) => r.result.total,
+    (r) => countbackVector(r.result.gates, start),
+    () => start,
+    (r) => completeCourses(r.result).length,
+  );
+}
+
+// ---- Teams ----
+
+export interface MemberScore<A = Athlete, C = MatchResult> {
+  athlete: A;
+  /** The member's own card for the team's event that day, or null. */
+  result: C | null;
+  /** The card's total when the card is complete, else null. */
+  total: number | null;
+  /** Whether the total is one of the team's best N. */
+  counted: boolean;
+}
+
+export interface TeamStanding<T = Team, A = Athlete, C = MatchResult> {
+  team: T;
+  members: MemberScore<A, C>[];
+  /** The sum of the best N members' totals; null while fewer than N have complete cards. */
+  total: number | null;
+  /** Shared by teams equal in every counted member; null without a total. */
+  rank: number | null;
+  tied: boolean;
+  tieNote: string | null;
+}
+
+export const TEAMS_TIED = 'เสมอ — ผู้เล่นที่นับคะแนนเท่ากันทุกคนทุกเกท';
+
+interface MemberComparison {
+  order: number;
+  /** The member (0 = the best counted one) and the position that decided. */
+  member: number;
+  position: number | null;
+}
+
+/** Compares two teams' counted members, best against best, then the next, and so on. */
+function compareMembers(a: readonly number[][], b: readonly number[][]): MemberComparison {
+  const count = Math.max(a.length, b.length);
+  for (let k = 0; k < count; k++) {
+    const c = compareCountback(a[k] ?? [], b[k] ?? []);
+    if (c.order !== 0) return { order: c.order, member: k, position: c.position };
+  }
+  return { order: 0, member: -1, position: null };
+}
+
+/**
+ * One day's team standings: each member's own card, the best N complete cards
+ * counting. Teams with a total come first by total, ties broken member by
+ * member with count-back; teams equal in every counted member share a place.
+ * Teams without a total have no place and follow in name order.
+ */
+export function teamStandings<
+  T extends Pick<Team, 'id' | 'name'> & { members: readonly A[] },
+  A extends Pick<Athlete, 'id'>,
+  C extends CardLike,
+>(
+  teams: readonly T[],
+  cards: readonly C[],
+  event: string,
+  date: string,
+  countBest: number,
+  startOf: (team: T) => Course = () => 'A',
+): TeamStanding<T, A, C>[] {
+  const byAthlete = firstCardBy(cards, (card) =>
+    card.event === event && card.matchDate === date && !card.teamId ? card.athleteId : null,
+  );
+
+  const built = teams.map((team) => {
+    const start = startOf(team);
+    const members: MemberScore<A, C>[] = team.members.map((athlete) => {
+      const result = byAthlete.get(athlete.id) ?? null;
+      const total = result && isCardComplete(result) ? result.total : null;
+      return { athlete, result, total, counted: false };
+    });
+    const scored = members
+      .filter((m) => m.total !== null)
+      .map((m) => ({ member: m, key: [m.total!, ...countbackVector(m.result!.gates, start)] }))
+      .sort((x, y) => compareCountback(x.key, y.key).order);
+    const counted = scored.slice(0, Math.max(0, countBest));
+    for (const c of counted) c.member.counted = true;
+    const total =
+      counted.length === Math.max(0, countBest)
+        ? counted.reduce((sum, c) => sum + c.member.total!, 0)
+        : null;
+    const standing: TeamStanding<T, A, C> = {
+      team,
+      members,
+      total,
+      rank: null,
+      tied: false,
+      tieNote: null,
+    };
+    return {
+      standing,
+      keys: counted.map((c) => c.key),
+      start,
+    };
+  });
+
+  built.sort((x, y) => {
+    const a = x.standing.total;
+    const b = y.standing.total;
+    if (a === null || b === null) {
+      if (a === null && b === null) return compareThai(x.standing.team.name, y.standing.team.name);
+      return a === null ? 1 : -1;
+    }
+    if (a !== b) return a - b;
+    return (
+      compareMembers(x.keys, y.keys).order ||
+      compareThai(x.standing.team.name, y.standing.team.name)
+    );
+  });
+
+  const sameTotal = (i: number, j: number) =>
+    j >= 0 &&
+    j < built.length &&
+    built[i]!.standing.total !== null &&
+    built[i]!.standing.total === built[j]!.standing.total;
+
+  built.forEach((entry, i) => {
+    const standing = entry.standing;
+    if (standing.total === null) return;
+    const previous = built[i - 1];
+    standing.rank =
+      previous && sameTotal(i, i - 1) && compareMembers(entry.keys, previous.keys).order === 0
+        ? previous.standing.rank
+        : i + 1;
+
+    const neighbour = sameTotal(i, i - 1)
+      ? built[i - 1]
+      : sameTotal(i, i + 1)
+        ? built[i + 1]
+        : null;
+    if (!neighbour) return;
+    const c = compareMembers(entry.keys, neighbour.keys);
+    if (c.order === 0) {
+      standing.tied = true;
+      standing.tieNote = TEAMS_TIED;
+      return;
+    }
+    const step =
+      c.position === 0
+        ? 'คะแนนรวม A + B'
+        : (countbackLabels(entry.start)[(c.position ?? 1) - 1] ?? '');
+    standing.tieNote = `ตัดสินที่ผู้เล่นคนที่ ${c.member + 1} (${step})`;
+  });
+
+  return built.map((entry) => entry.standing);
+}
+
+/**
+ * Whether a team belongs in an age division: it has members and every one of
+ * them fits. Without a division every team with members does.
+ */
+export function teamInDivision(
+  team: { members: readonly { age: number }[] },
+  division: AgeDivision | null | undefined,
+): boolean {
+  return team.members.length > 0 && team.members.every((m) => fitsDivision(m, division));
+}
