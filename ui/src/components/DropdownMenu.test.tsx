@@ -1,0 +1,139 @@
+// @vitest-environment happy-dom
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DropdownMenu, type DropdownItem } from './DropdownMenu';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let host: HTMLDivElement;
+let root: Root;
+
+beforeEach(() => {
+  host = document.createElement('div');
+  document.body.appendChild(host);
+  root = createRoot(host);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+
+function render(items: DropdownItem[], label = 'เพิ่ม ▾') {
+  act(() => root.render(<DropdownMenu label={label} items={items} />));
+}
+
+const button = () => host.querySelector<HTMLButtonElement>('button[aria-haspopup="menu"]')!;
+const menu = () => host.querySelector('[role="menu"]');
+const entries = () => Array.from(host.querySelectorAll<HTMLButtonElement>('[role="menuitem"]'));
+
+function openMenu() {
+  act(() => button().click());
+  expect(menu()).not.toBeNull();
+}
+
+function makeItems() {
+  const all = vi.fn();
+  const young = vi.fn();
+  const remove = vi.fn();
+  const items: DropdownItem[] = [
+    { key: 'all', icon: '👥', label: 'ทุกช่วงอายุ', hint: 'ยังไม่มีกลุ่ม 4 คน', onSelect: all },
+    {
+      key: 'u54',
+      icon: '🎂',
+      label: 'รุ่น 54',
+      separatorBefore: true,
+      onSelect: young,
+      onDelete: remove,
+    },
+  ];
+  return { items, all, young, remove };
+}
+
+describe('DropdownMenu', () => {
+  it('opens below its button with icon, label and hint per item', () => {
+    const { items } = makeItems();
+    render(items);
+    expect(menu()).toBeNull();
+    expect(button().getAttribute('aria-expanded')).toBe('false');
+    openMenu();
+    expect(button().getAttribute('aria-expanded')).toBe('true');
+    const [first, second] = entries();
+    expect(first!.textContent).toBe('👥ทุกช่วงอายุยังไม่มีกลุ่ม 4 คน');
+    expect(second!.textContent).toBe('🎂รุ่น 54');
+    expect(host.querySelectorAll('.dropdown-separated')).toHaveLength(1);
+    expect(host.querySelector('.dropdown-separated')!.textContent).toContain('รุ่น 54');
+  });
+
+  it('closes and runs the chosen item', () => {
+    const { items, all, young } = makeItems();
+    render(items);
+    openMenu();
+    act(() => entries()[0]!.click());
+    expect(menu()).toBeNull();
+    expect(all).toHaveBeenCalledTimes(1);
+    expect(young).not.toHaveBeenCalled();
+  });
+
+  it('offers a delete button named after the item', () => {
+    const { items, young, remove } = makeItems();
+    render(items);
+    openMenu();
+    const deletes = host.querySelectorAll<HTMLButtonElement>('.dropdown-delete');
+    expect(deletes).toHaveLength(1);
+    expect(deletes[0]!.getAttribute('aria-label')).toBe('ลบ รุ่น 54');
+    act(() => deletes[0]!.click());
+    expect(remove).toHaveBeenCalledTimes(1);
+    expect(young).not.toHaveBeenCalled();
+    expect(menu()).toBeNull();
+  });
+
+  it.each([
+    [
+      'a press outside',
+      () => document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })),
+    ],
+    ['Escape', () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))],
+    ['scrolling', () => window.dispatchEvent(new Event('scroll'))],
+    ['resizing', () => window.dispatchEvent(new Event('resize'))],
+  ])('closes on %s without running anything', (_name, fire) => {
+    const { items, all, young } = makeItems();
+    render(items);
+    openMenu();
+    act(() => {
+      fire();
+    });
+    expect(menu()).toBeNull();
+    expect(all).not.toHaveBeenCalled();
+    expect(young).not.toHaveBeenCalled();
+  });
+
+  it('stays open on a press inside the menu and toggles on its button', () => {
+    render(makeItems().items);
+    openMenu();
+    act(() => {
+      menu()!.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+    });
+    expect(menu()).not.toBeNull();
+    act(() => button().click());
+    expect(menu()).toBeNull();
+  });
+
+  it('moves between items with the arrow keys', () => {
+    render(makeItems().items);
+    openMenu();
+    const press = (key: string) =>
+      act(() => {
+        menu()!.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+      });
+    press('ArrowDown');
+    expect(document.activeElement).toBe(entries()[0]);
+    press('ArrowDown');
+    expect(document.activeElement).toBe(entries()[1]);
+    press('ArrowDown');
+    expect(document.activeElement).toBe(entries()[0]);
+    press('ArrowUp');
+    expect(document.activeElement).toBe(entries()[1]);
+  });
+});

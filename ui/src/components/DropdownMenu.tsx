@@ -1,0 +1,187 @@
+/**
+ * A button that opens a small menu of actions just below it, right-aligned.
+ *
+ *   <DropdownMenu label="+ เพิ่มกลุ่ม ▾" items={[
+ *     { key: 'all', icon: '👥', label: 'ทุกช่วงอายุ', hint: '…', onSelect: addAll },
+ *     { key: 'u54', icon: '🎂', label: '…', separatorBefore: true, onSelect: … },
+ *   ]} />
+ *
+ * Choosing an item closes the menu and runs it. An item with `onDelete` also
+ * shows a "✕" (accessible name "ลบ " + label) that closes the menu and runs
+ * the delete. A press outside, Escape, scrolling or resizing the window closes
+ * the menu without a choice. The arrow keys move between the items.
+ */
+import { useCallback, useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import './DropdownMenu.css';
+
+export interface DropdownItem {
+  key: string;
+  icon: string;
+  label: string;
+  hint?: string;
+  /** Draws a line above the item. */
+  separatorBefore?: boolean;
+  onSelect: () => void;
+  onDelete?: () => void;
+}
+
+export interface DropdownMenuProps {
+  /** The button's text, arrow included when wanted. */
+  label: string;
+  items: readonly DropdownItem[];
+  disabled?: boolean;
+  /** Extra classes of the button (default a plain `btn`). */
+  buttonClassName?: string;
+  className?: string;
+  /** The button's tooltip. */
+  title?: string;
+}
+
+export const DELETE_ITEM_PREFIX = 'ลบ ';
+
+export function DropdownMenu({
+  label,
+  items,
+  disabled = false,
+  buttonClassName,
+  className,
+  title,
+}: DropdownMenuProps) {
+  const [open, setOpen] = useState(false);
+  const rootRef = useRef<HTMLDivElement>(null);
+  const buttonRef = useRef<HTMLButtonElement>(null);
+  const menuRef = useRef<HTMLDivElement>(null);
+  const menuId = useId();
+
+  const close = useCallback(() => setOpen(false), []);
+
+  useEffect(() => {
+    if (!open) return;
+    const onPointerDown = (event: Event) => {
+      if (rootRef.current && !rootRef.current.contains(event.target as Node)) close();
+    };
+    const onKeyDown = (event: globalThis.KeyboardEvent) => {
+      if (event.key === 'Escape') {
+        close();
+        buttonRef.current?.focus();
+      }
+    };
+    // Scrolling anywhere moves the button away from under the menu.
+    window.addEventListener('mousedown', onPointerDown, true);
+    window.addEventListener('touchstart', onPointerDown, true);
+    window.addEventListener('keydown', onKeyDown);
+    window.addEventListener('scroll', close, true);
+    window.addEventListener('resize', close);
+    return () => {
+      window.removeEventListener('mousedown', onPointerDown, true);
+      window.removeEventListener('touchstart', onPointerDown, true);
+      window.removeEventListener('keydown', onKeyDown);
+      window.removeEventListener('scroll', close, true);
+      window.removeEventListener('resize', close);
+    };
+  }, [open, close]);
+
+  useEffect(() => {
+    if (disabled) setOpen(false);
+  }, [disabled]);
+
+  const choose = (run: () => void) => {
+    setOpen(false);
+    run();
+  };
+
+  const moveFocus = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
+    event.preventDefault();
+    const entries = Array.from(
+      menuRef.current?.querySelectorAll<HTMLButtonElement>('[role="menuitem"]') ?? [],
+    );
+    if (entries.length === 0) return;
+    const at = entries.indexOf(document.activeElement as HTMLButtonElement);
+    const step = event.key === 'ArrowDown' ? 1 : -1;
+    const next = at < 0 ? (step > 0 ? 0 : entries.length - 1) : at + step;
+    entries[(next + entries.length) % entries.length]?.focus();
+  };
+
+  return (
+    <div className={'dropdown' + (className ? ' ' + className : '')} ref={rootRef}>
+      <button
+        type="button"
+        ref={buttonRef}
+        className={buttonClassName ?? 'btn'}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        aria-controls={open ? menuId : undefined}
+        disabled={disabled}
+        title={title}
+        onClick={() => setOpen((o) => !o)}
+        onKeyDown={(event) => {
+          if (event.key === 'ArrowDown' && !open) {
+            event.preventDefault();
+            setOpen(true);
+          }
+        }}
+      >
+        {label}
+      </button>
+      {open && (
+        <div
+          className="dropdown-menu"
+          role="menu"
+          id={menuId}
+          aria-label={label}
+          ref={menuRef}
+          onKeyDown={moveFocus}
+        >
+          {items.map((item, index) => {
+            const onDelete = item.onDelete;
+            const labelId = `${menuId}-${index}-label`;
+            const hintId = `${menuId}-${index}-hint`;
+            const hasHint = item.hint !== undefined && item.hint !== '';
+            return (
+              <div
+                key={item.key}
+                role="none"
+                className={'dropdown-row' + (item.separatorBefore ? ' dropdown-separated' : '')}
+              >
+                <button
+                  type="button"
+                  role="menuitem"
+                  className="dropdown-item"
+                  aria-labelledby={labelId}
+                  aria-describedby={hasHint ? hintId : undefined}
+                  onClick={() => choose(item.onSelect)}
+                >
+                  <span className="dropdown-icon" aria-hidden="true">
+                    {item.icon}
+                  </span>
+                  <span className="dropdown-text">
+                    <span className="dropdown-label" id={labelId}>
+                      {item.label}
+                    </span>
+                    {hasHint && (
+                      <span className="dropdown-hint" id={hintId}>
+                        {item.hint}
+                      </span>
+                    )}
+                  </span>
+                </button>
+                {onDelete && (
+                  <button
+                    type="button"
+                    className="dropdown-delete"
+                    aria-label={DELETE_ITEM_PREFIX + item.label}
+                    title={DELETE_ITEM_PREFIX + item.label}
+                    onClick={() => choose(onDelete)}
+                  >
+                    ✕
+                  </button>
+                )}
+              </div>
+            );
+          })}
+        </div>
+      )}
+    </div>
+  );
+}

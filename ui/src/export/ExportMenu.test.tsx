@@ -1,0 +1,119 @@
+// @vitest-environment happy-dom
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { ExportMenu } from './ExportMenu';
+import type { ExportServices } from './exportActions';
+import { PrintHeader } from './PrintHeader';
+import { thaiLongDate } from '../rules';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let host: HTMLDivElement;
+let root: Root;
+
+beforeEach(() => {
+  host = document.createElement('div');
+  document.body.appendChild(host);
+  root = createRoot(host);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+
+const menuButton = () => host.querySelector<HTMLButtonElement>('button[aria-haspopup="menu"]')!;
+const entryLabels = () =>
+  Array.from(host.querySelectorAll('[role="menuitem"] .dropdown-label')).map((e) => e.textContent);
+
+function choose(label: string) {
+  act(() => menuButton().click());
+  const entry = Array.from(host.querySelectorAll<HTMLButtonElement>('[role="menuitem"]')).find(
+    (e) => e.querySelector('.dropdown-label')?.textContent === label,
+  );
+  act(() => entry!.click());
+}
+
+/** Lets the export's awaited steps run to the next point where it waits on a test's promise. */
+async function settle() {
+  await act(async () => {
+    for (let i = 0; i < 20; i++) await Promise.resolve();
+  });
+}
+
+describe('ExportMenu', () => {
+  it('offers PDF and Excel by default, all three in their order when asked', () => {
+    act(() => root.render(<ExportMenu title="ก" tournament={null} />));
+    act(() => menuButton().click());
+    expect(entryLabels()).toEqual(['PDF', 'Excel']);
+    act(() =>
+      root.render(<ExportMenu title="ก" tournament={null} formats={['excel', 'csv', 'pdf']} />),
+    );
+    expect(entryLabels()).toEqual(['PDF', 'Excel', 'CSV']);
+    expect(host.querySelector('.export-menu')!.classList.contains('no-print')).toBe(true);
+  });
+
+  it('is busy while an export runs, then shows the outcome beside the button', async () => {
+    let finish: (path: string | null) => void = () => {};
+    const services: Partial<ExportServices> = {
+      collectTables: () => [{ name: 'ก', headers: ['ชื่อ'], rows: [['ข']] }],
+      saveFileDialog: () => new Promise((resolve) => (finish = resolve)),
+      invoke: () => Promise.resolve(null),
+    };
+    act(() => root.render(<ExportMenu title="ผล" tournament={null} services={services} />));
+    expect(menuButton().textContent).toBe('Export ▾');
+    choose('Excel');
+    expect(host.querySelector('[role="menu"]')).toBeNull();
+    expect(menuButton().textContent).toBe('กำลังส่งออก...');
+    expect(menuButton().disabled).toBe(true);
+    await settle();
+    expect(menuButton().textContent).toBe('กำลังส่งออก...');
+    finish('/tmp/ผล');
+    await settle();
+    expect(menuButton().textContent).toBe('Export ▾');
+    expect(menuButton().disabled).toBe(false);
+    expect(host.querySelector('[role="status"]')!.textContent).toBe('บันทึกแล้ว: ผล.xlsx');
+  });
+
+  it('shows a failure as an alert and clears it at the next export', async () => {
+    let tables: ExportServices['collectTables'] = () => [];
+    const services: Partial<ExportServices> = {
+      collectTables: () => tables(),
+      saveFileDialog: () => Promise.resolve(null),
+    };
+    act(() => root.render(<ExportMenu title="ผล" tournament={null} services={services} />));
+    choose('Excel');
+    await settle();
+    expect(host.querySelector('[role="alert"]')!.textContent).toBe('ไม่มีข้อมูลให้ส่งออก');
+    tables = () => [{ name: 'ก', headers: [], rows: [[1]] }];
+    choose('Excel');
+    await settle();
+    expect(host.querySelector('[role="alert"], [role="status"]')).toBeNull();
+  });
+});
+
+describe('PrintHeader', () => {
+  it('shows product, print date, title and the tournament line, on paper only', () => {
+    const now = new Date(2024, 5, 1, 10, 0);
+    act(() =>
+      root.render(
+        <PrintHeader
+          title="รายชื่อนักกีฬา — บุคคล"
+          subtitle="12 คน"
+          tournament={{ name: 'ชิงถ้วย', venue: 'สนามกลาง' }}
+          now={now}
+        />,
+      ),
+    );
+    const header = host.querySelector('header')!;
+    expect(header.classList.contains('print-only')).toBe(true);
+    expect(
+      Array.from(header.querySelectorAll('.print-header-top span')).map((s) => s.textContent),
+    ).toEqual(['Kestrune', 'พิมพ์เมื่อ ' + thaiLongDate('2024-06-01')]);
+    expect(header.querySelector('h1')!.textContent).toBe('รายชื่อนักกีฬา — บุคคล');
+    expect(header.querySelector('.print-header-line')!.textContent).toBe(
+      'ชิงถ้วย · สนามกลาง · 12 คน',
+    );
+  });
+});

@@ -1,0 +1,27 @@
+export { ExportMenu, type ExportMenuProps } from './ExportMenu';
+export { PrintHeader, type PrintHeaderProps } from './PrintHeader';
+export {
+  collectPageTables,
+  exportCellValue,
+  exportValueOfText,
+  mainContentArea,
+  EXPORT_TITLE_ATTRIBUTE,
+  EXPORT_VALUE_ATTRIBUTE,
+  PRINT_HIDDEN_CLASS,
+  PRINT_ONLY_CLASS,
+  type CellValue,
+  type PageSheet,
+} from './tables';
+export { csvField, buildCsv } from './csv';
+export {
+  runExport,
+  exportBaseName,
+  withExtension,
+  fileNameOf,
+  tournamentLine,
+  todayThaiLong,
+  type ExportSettings,
+  type ExportSheet,
+  type ExportTournament,
+} from './exportActions';
+export { type ExportFormat } from './strings';
