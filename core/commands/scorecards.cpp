@@ -1,15 +1,351 @@
-// Placeholder handlers, replaced when the subject is built.
+// Match days, scorecards and their gate scores. Totals are never stored:
+// they are worked out from the gates whenever a card is read or saved.
+#include "commands/scorecards.hpp"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <cstdint>
+#include <vector>
+
 #include "commands/commands.hpp"
+#include "util/uuid.hpp"
 
-namespace kestrune::commands {
+namespace kestrune {
 
-Result<Json> list_match_dates(AppState&, Args&) { return not_ready("list_match_dates"); }
-Result<Json> create_match_date(AppState&, Args&) { return not_ready("create_match_date"); }
-Result<Json> delete_match_date(AppState&, Args&) { return not_ready("delete_match_date"); }
-Result<Json> get_match_results(AppState&, Args&) { return not_ready("get_match_results"); }
-Result<Json> save_match_result(AppState&, Args&) { return not_ready("save_match_result"); }
-Result<Json> delete_match_result(AppState&, Args&) { return not_ready("delete_match_result"); }
-Result<Json> set_gate_score(AppState&, Args&) { return not_ready("set_gate_score"); }
-Result<Json> delete_gate_score(AppState&, Args&) { return not_ready("delete_gate_score"); }
+namespace {
 
-}  // namespace kestrune::commands
+// The card identity as SQL, shared by the lookup and the deletion of a card.
+// ?1 tournament, ?2 match date, ?3 event, ?4 athlete, ?5 team id or NULL.
+constexpr const char* kCardIdentity =
+    "tournament_id = ?1 AND match_date = ?2 AND event = ?3 AND "
+    "((?5 IS NULL AND athlete_id = ?4 AND team_id IS NULL) OR (?5 IS NOT NULL AND team_id = ?5))";
+
+void bind_identity(SQLite::Statement& q, const CardIdentity& card) {
+  q.bind(1, card.tournament_id);
+  q.bind(2, card.match_date);
+  q.bind(3, card.event);
+  q.bind(4, card.athlete_id);
+  if (card.team_id)
+    q.bind(5, *card.team_id);
+  else
+    q.bind(5);
+}
+
+}  // namespace
+
+std::optional<std::string> find_card(Db& db, const CardIdentity& card) {
+  SQLite::Statement q(db, std::string("SELECT id FROM match_results WHERE ") + kCardIdentity);
+  bind_identity(q, card);
+  if (!q.executeStep()) return std::nullopt;
+  return q.getColumn(0).getString();
+}
+
+std::string insert_card(Db& db, const std::string& tournament_id, const std::string& athlete_id,
+                        const std::string& match_date, const std::string& event,
+                        const std::optional<std::string>& team_id) {
+  std::string id = new_uuid();
+  SQLite::Statement ins(db,
+                        "INSERT INTO match_results (id, athlete_id, match_date, tournament_id, "
+                        "event, team_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  ins.bind(1, id);
+  ins.bind(2, athlete_id);
+  ins.bind(3, match_date);
+  ins.bind(4, tournament_id);
+  ins.bind(5, event);
+  if (team_id)
+    ins.bind(6, *team_id);
+  else
+    ins.bind(6);
+  ins.exec();
+  return id;
+}
+
+void delete_card(Db& db, const CardIdentity& card) {
+  SQLite::Statement del(db, std::string("DELETE FROM match_results WHERE ") + kCardIdentity);
+  bind_identity(del, card);
+  del.exec();
+}
+
+namespace commands {
+
+namespace {
+
+// Strokes are stored as they come, so sums of absurd values must wrap rather
+// than overflow: reading a card never becomes undefined behaviour.
+int64_t add_strokes(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+// Reads the card identity keys every card command shares. An absent event is
+// individual play; an absent or null team id means the card is not shared.
+CardIdentity read_identity(Args& a) {
+  CardIdentity card;
+  card.tournament_id = a.text("tournamentId");
+  card.athlete_id = a.text("athleteId");
+  card.match_date = a.text("matchDate");
+  card.event = a.opt_text("event").value_or("");
+  card.team_id = a.opt_text("teamId");
+  return card;
+}
+
+struct GateInput {
+  int64_t gate_number = 0;
+  std::string course;
+  int64_t strokes = 0;
+};
+
+Json gate_json(int64_t gate_number, const std::string& course, int64_t strokes, bool in_one) {
+  return Json{
+      {"gateNumber", gate_number}, {"course", course}, {"strokes", strokes}, {"gateInOne", in_one}};
+}
+
+Json card_json(const std::string& id, const std::string& tournament_id,
+               const std::string& athlete_id, const std::string& match_date,
+               const std::string& event, const std::optional<std::string>& team_id, int64_t a_total,
+               int64_t b_total, Json gates) {
+  return Json{{"id", id},
+              {"tournamentId", tournament_id},
+              {"athleteId", athlete_id},
+              {"matchDate", match_date},
+              {"event", event},
+              {"teamId", team_id ? Json(*team_id) : Json(nullptr)},
+              {"courseATotal", a_total},
+              {"courseBTotal", b_total},
+              {"total", add_strokes(a_total, b_total)},
+              {"gates", std::move(gates)}};
+}
+
+}  // namespace
+
+Result<Json> list_match_dates(AppState& state, Args& a) {
+  std::string tournament_id = a.text("tournamentId");
+  if (!a.ok()) return a.error();
+  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+    SQLite::Statement q(
+        db, "SELECT match_date FROM match_dates WHERE tournament_id = ?1 ORDER BY match_date");
+    q.bind(1, tournament_id);
+    Json out = Json::array();
+    while (q.executeStep()) out.push_back(q.getColumn(0).getString());
+    return out;
+  });
+}
+
+Result<Json> create_match_date(AppState& state, Args& a) {
+  std::string tournament_id = a.text("tournamentId");
+  std::string match_date = a.text("matchDate");
+  if (!a.ok()) return a.error();
+  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+    SQLite::Statement ins(
+        db,
+        "INSERT OR IGNORE INTO match_dates (id, tournament_id, match_date) VALUES (?1, ?2, ?3)");
+    ins.bind(1, new_uuid());
+    ins.bind(2, tournament_id);
+    ins.bind(3, match_date);
+    ins.exec();
+    return Json(nullptr);
+  });
+}
+
+// The day's cards and the day go together or not at all.
+Result<Json> delete_match_date(AppState& state, Args& a) {
+  std::string tournament_id = a.text("tournamentId");
+  std::string match_date = a.text("matchDate");
+  if (!a.ok()) return a.error();
+  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+    SQLite::Transaction tx(db);
+    for (const char* sql :
+         {"DELETE FROM match_results WHERE tournament_id = ?1 AND match_date = ?2",
+          "DELETE FROM match_dates WHERE tournament_id = ?1 AND match_date = ?2"}) {
+      SQLite::Statement del(db, sql);
+      del.bind(1, tournament_id);
+      del.bind(2, match_date);
+      del.exec();
+    }
+    tx.commit();
+    return Json(nullptr);
+  });
+}
+
+// Every card of the tournament with its gates, read in one pass: cards by
+// date (one date's cards in stored order), each card's gates by course and
+// gate number. A card without gates still comes back, with totals 0.
+Result<Json> get_match_results(AppState& state, Args& a) {
+  std::string tournament_id = a.text("tournamentId");
+  if (!a.ok()) return a.error();
+  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+    SQLite::Statement q(db,
+                        "SELECT m.id, m.athlete_id, m.match_date, m.event, m.team_id, "
+                        "g.gate_number, g.course, g.strokes, g.gate_in_one "
+                        "FROM match_results m LEFT JOIN gate_scores g ON g.match_result_id = m.id "
+                        "WHERE m.tournament_id = ?1 "
+                        "ORDER BY m.match_date, m.rowid, g.course, g.gate_number");
+    q.bind(1, tournament_id);
+    Json out = Json::array();
+    bool have_card = false;
+    std::string current_id;
+    Json card;
+    int64_t a_total = 0;
+    int64_t b_total = 0;
+    auto finish = [&]() {
+      if (!have_card) return;
+      card["courseATotal"] = a_total;
+      card["courseBTotal"] = b_total;
+      card["total"] = add_strokes(a_total, b_total);
+      out.push_back(std::move(card));
+    };
+    while (q.executeStep()) {
+      std::string id = q.getColumn(0).getString();
+      if (!have_card || id != current_id) {
+        finish();
+        have_card = true;
+        current_id = id;
+        a_total = 0;
+        b_total = 0;
+        const SQLite::Column team = q.getColumn(4);
+        card = card_json(id, tournament_id, q.getColumn(1).getString(), q.getColumn(2).getString(),
+                         q.getColumn(3).getString(),
+                         team.isNull() ? std::nullopt : std::optional(team.getString()), 0, 0,
+                         Json::array());
+      }
+      if (q.getColumn(5).isNull()) continue;  // a card without gates
+      int64_t strokes = q.getColumn(7).getInt64();
+      std::string course = q.getColumn(6).getString();
+      if (course == "A")
+        a_total = add_strokes(a_total, strokes);
+      else if (course == "B")
+        b_total = add_strokes(b_total, strokes);
+      card["gates"].push_back(
+          gate_json(q.getColumn(5).getInt64(), course, strokes, q.getColumn(8).getInt() != 0));
+    }
+    finish();
+    return out;
+  });
+}
+
+// Replaces a whole card. The old card, the new card and its gates go in one
+// transaction: a gate that cannot be stored must not leave the entrant with
+// the old card deleted and nothing in its place.
+Result<Json> save_match_result(AppState& state, Args& a) {
+  CardIdentity card = read_identity(a);
+  const Json& gates_arg = a.value("gates");
+  if (!a.ok()) return a.error();
+  if (!gates_arg.is_array()) return Error{R"(คำสั่ง save_match_result: ค่า "gates" ต้องเป็นรายการ)"};
+  std::vector<GateInput> gates;
+  gates.reserve(gates_arg.size());
+  for (const Json& g : gates_arg) {
+    if (!g.is_object()) return Error{R"(คำสั่ง save_match_result: ค่า "gates" ต้องเป็นรายการของประตู)"};
+    Args ga("save_match_result", g);
+    GateInput in;
+    in.gate_number = ga.integer("gateNumber");
+    in.course = ga.text("course");
+    in.strokes = ga.integer("strokes");
+    if (!ga.ok()) return ga.error();
+    gates.push_back(std::move(in));
+  }
+
+  return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
+    SQLite::Transaction tx(db);
+    delete_card(db, card);
+    std::string id = insert_card(db, card.tournament_id, card.athlete_id, card.match_date,
+                                 card.event, card.team_id);
+    SQLite::Statement ins(db,
+                          "INSERT INTO gate_scores (id, match_result_id, gate_number, course, "
+                          "strokes, gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    Json out_gates = Json::array();
+    int64_t a_total = 0;
+    int64_t b_total = 0;
+    for (const GateInput& g : gates) {
+      bool in_one = g.strokes == 1;
+      ins.bind(1, new_uuid());
+      ins.bind(2, id);
+      ins.bind(3, g.gate_number);
+      ins.bind(4, g.course);
+      ins.bind(5, g.strokes);
+      ins.bind(6, in_one ? 1 : 0);
+      ins.exec();
+      ins.reset();
+      // On save every gate that is not course A counts for B; reading back
+      // counts A and B only.
+      if (g.course == "A")
+        a_total = add_strokes(a_total, g.strokes);
+      else
+        b_total = add_strokes(b_total, g.strokes);
+      out_gates.push_back(gate_json(g.gate_number, g.course, g.strokes, in_one));
+    }
+    tx.commit();
+    return card_json(id, card.tournament_id, card.athlete_id, card.match_date, card.event,
+                     card.team_id, a_total, b_total, std::move(out_gates));
+  });
+}
+
+Result<Json> delete_match_result(AppState& state, Args& a) {
+  CardIdentity card = read_identity(a);
+  if (!a.ok()) return a.error();
+  return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
+    delete_card(db, card);
+    return Json(nullptr);
+  });
+}
+
+// The score board's save of one cell: the first gate of an entrant's day
+// makes the card, later ones update their gate in place. One transaction, so
+// a new card and its first gate arrive together with one commit.
+Result<Json> set_gate_score(AppState& state, Args& a) {
+  CardIdentity card = read_identity(a);
+  std::string course = a.text("course");
+  int64_t gate_number = a.integer("gateNumber");
+  int64_t strokes = a.integer("strokes");
+  if (!a.ok()) return a.error();
+  return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
+    SQLite::Transaction tx(db);
+    auto id = find_card(db, card);
+    if (!id)
+      id = insert_card(db, card.tournament_id, card.athlete_id, card.match_date, card.event,
+                       card.team_id);
+    SQLite::Statement upd(db,
+                          "UPDATE gate_scores SET strokes = ?4, gate_in_one = (?4 = 1) "
+                          "WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
+    upd.bind(1, *id);
+    upd.bind(2, course);
+    upd.bind(3, gate_number);
+    upd.bind(4, strokes);
+    if (upd.exec() == 0) {
+      SQLite::Statement ins(db,
+                            "INSERT INTO gate_scores (id, match_result_id, gate_number, course, "
+                            "strokes, gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
+      ins.bind(1, new_uuid());
+      ins.bind(2, *id);
+      ins.bind(3, gate_number);
+      ins.bind(4, course);
+      ins.bind(5, strokes);
+      ins.exec();
+    }
+    tx.commit();
+    return Json(nullptr);
+  });
+}
+
+// Clearing a cell removes the gate; the card stays, even when empty.
+Result<Json> delete_gate_score(AppState& state, Args& a) {
+  CardIdentity card = read_identity(a);
+  std::string course = a.text("course");
+  int64_t gate_number = a.integer("gateNumber");
+  if (!a.ok()) return a.error();
+  return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
+    auto id = find_card(db, card);
+    if (!id) return Json(nullptr);
+    SQLite::Statement del(
+        db,
+        "DELETE FROM gate_scores WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
+    del.bind(1, *id);
+    del.bind(2, course);
+    del.bind(3, gate_number);
+    del.exec();
+    return Json(nullptr);
+  });
+}
+
+}  // namespace commands
+
+}  // namespace kestrune

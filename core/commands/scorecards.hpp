@@ -1,0 +1,32 @@
+// Scorecards and their identity. A card is named by tournament, match date,
+// event and, for a card shared by a pair, the pair's team id; without a team
+// id the athlete names it. Every command that names a card goes through these.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "storage/database.hpp"
+
+namespace kestrune {
+
+struct CardIdentity {
+  std::string tournament_id;
+  std::string match_date;
+  std::string event;  // empty for individual play
+  std::string athlete_id;
+  std::optional<std::string> team_id;  // the pair's id when the card is shared
+};
+
+// The id of the first card with this identity, if any.
+std::optional<std::string> find_card(Db& db, const CardIdentity& card);
+
+// A new card with a fresh id; answers that id.
+std::string insert_card(Db& db, const std::string& tournament_id, const std::string& athlete_id,
+                        const std::string& match_date, const std::string& event,
+                        const std::optional<std::string>& team_id);
+
+// Deletes every card with this identity; their gate scores go by cascade.
+void delete_card(Db& db, const CardIdentity& card);
+
+}  // namespace kestrune
