@@ -5,3 +5,4 @@ export * from './dates';
 export * from './formats';
 export * from './persistedValue';
 export * from './ranking';
+export * from './handicap';

@@ -109,3 +109,11 @@ export interface MatchResult {
   total: number;
   gates: GateScore[];
 }
+
+/** One practice game's score of one athlete, always in strokes. */
+export interface PracticeRound {
+  athleteId: string;
+  tournamentId: string;
+  roundNumber: number;
+  score: number;
+}
