@@ -1,9 +1,98 @@
-// Placeholder handlers, replaced when the subject is built.
+// The tournament's sponsor list: names and amounts, kept in the order last saved.
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <cstdint>
+#include <vector>
+
 #include "commands/commands.hpp"
+#include "util/text.hpp"
+#include "util/uuid.hpp"
 
 namespace kestrune::commands {
 
-Result<Json> get_sponsors(AppState&, Args&) { return not_ready("get_sponsors"); }
-Result<Json> save_sponsors(AppState&, Args&) { return not_ready("save_sponsors"); }
+namespace {
+
+struct SponsorInput {
+  std::string name;  // trimmed
+  int64_t amount = 0;
+};
+
+// Checks every row in list order; the first fault is the answer and nothing
+// is written.
+Result<std::vector<SponsorInput>> decode_sponsors(const Json& list) {
+  if (!list.is_array()) return Error{"คำสั่ง save_sponsors: ค่า \"sponsors\" ต้องเป็นรายการ"};
+  std::vector<SponsorInput> out;
+  out.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string where =
+        format_message("save_sponsors (sponsors แถวที่ {})", {std::to_string(i + 1)});
+    if (!list[i].is_object()) {
+      return Error{format_message("คำสั่ง {}: แต่ละแถวต้องเป็น JSON object", {where})};
+    }
+    Args e(where, list[i]);
+    SponsorInput s;
+    s.name = trim(e.text("name"));
+    s.amount = e.integer("amount");
+    if (!e.ok()) return e.error();
+    if (s.name.empty()) return Error{"กรุณากรอกชื่อผู้สนับสนุนให้ครบทุกแถว"};
+    if (s.amount < 0) return Error{format_message("จำนวนเงินของ \"{}\" ติดลบไม่ได้", {s.name})};
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+Json read_sponsors(Db& db, const std::string& tournament_id) {
+  SQLite::Statement q(db,
+                      "SELECT id, name, amount FROM sponsors WHERE tournament_id = ?1 "
+                      "ORDER BY position, rowid");
+  q.bind(1, tournament_id);
+  Json out = Json::array();
+  while (q.executeStep()) {
+    out.push_back(Json{{"id", q.getColumn(0).getString()},
+                       {"name", q.getColumn(1).getString()},
+                       {"amount", q.getColumn(2).getInt64()}});
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<Json> get_sponsors(AppState& state, Args& a) {
+  std::string tournament_id = a.text("tournamentId");
+  if (!a.ok()) return a.error();
+  return with_tournament(state, tournament_id,
+                         [&](Db& db) -> Result<Json> { return read_sponsors(db, tournament_id); });
+}
+
+Result<Json> save_sponsors(AppState& state, Args& a) {
+  std::string tournament_id = a.text("tournamentId");
+  const Json& list = a.value("sponsors");
+  if (!a.ok()) return a.error();
+  auto sponsors = decode_sponsors(list);
+  if (!sponsors) return sponsors.error();
+
+  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+    SQLite::Transaction tx(db);
+    SQLite::Statement del(db, "DELETE FROM sponsors WHERE tournament_id = ?1");
+    del.bind(1, tournament_id);
+    del.exec();
+    SQLite::Statement ins(db,
+                          "INSERT INTO sponsors (id, tournament_id, name, amount, position) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5)");
+    int64_t position = 0;
+    for (const auto& s : *sponsors) {
+      ins.reset();
+      ins.bind(1, new_uuid());
+      ins.bind(2, tournament_id);
+      ins.bind(3, s.name);
+      ins.bind(4, s.amount);
+      ins.bind(5, position++);
+      ins.exec();
+    }
+    tx.commit();
+    return read_sponsors(db, tournament_id);
+  });
+}
 
 }  // namespace kestrune::commands
