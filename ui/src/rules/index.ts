@@ -6,3 +6,4 @@ export * from './formats';
 export * from './persistedValue';
 export * from './ranking';
 export * from './handicap';
+export * from './prizes';

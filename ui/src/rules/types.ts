@@ -117,3 +117,35 @@ export interface PracticeRound {
   roundNumber: number;
   score: number;
 }
+
+export interface PrizeBucket {
+  id: string;
+  label: string;
+  /** Share of the category's pot in percent (20 means 20 %). */
+  percentage: number;
+  editable: boolean;
+  removable: boolean;
+}
+
+export type PrizeBucketInput = Omit<PrizeBucket, 'id'>;
+
+/** The money of one category: where it comes from and the buckets it is divided into. */
+export interface PrizeConfig {
+  /** Empty for a category that has nothing saved yet. */
+  id: string;
+  tournamentId: string;
+  category: string;
+  sponsorAmount: number;
+  feePerPerson: number;
+  registrationFeeTotal: number;
+  athleteCount: number;
+  buckets: PrizeBucket[];
+}
+
+export interface Sponsor {
+  id: string;
+  name: string;
+  amount: number;
+}
+
+export type SponsorInput = Omit<Sponsor, 'id'>;
