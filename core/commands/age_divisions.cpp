@@ -1,8 +1,141 @@
-// Placeholder handlers, replaced when the subject is built.
+// Saving the age divisions: only the "ageDivisions" member of config.json
+// changes; every other member, read by this program or not, stays as it was.
+#include "commands/age_divisions.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
 #include "commands/commands.hpp"
+#include "storage/paths.hpp"
+#include "util/files.hpp"
+#include "util/text.hpp"
 
-namespace kestrune::commands {
+namespace kestrune {
 
-Result<Json> save_age_divisions(AppState&, Args&) { return not_ready("save_age_divisions"); }
+namespace {
 
-}  // namespace kestrune::commands
+constexpr int64_t kOldestAge = 150;
+
+// Decodes the divisions argument; the message names the element and key the
+// way the other argument-decoding messages do.
+std::optional<std::vector<AgeDivision>> read_divisions(const Json& value, std::string& error) {
+  auto fail = [&](const std::string& where, std::string_view expected) {
+    error = format_message("คำสั่ง save_age_divisions: ค่า \"{}\" {}", {where, expected});
+    return std::nullopt;
+  };
+  if (!value.is_array()) return fail("divisions", "ต้องเป็นรายการ");
+  std::vector<AgeDivision> out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const Json& e = value[i];
+    std::string at = "divisions[" + std::to_string(i) + "]";
+    if (!e.is_object()) return fail(at, "ต้องเป็น object");
+    AgeDivision d;
+    for (const char* key : {"key", "label"}) {
+      auto it = e.find(key);
+      if (it == e.end() || !it->is_string()) return fail(at + "." + key, "ต้องเป็นข้อความ");
+      (std::string_view(key) == "key" ? d.key : d.label) = it->get<std::string>();
+    }
+    for (const char* key : {"minAge", "maxAge"}) {
+      auto it = e.find(key);
+      std::optional<int64_t>& bound = std::string_view(key) == "minAge" ? d.minAge : d.maxAge;
+      if (it == e.end() || it->is_null()) continue;
+      if (!it->is_number_integer() ||
+          (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX)))
+        return fail(at + "." + key, "ต้องเป็นจำนวนเต็มหรือ null");
+      bound = it->get<int64_t>();
+    }
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+Result<std::string> read_text_file(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return Error{std::strerror(errno)};
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  if (f.bad()) return Error{std::strerror(errno)};
+  return ss.str();
+}
+
+// The configuration object the divisions go into: the file as it is, or the
+// defaults when there is no file yet.
+Result<Json> current_config(const fs::path& path) {
+  std::error_code ec;
+  bool exists = fs::exists(path, ec);
+  if (ec) return file_error(ec);
+  if (!exists) return app_config_to_json(default_app_config());
+  auto text = read_text_file(path);
+  if (!text) return text.error();
+  Json parsed;
+  try {
+    parsed = Json::parse(*text);
+  } catch (const Json::parse_error& e) {
+    std::string_view what = e.what();
+    if (what.starts_with('[')) {
+      if (auto end = what.find("] "); end != std::string_view::npos) what.remove_prefix(end + 2);
+    }
+    return Error{format_message("อ่านไฟล์ config.json ไม่ได้ ({})", {what})};
+  }
+  if (!parsed.is_object()) return Error{"config.json ต้องเป็น object"};
+  return parsed;
+}
+
+}  // namespace
+
+std::optional<std::string> check_age_divisions(const std::vector<AgeDivision>& divisions) {
+  for (size_t i = 0; i < divisions.size(); ++i) {
+    const AgeDivision& d = divisions[i];
+    bool repeated = std::any_of(divisions.begin(), divisions.begin() + static_cast<long>(i),
+                                [&](const AgeDivision& e) { return e.key == d.key; });
+    if (trim(d.key).empty() || d.key.find('@') != std::string::npos ||
+        d.key.find(':') != std::string::npos || repeated)
+      return "รหัสรุ่นอายุไม่ถูกต้องหรือซ้ำ: " + d.key;
+    if (trim(d.label).empty()) return "รุ่นอายุต้องมีชื่อ";
+    if (!d.minAge && !d.maxAge) return d.label + ": ต้องมีอายุต่ำสุดหรือสูงสุด";
+    auto outside = [](const std::optional<int64_t>& age) {
+      return age && (*age < 0 || *age > kOldestAge);
+    };
+    if (outside(d.minAge) || outside(d.maxAge)) return d.label + ": อายุต้องอยู่ระหว่าง 0-150 ปี";
+    if (d.minAge && d.maxAge && *d.maxAge < *d.minAge) return d.label + ": อายุต่ำสุดมากกว่าอายุสูงสุด";
+  }
+  return std::nullopt;
+}
+
+namespace commands {
+
+Result<Json> save_age_divisions(AppState&, Args& a) {
+  const Json& value = a.value("divisions");
+  if (!a.ok()) return a.error();
+  std::string decode_error;
+  auto divisions = read_divisions(value, decode_error);
+  if (!divisions) return Error{decode_error};
+  if (auto problem = check_age_divisions(*divisions)) return Error{*problem};
+
+  auto dir = data_dir();
+  if (!dir) return dir.error();
+  const fs::path path = *dir / "config.json";
+  auto config = current_config(path);
+  if (!config) return config.error();
+
+  Json stored = Json::array();
+  for (const auto& d : *divisions) stored.push_back(age_division_to_json(d));
+  (*config)["ageDivisions"] = stored;
+
+  // Members in ascending key order; what is inside each member stays as it was.
+  std::vector<std::string> keys;
+  for (auto it = config->begin(); it != config->end(); ++it) keys.push_back(it.key());
+  std::sort(keys.begin(), keys.end());
+  Json sorted = Json::object();
+  for (const auto& key : keys) sorted[key] = std::move((*config)[key]);
+
+  // Written beside the file and renamed over it: a failed write leaves the old file whole.
+  if (auto st = write_json_file(path, sorted); !st) return st.error();
+  return stored;
+}
+
+}  // namespace commands
+}  // namespace kestrune

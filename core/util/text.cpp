@@ -26,8 +26,14 @@ size_t space_at(std::string_view s) {
   if (s.empty()) return 0;
   unsigned char c = static_cast<unsigned char>(s[0]);
   if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
-  // U+00A0 no-break space
-  if (s.size() >= 2 && c == 0xC2 && static_cast<unsigned char>(s[1]) == 0xA0) return 2;
+  // U+0085 next line, U+00A0 no-break space
+  if (s.size() >= 2 && c == 0xC2 &&
+      (static_cast<unsigned char>(s[1]) == 0x85 || static_cast<unsigned char>(s[1]) == 0xA0))
+    return 2;
+  // U+1680 ogham space mark
+  if (s.size() >= 3 && c == 0xE1 && static_cast<unsigned char>(s[1]) == 0x9A &&
+      static_cast<unsigned char>(s[2]) == 0x80)
+    return 3;
   if (s.size() >= 3 && c == 0xE2) {
     unsigned char c1 = static_cast<unsigned char>(s[1]), c2 = static_cast<unsigned char>(s[2]);
     // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F
@@ -55,6 +61,26 @@ std::string trim(std::string_view text) {
   while (size_t n = space_at(text)) text.remove_prefix(n);
   while (size_t n = space_before(text)) text.remove_suffix(n);
   return std::string(text);
+}
+
+std::string collapse_spaces(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool gap = false;
+  // Continuation bytes never begin a white-space sequence, so stepping byte by
+  // byte cannot split a character.
+  while (!text.empty()) {
+    if (size_t n = space_at(text)) {
+      gap = !out.empty();
+      text.remove_prefix(n);
+      continue;
+    }
+    if (gap) out.push_back(' ');
+    gap = false;
+    out.push_back(text.front());
+    text.remove_prefix(1);
+  }
+  return out;
 }
 
 std::string utf8_lossy(std::string_view in) {

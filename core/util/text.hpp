@@ -11,6 +11,10 @@ std::string format_message(std::string_view templ, std::initializer_list<std::st
 // Removes leading and trailing white space (ASCII and Unicode spaces common in Thai typing).
 std::string trim(std::string_view text);
 
+// Drops leading and trailing white space and turns every inner run of it
+// (any Unicode White_Space character) into one ASCII space.
+std::string collapse_spaces(std::string_view text);
+
 // Replaces every invalid UTF-8 sequence with U+FFFD.
 std::string utf8_lossy(std::string_view in);
 
