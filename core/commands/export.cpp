@@ -1,9 +1,132 @@
-// Placeholder handlers, replaced when the subject is built.
+// Table export: the workbook and CSV files written from the interface's
+// tables. Neither command touches a tournament database, so neither locks.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "commands/commands.hpp"
+#include "sheets/xlsx_writer.hpp"
+#include "util/files.hpp"
+#include "util/text.hpp"
 
 namespace kestrune::commands {
 
-Result<Json> export_xlsx(AppState&, Args&) { return not_ready("export_xlsx"); }
-Result<Json> export_csv(AppState&, Args&) { return not_ready("export_csv"); }
+namespace {
+
+constexpr std::string_view kNothingToExport = "ไม่มีตารางให้ส่งออก";
+constexpr std::string_view kExcelFailed = "บันทึกไฟล์ Excel ไม่สำเร็จ ({}) — ถ้าไฟล์เปิดอยู่ใน Excel ให้ปิดก่อน";
+constexpr std::string_view kCsvFailed = "บันทึกไฟล์ CSV ไม่สำเร็จ ({}) — ถ้าไฟล์เปิดอยู่ในโปรแกรมอื่นให้ปิดก่อน";
+constexpr std::string_view kNoPath = "ไม่ได้ระบุที่บันทึกไฟล์";
+constexpr std::string_view kArgumentError = "คำสั่ง {}: ค่า \"{}\" {}";
+constexpr std::string_view kMustBeList = "ต้องเป็นรายการ";
+constexpr std::string_view kMustBeObject = "ต้องเป็นออบเจกต์";
+constexpr std::string_view kMustBeText = "ต้องเป็นข้อความ";
+constexpr std::string_view kMustBeTextList = "ต้องเป็นรายการข้อความ";
+
+// The path the user chose, with the extension added when it is missing
+// (compared without regard to letter case).
+std::string with_extension(const std::string& path, std::string_view extension) {
+  std::string suffix = "." + std::string(extension);
+  if (path.size() >= suffix.size()) {
+    bool has = std::equal(suffix.begin(), suffix.end(),
+                          path.end() - static_cast<long>(suffix.size()), [](char a, char b) {
+                            return std::tolower(static_cast<unsigned char>(a)) ==
+                                   std::tolower(static_cast<unsigned char>(b));
+                          });
+    if (has) return path;
+  }
+  return path + suffix;
+}
+
+Error argument_error(std::string_view command, const std::string& key, std::string_view expected) {
+  return Error{format_message(kArgumentError, {command, key, expected})};
+}
+
+// A list of texts; a missing or null list is empty, a null entry an empty text.
+Result<std::vector<std::string>> text_list(const Json& sheet, const char* key,
+                                           const std::string& where) {
+  std::vector<std::string> out;
+  auto it = sheet.find(key);
+  if (it == sheet.end() || it->is_null()) return out;
+  if (!it->is_array()) return argument_error("export_xlsx", where + "." + key, kMustBeTextList);
+  for (const Json& v : *it) {
+    if (v.is_null()) {
+      out.emplace_back();
+    } else if (v.is_string()) {
+      out.push_back(v.get<std::string>());
+    } else {
+      return argument_error("export_xlsx", where + "." + key, kMustBeTextList);
+    }
+  }
+  return out;
+}
+
+Result<std::vector<sheets::ExportSheet>> decode_sheets(const Json& list) {
+  if (!list.is_array()) return argument_error("export_xlsx", "sheets", kMustBeList);
+  std::vector<sheets::ExportSheet> out;
+  out.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Json& item = list[i];
+    std::string where = "sheets[" + std::to_string(i) + "]";
+    if (!item.is_object()) return argument_error("export_xlsx", where, kMustBeObject);
+    sheets::ExportSheet sheet;
+    auto name = item.find("name");
+    if (name == item.end() || !name->is_string())
+      return argument_error("export_xlsx", where + ".name", kMustBeText);
+    sheet.name = name->get<std::string>();
+    auto title = text_list(item, "title", where);
+    if (!title) return title.error();
+    sheet.title = std::move(*title);
+    auto headers = text_list(item, "headers", where);
+    if (!headers) return headers.error();
+    sheet.headers = std::move(*headers);
+    auto rows = item.find("rows");
+    if (rows != item.end() && !rows->is_null()) {
+      if (!rows->is_array()) return argument_error("export_xlsx", where + ".rows", kMustBeList);
+      for (size_t r = 0; r < rows->size(); ++r) {
+        const Json& row = (*rows)[r];
+        if (!row.is_array()) {
+          return argument_error("export_xlsx", where + ".rows[" + std::to_string(r) + "]",
+                                kMustBeList);
+        }
+        sheet.rows.emplace_back(row.begin(), row.end());
+      }
+    }
+    out.push_back(std::move(sheet));
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<Json> export_xlsx(AppState&, Args& a) {
+  std::string path = a.text("path");
+  const Json& list = a.value("sheets");
+  if (!a.ok()) return a.error();
+  auto sheets = decode_sheets(list);
+  if (!sheets) return sheets.error();
+  if (sheets->empty()) return Error{std::string(kNothingToExport)};
+  if (trim(path).empty()) return Error{format_message(kExcelFailed, {kNoPath})};
+
+  auto failed = sheets::write_export_workbook(with_extension(path, "xlsx"), *sheets);
+  if (!failed) return Json(nullptr);
+  if (failed->file) return Error{format_message(kExcelFailed, {failed->reason})};
+  return Error{failed->reason};
+}
+
+Result<Json> export_csv(AppState&, Args& a) {
+  std::string path = a.text("path");
+  std::string content = a.text("content");
+  if (!a.ok()) return a.error();
+  if (trim(path).empty()) return Error{format_message(kCsvFailed, {kNoPath})};
+
+  // The byte order mark makes spreadsheet programs read the Thai text as UTF-8.
+  std::string bytes = "\xEF\xBB\xBF" + content;
+  Status written = write_file_atomically(with_extension(path, "csv"), bytes);
+  if (!written) return Error{format_message(kCsvFailed, {written.message()})};
+  return Json(nullptr);
+}
 
 }  // namespace kestrune::commands
