@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   xvfb xauth fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji
+  poppler-utils
   chromium
   libx11-dev
   clang-format clang-tidy

@@ -149,3 +149,20 @@ export interface Sponsor {
 }
 
 export type SponsorInput = Omit<Sponsor, 'id'>;
+
+/** One play group as `save_groups` takes it. */
+export interface GroupInput {
+  startCourse: Course;
+  startGate: number;
+  sex: Sex | null;
+  ageDivision: string | null;
+  name: string | null;
+  /** Athletes in playing order. */
+  athleteIds: string[];
+}
+
+/** One stored play group as `get_groups` returns it. */
+export interface GroupAssignment extends GroupInput {
+  matchType: string;
+  groupNumber: number;
+}
