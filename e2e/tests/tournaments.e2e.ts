@@ -32,7 +32,7 @@ test('first start without tournaments', async ({ start }) => {
     await expect(figure(page, label)).toHaveText('-');
   }
   await expect(figure(page, 'ทัวร์นาเมนต์ทั้งหมด')).toHaveText('0');
-  await expect(page.locator('.card-link')).toHaveCount(7);
+  await expect(page.locator('.card-link')).toHaveCount(8);
   // Nothing failed: no red message in the bar.
   await expect(bar(page).locator('.error-text')).toHaveCount(0);
   await page.screenshot({ path: path.join(screenshotDir, 'home-empty.png'), fullPage: true });

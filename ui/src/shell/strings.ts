@@ -97,6 +97,12 @@ export const HOME_CARDS: readonly {
   to: string;
 }[] = [
   { icon: '📝', title: 'ลงทะเบียน', description: 'เพิ่มข้อมูลนักกีฬา', to: ROUTES.register },
+  {
+    icon: '👥',
+    title: 'จัดกลุ่ม',
+    description: 'จัดกลุ่มและพิมพ์ใบลงทะเบียน/ใบบันทึกคะแนน',
+    to: ROUTES.groups,
+  },
   { icon: '🧮', title: 'กระดานคะแนน', description: 'กรอกคะแนนแบบตาราง', to: ROUTES.scoreBoard },
   { icon: '📊', title: 'แฮนดิแคป', description: 'คำนวณแฮนดิแคป', to: ROUTES.handicap },
   { icon: '🏆', title: 'ผลการแข่งขัน/อันดับ', description: 'ดูผลและการจัดอันดับ', to: ROUTES.ranking },

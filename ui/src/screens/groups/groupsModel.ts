@@ -56,7 +56,9 @@ export function groupTabs(athletes: readonly Athlete[]): GroupTabs {
   const typesInUse = matchTypesInUse(athletes);
   const individualType =
     typesInUse.find((t) => scoringKindOf(t).kind === 'individual') ?? typesInUse[0] ?? '';
-  const pairTypes = typesInUse.filter((t) => t !== individualType && scoringKindOf(t).kind === 'pair');
+  const pairTypes = typesInUse.filter(
+    (t) => t !== individualType && scoringKindOf(t).kind === 'pair',
+  );
   return { typesInUse, individualType, tabs: [individualType, ...pairTypes] };
 }
 
@@ -109,7 +111,9 @@ export function workingFor(
 
   const groupedKinds = new Set(tabs.typesInUse.filter((t) => scoringKindOf(t).kind !== 'pair'));
   const eligible = athletes.filter((a) =>
-    pairMode ? entersMatchType(a, activeType) : [...groupedKinds].some((t) => entersMatchType(a, t)),
+    pairMode
+      ? entersMatchType(a, activeType)
+      : [...groupedKinds].some((t) => entersMatchType(a, t)),
   );
   const eligibleIds = new Set(eligible.map((a) => a.id));
   const byId = new Map(athletes.map((a) => [a.id, a] as const));
@@ -217,7 +221,9 @@ export function rangeText(range: SizeRange): string {
 }
 
 export function autoName(sex: Side, number: number): string {
-  return sex === null ? `${TEXT.groupWord} ${number}` : `${TEXT.groupWord}${sexLabel(sex)} ${number}`;
+  return sex === null
+    ? `${TEXT.groupWord} ${number}`
+    : `${TEXT.groupWord}${sexLabel(sex)} ${number}`;
 }
 
 export function shownName(group: Pick<GroupInput, 'name'>, automatic: string): string {

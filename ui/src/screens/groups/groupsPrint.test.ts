@@ -133,7 +133,9 @@ describe('sign-in sheet', () => {
     const [block] = signInBlocks(pairView(), bare);
     expect(block!.showSex).toBe(true);
     expect(block!.title).toBe('ใบลงทะเบียนผู้มาแข่งขัน — คู่ผสม');
-    expect(block!.groups[0]!.map((r) => [r.group?.name ?? null, r.number, r.name, r.startsPair])).toEqual([
+    expect(
+      block!.groups[0]!.map((r) => [r.group?.name ?? null, r.number, r.name, r.startsPair]),
+    ).toEqual([
       ['กลุ่ม 1', 1, 'ชื่อm1', true],
       [null, null, 'ชื่อf1', false],
       [null, 2, 'ชื่อm2', true],
@@ -149,7 +151,9 @@ describe('export table', () => {
       ['จัดกลุ่มแข่ง — ชาย', '2 กลุ่ม · 2 คน', 'กลุ่มชาย'],
       ['จัดกลุ่มแข่ง — หญิง', '1 กลุ่ม · 1 คน', 'กลุ่มหญิง'],
     ]);
-    expect(tables[0]!.rows.map((r) => [r.first, r.group, r.startCourse, r.division, r.order])).toEqual([
+    expect(
+      tables[0]!.rows.map((r) => [r.first, r.group, r.startCourse, r.division, r.order]),
+    ).toEqual([
       [true, 'เช้า', 'A', 'รุ่นอายุ 54 ปีลงมา', 1],
       [false, 'เช้า', 'A', 'รุ่นอายุ 54 ปีลงมา', 2],
     ]);

@@ -57,7 +57,10 @@ function playersOf(group: ShownGroup, w: Working): ScoreSheetPlayer[] {
     const first = pair.members[0];
     const pairName = first ? teamNameOf(w.teams, first.id, w.activeType) : null;
     if (pairName) parts.push(pairName);
-    return { names: pair.members.map((m) => m.name), note: parts.join(PRINT_TEXT.subtitleSeparator) };
+    return {
+      names: pair.members.map((m) => m.name),
+      note: parts.join(PRINT_TEXT.subtitleSeparator),
+    };
   });
 }
 
@@ -124,7 +127,9 @@ function rowsOf(group: ShownGroup, w: Working): SignInRow[] {
   if (!w.pairMode) return group.members.map((a, i) => row(a, i + 1, false, i === 0));
   const rows: SignInRow[] = [];
   group.pairs.forEach((pair: Pair, p) =>
-    pair.members.forEach((a, i) => rows.push(row(a, i === 0 ? p + 1 : null, i === 0, rows.length === 0))),
+    pair.members.forEach((a, i) =>
+      rows.push(row(a, i === 0 ? p + 1 : null, i === 0, rows.length === 0)),
+    ),
   );
   return rows;
 }
@@ -136,7 +141,8 @@ export function signInBlocks(view: GroupsView, tournament: TournamentFacts): Sig
     .map((s) => {
       const withMembers = s.groups.filter((g) => g.members.length > 0);
       const parts: string[] = [];
-      if (tournament?.eventDate) parts.push(PRINT_TEXT.datePrefix + thaiLongDate(tournament.eventDate));
+      if (tournament?.eventDate)
+        parts.push(PRINT_TEXT.datePrefix + thaiLongDate(tournament.eventDate));
       parts.push(TEXT.exportSubtitle(s.groups.length, s.placed));
       return {
         side: s.side,
@@ -203,7 +209,9 @@ export function exportTables(view: GroupsView): ExportTable[] {
         subtitle: split
           ? TEXT.exportSubtitle(s.groups.length, s.placed)
           : TEXT.exportSubtitle(view.groups.length, view.placedIds.size),
-        exportTitle: split ? TEXT.exportSexTitle(sexLabel(s.side)) : TEXT.exportTypeTitle(w.activeType),
+        exportTitle: split
+          ? TEXT.exportSexTitle(sexLabel(s.side))
+          : TEXT.exportTypeTitle(w.activeType),
         rows,
       };
     });

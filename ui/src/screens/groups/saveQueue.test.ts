@@ -16,7 +16,9 @@ function harness() {
   const refused: [string, string, GroupLists][] = [];
   const queue = new GroupSaveQueue(
     (tournamentId, type, groups) =>
-      new Promise<void>((resolve, reject) => calls.push({ tournamentId, type, groups, resolve, reject })),
+      new Promise<void>((resolve, reject) =>
+        calls.push({ tournamentId, type, groups, resolve, reject }),
+      ),
     (tid, message, stored) => refused.push([tid, message, stored]),
     (e) => String(e),
   );

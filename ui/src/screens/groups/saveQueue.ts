@@ -9,7 +9,11 @@ import type { GroupInput } from '../../rules';
 
 export type GroupLists = Record<string, GroupInput[]>;
 
-export type SendSave = (tournamentId: string, matchType: string, groups: GroupInput[]) => Promise<unknown>;
+export type SendSave = (
+  tournamentId: string,
+  matchType: string,
+  groups: GroupInput[],
+) => Promise<unknown>;
 
 /** Told about a refused save: the message and the lists last stored for that tournament. */
 export type OnRefused = (tournamentId: string, message: string, stored: GroupLists) => void;

@@ -21,8 +21,7 @@ export const TEXT = {
   unitPairs: 'คู่',
   summary: (placed: number, eligible: number, groups: number, range: string) =>
     `จัดแล้ว ${placed} / ${eligible} คน · ${groups} กลุ่ม (กลุ่มละ ${range})`,
-  summaryOutOfRange: (count: number, range: string) =>
-    ` · ${count} กลุ่มจำนวนคนยังไม่อยู่ในช่วง ${range}`,
+  summaryOutOfRange: (count: number, range: string) => ` · ${count} กลุ่มจำนวนคนยังไม่อยู่ในช่วง ${range}`,
   noEligible: (types: string) => `ยังไม่มีนักกีฬาที่ลงประเภท ${types}`,
   sideStats: (placed: number, eligible: number, groups: number) =>
     `จัดแล้ว ${placed}/${eligible} คน · ${groups} กลุ่ม`,
@@ -86,8 +85,7 @@ export const TEXT = {
 
 export const PRINT_TEXT = {
   signInButton: '🖨️ ใบลงทะเบียนผู้มาแข่งขัน',
-  signInTooltip:
-    'รายชื่อตามกลุ่มแบบเดียวกับ Export PDF เพิ่มช่องลายมือชื่อ — เลือก Save as PDF หรือเครื่องพิมพ์',
+  signInTooltip: 'รายชื่อตามกลุ่มแบบเดียวกับ Export PDF เพิ่มช่องลายมือชื่อ — เลือก Save as PDF หรือเครื่องพิมพ์',
   cardsButton: '🖨️ ใบบันทึกคะแนน',
   cardsTooltip:
     'ใบบันทึกคะแนน A4 แนวนอน กลุ่มละ 2 ใบ (ใบละคอร์ส) พิมพ์ชื่อผู้เล่นให้ — เลือก Save as PDF หรือเครื่องพิมพ์',

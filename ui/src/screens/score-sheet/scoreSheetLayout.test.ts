@@ -21,12 +21,14 @@ describe('sheets', () => {
       { label: 'ก', startCourse: 'B', players: [] },
       { label: 'ข', startCourse: 'A', players: [] },
     ];
-    expect(sheetsOf(groups).map((s) => [s.group.label, s.course, s.number, s.bothCourses])).toEqual([
-      ['ก', 'B', 1, false],
-      ['ก', 'A', 2, true],
-      ['ข', 'A', 1, false],
-      ['ข', 'B', 2, true],
-    ]);
+    expect(sheetsOf(groups).map((s) => [s.group.label, s.course, s.number, s.bothCourses])).toEqual(
+      [
+        ['ก', 'B', 1, false],
+        ['ก', 'A', 2, true],
+        ['ข', 'A', 1, false],
+        ['ข', 'B', 2, true],
+      ],
+    );
   });
 });
 

@@ -107,7 +107,11 @@ export function gateColumnWidth(gates: number, bothCourses: boolean): number {
  * line standing for `namesPerRow` numbered places, then the scorer and the
  * referee.
  */
-export function signaturePlaces(group: ScoreSheetGroup, lines: number, namesPerRow: number): string[] {
+export function signaturePlaces(
+  group: ScoreSheetGroup,
+  lines: number,
+  namesPerRow: number,
+): string[] {
   const places: string[] = [];
   for (let i = 0; i < lines; i++) {
     const player = group.players[i];
