@@ -1,0 +1,86 @@
+// Pieces the workbook readers share: the limits every untrusted workbook is
+// held to, the used-range builder, the archive reader and the number-format
+// test for dates.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheets/workbook_reader.hpp"
+
+namespace kestrune::sheets {
+
+// Limits. A real entry list or formula workbook is far below all of them;
+// anything above is refused with a message rather than read.
+struct Limits {
+  static constexpr uint64_t kFileBytes = 100ull << 20;      // the workbook file itself
+  static constexpr uint64_t kPartBytes = 64ull << 20;       // one expanded part (XML, stream)
+  static constexpr uint64_t kExpandedBytes = 256ull << 20;  // all parts read from one archive
+  static constexpr int64_t kArchiveEntries = 10000;         // entries of one archive
+  static constexpr uint64_t kGridCells = 2'000'000;         // used range, rows x columns
+  static constexpr int64_t kMaxRows = 1 << 24;              // a cell's row index
+  static constexpr int64_t kMaxColumns = 1 << 16;           // a cell's column index
+  static constexpr size_t kTextBytes = 1 << 20;             // one cell's text
+};
+
+std::string too_large_file_message();
+std::string damaged_message(std::string_view format);
+
+// Collects the cells of one sheet that hold a value, at 0-based positions, and
+// lays them out over the used range. Bounded: positions past the limits and
+// used ranges past kGridCells are errors.
+class GridBuilder {
+ public:
+  // Adds a cell (ignored when empty). Later cells at the same place replace earlier ones.
+  Status put(int64_t row, int64_t col, Cell cell);
+  // Number of cells that hold a value so far.
+  size_t size() const { return cells_.size(); }
+  Result<CellGrid> build();
+
+ private:
+  std::map<std::pair<int64_t, int64_t>, Cell> cells_;
+};
+
+std::string grid_too_large_message(uint64_t rows, uint64_t cols);
+
+// A zip archive read from memory, every entry read with a cap and every name
+// resolved inside the archive.
+class ZipArchive {
+ public:
+  static Result<std::unique_ptr<ZipArchive>> open(std::string bytes, std::string_view format);
+  ~ZipArchive();
+  ZipArchive(const ZipArchive&) = delete;
+  ZipArchive& operator=(const ZipArchive&) = delete;
+
+  bool has(std::string_view name) const;
+  // The entry's bytes; part names compare without regard to case, as the
+  // package formats say.
+  Result<std::string> read(std::string_view name);
+
+ private:
+  ZipArchive() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Resolves a relationship target against the folder of the part that names
+// it ("xl/" + "worksheets/sheet1.xml", "/xl/..." from the root). A target
+// that climbs above the archive's root gives an empty text.
+std::string resolve_part(std::string_view base_dir, std::string_view target);
+
+// Whether a number format shows a date, a time or a duration.
+bool is_date_format_code(std::string_view code);
+bool is_builtin_date_format(int id);
+
+// Readers by format, from the file's bytes.
+Result<std::unique_ptr<Workbook>> open_xlsx(std::string bytes);
+Result<std::unique_ptr<Workbook>> open_ods(std::string bytes);
+// The xls reader works from bytes; the path, when there is one, is handed to
+// the .xls library, which reads files by name.
+Result<std::unique_ptr<Workbook>> open_xls(std::string bytes, const std::string& path);
+
+}  // namespace kestrune::sheets

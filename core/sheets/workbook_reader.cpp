@@ -1,0 +1,242 @@
+#include "sheets/workbook_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "sheets/reader_internal.hpp"
+#include "util/files.hpp"
+#include "util/text.hpp"
+
+namespace kestrune::sheets {
+
+namespace fs = std::filesystem;
+
+std::string number_text(double v) {
+  if (!std::isfinite(v)) return "";
+  if (v == std::trunc(v)) {
+    // Whole numbers beyond the 64-bit range keep the nearest 64-bit value
+    // instead of overflowing the conversion.
+    constexpr double kTop = 9223372036854775808.0;  // 2^63
+    int64_t i = v >= kTop   ? std::numeric_limits<int64_t>::max()
+                : v < -kTop ? std::numeric_limits<int64_t>::min()
+                            : static_cast<int64_t>(v);
+    return std::to_string(i);
+  }
+  std::array<char, 64> buf{};
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  if (ec != std::errc()) return "";
+  return std::string(buf.data(), end);
+}
+
+std::string cell_text(const Cell& cell) {
+  switch (cell.kind) {
+    case CellKind::Integer:
+      return std::to_string(cell.integer);
+    case CellKind::Number:
+      return number_text(cell.number);
+    case CellKind::Text:
+      return trim(cell.text);
+    case CellKind::Empty:
+    case CellKind::Boolean:
+    case CellKind::Date:
+    case CellKind::Error:
+      break;
+  }
+  return "";
+}
+
+// ---- messages ----
+
+std::string too_large_file_message() {
+  return format_message("ไฟล์ใหญ่เกิน {} MB", {std::to_string(Limits::kFileBytes >> 20)});
+}
+
+std::string damaged_message(std::string_view format) {
+  return format_message("ไฟล์เสียหายหรือไม่ใช่ไฟล์ {}", {format});
+}
+
+std::string grid_too_large_message(uint64_t rows, uint64_t cols) {
+  return format_message("ช่วงข้อมูลของชีตใหญ่เกินไป ({} แถว × {} คอลัมน์)",
+                        {std::to_string(rows), std::to_string(cols)});
+}
+
+std::string open_failed_message(const std::string& reason) {
+  return "เปิดไฟล์ Excel ไม่ได้ (" + reason + ")";
+}
+
+std::string sheet_failed_message(const std::string& sheet, const std::string& reason) {
+  return "อ่านชีต \"" + sheet + "\" ไม่ได้ (" + reason + ")";
+}
+
+// ---- the used range ----
+
+Status GridBuilder::put(int64_t row, int64_t col, Cell cell) {
+  if (cell.kind == CellKind::Empty) return {};
+  if (row < 0 || col < 0 || row >= Limits::kMaxRows || col >= Limits::kMaxColumns) {
+    return Error{"ตำแหน่งเซลล์อยู่นอกขอบเขตของชีต"};
+  }
+  if (cell.text.size() > Limits::kTextBytes) {
+    return Error{
+        format_message("ข้อความในเซลล์ยาวเกิน {} ตัวอักษร", {std::to_string(Limits::kTextBytes)})};
+  }
+  cells_.insert_or_assign({row, col}, std::move(cell));
+  if (cells_.size() > Limits::kGridCells) {
+    return Error{format_message("ชีตมีเซลล์ข้อมูลเกิน {} เซลล์", {std::to_string(Limits::kGridCells)})};
+  }
+  return {};
+}
+
+Result<CellGrid> GridBuilder::build() {
+  CellGrid grid;
+  if (cells_.empty()) return grid;
+  int64_t top = cells_.begin()->first.first, bottom = cells_.rbegin()->first.first;
+  int64_t left = std::numeric_limits<int64_t>::max(), right = -1;
+  for (const auto& [pos, cell] : cells_) {
+    left = std::min(left, pos.second);
+    right = std::max(right, pos.second);
+  }
+  auto rows = static_cast<uint64_t>(bottom - top + 1);
+  auto cols = static_cast<uint64_t>(right - left + 1);
+  if (rows * cols > Limits::kGridCells) return Error{grid_too_large_message(rows, cols)};
+  grid.assign(rows, std::vector<Cell>(cols));
+  for (auto& [pos, cell] : cells_) {
+    grid[pos.first - top][pos.second - left] = std::move(cell);
+  }
+  cells_.clear();
+  return grid;
+}
+
+// ---- dates by number format ----
+
+bool is_builtin_date_format(int id) {
+  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+         (id >= 50 && id <= 58) || (id >= 71 && id <= 81);
+}
+
+bool is_date_format_code(std::string_view code) {
+  for (size_t i = 0; i < code.size(); ++i) {
+    char c = code[i];
+    switch (c) {
+      case '"': {  // literal text
+        size_t close = code.find('"', i + 1);
+        if (close == std::string_view::npos) return false;
+        i = close;
+        break;
+      }
+      case '\\':  // the next character is literal
+      case '_':   // a space as wide as the next character
+      case '*':   // the next character fills the cell
+        ++i;
+        break;
+      case '[': {  // colour, condition, locale, or an elapsed-time unit
+        size_t close = code.find(']', i + 1);
+        if (close == std::string_view::npos) return false;
+        std::string_view inner = code.substr(i + 1, close - i - 1);
+        auto lower = [](char ch) {
+          return static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        };
+        if (!inner.empty()) {
+          char unit = lower(inner.front());
+          bool elapsed =
+              (unit == 'h' || unit == 'm' || unit == 's') &&
+              std::all_of(inner.begin(), inner.end(), [&](char ch) { return lower(ch) == unit; });
+          if (elapsed) return true;
+        }
+        i = close;
+        break;
+      }
+      default: {
+        char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's') return true;
+        // Buddhist-era years, common in Thai workbooks.
+        if (c == 'b' && i + 1 < code.size() && code[i + 1] == 'b') return true;
+      }
+    }
+  }
+  return false;
+}
+
+// ---- opening ----
+
+namespace {
+
+std::string lower_extension(const fs::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+Result<std::string> read_bounded(const fs::path& path) {
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  if (ec) return file_error(ec);
+  if (size > Limits::kFileBytes) return Error{too_large_file_message()};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{std::error_code(errno, std::generic_category()).message()};
+  std::string bytes(size, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) return Error{"อ่านไฟล์ไม่สำเร็จ"};
+  return bytes;
+}
+
+Result<std::unique_ptr<Workbook>> open_by_extension(std::string bytes, const std::string& ext,
+                                                    const std::string& path) {
+  if (ext == ".xlsx" || ext == ".xlsm") return open_xlsx(std::move(bytes));
+  if (ext == ".ods") return open_ods(std::move(bytes));
+  if (ext == ".xls") return open_xls(std::move(bytes), path);
+  if (ext == ".xlsb") {
+    return Error{
+        "ไฟล์ .xlsb (Excel Binary Workbook) ยังอ่านไม่ได้ — เปิดใน Excel แล้วบันทึกเป็น .xlsx "
+        "ก่อน"};
+  }
+  if (ext.empty()) return Error{"ไฟล์ไม่มีนามสกุล — ใช้ไฟล์ .xlsx, .xlsm, .xls หรือ .ods"};
+  return Error{format_message("ไม่รองรับไฟล์นามสกุล {} — ใช้ไฟล์ .xlsx, .xlsm, .xls หรือ .ods", {ext})};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Workbook>> open_workbook(const fs::path& path) {
+  std::string ext = lower_extension(path);
+  // Refuse an unknown kind before reading anything.
+  if (ext != ".xlsx" && ext != ".xlsm" && ext != ".ods" && ext != ".xls") {
+    return open_by_extension({}, ext, {});
+  }
+  auto bytes = read_bounded(path);
+  if (!bytes) return bytes.error();
+  return open_by_extension(std::move(*bytes), ext, path.string());
+}
+
+Result<std::unique_ptr<Workbook>> open_workbook_bytes(std::string bytes,
+                                                      std::string_view extension) {
+  if (bytes.size() > Limits::kFileBytes) return Error{too_large_file_message()};
+  return open_by_extension(std::move(bytes), std::string(extension), {});
+}
+
+Result<std::vector<SheetGrid>> read_sheet_grids(const fs::path& path) {
+  auto book = open_workbook(path);
+  if (!book) return Error{open_failed_message(book.message())};
+  std::vector<SheetGrid> out;
+  const auto& names = (*book)->sheet_names();
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto cells = (*book)->read_sheet(i);
+    if (!cells) return Error{sheet_failed_message(names[i], cells.message())};
+    SheetGrid grid{names[i], {}};
+    grid.rows.reserve(cells->size());
+    for (const auto& row : *cells) {
+      std::vector<std::string> texts;
+      texts.reserve(row.size());
+      for (const auto& cell : row) texts.push_back(cell_text(cell));
+      grid.rows.push_back(std::move(texts));
+    }
+    out.push_back(std::move(grid));
+  }
+  return out;
+}
+
+}  // namespace kestrune::sheets

@@ -1,0 +1,79 @@
+// Reading workbooks: .xlsx/.xlsm, .ods and .xls, sheet by sheet, as typed
+// cells over each sheet's used range. Every workbook comes from outside, so
+// every size is bounded and every damage is an answer, never a crash.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace kestrune::sheets {
+
+enum class CellKind { Empty, Integer, Number, Text, Boolean, Date, Error };
+
+// One cell's value as the workbook stores it. Dates, times and durations are
+// recognised by their number format and kept only as their kind.
+struct Cell {
+  CellKind kind = CellKind::Empty;
+  int64_t integer = 0;
+  double number = 0;
+  std::string text;
+
+  static Cell of_integer(int64_t v) { return {CellKind::Integer, v, 0, {}}; }
+  static Cell of_number(double v) { return {CellKind::Number, 0, v, {}}; }
+  static Cell of_text(std::string v) { return {CellKind::Text, 0, 0, std::move(v)}; }
+  static Cell of(CellKind k) { return {k, 0, 0, {}}; }
+};
+
+// The text a cell shows the import: numbers in plain decimal (whole numbers
+// without a point), text trimmed, and nothing for booleans, dates and errors.
+std::string cell_text(const Cell& cell);
+
+// A number written the way cell_text writes it (shared with the formula reader).
+std::string number_text(double v);
+
+// One sheet's used range: from the first to the last row and column that
+// hold a value. Every row has the same length; an empty sheet has no rows.
+using CellGrid = std::vector<std::vector<Cell>>;
+
+class Workbook {
+ public:
+  virtual ~Workbook() = default;
+  Workbook() = default;
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+
+  // Sheet names in workbook order.
+  virtual const std::vector<std::string>& sheet_names() const = 0;
+  // The cells of one sheet; the error text is the reason alone, without the sheet's name.
+  virtual Result<CellGrid> read_sheet(size_t index) = 0;
+};
+
+// Opens a workbook by path, choosing the reader by the file's extension. The
+// error text is the reason alone ("ไฟล์เสียหาย…"), for the caller's message.
+Result<std::unique_ptr<Workbook>> open_workbook(const std::filesystem::path& path);
+
+// The same from bytes already in memory, with the extension (".xlsx", ".ods",
+// ".xls", …) saying which reader. Used by the fuzz targets.
+Result<std::unique_ptr<Workbook>> open_workbook_bytes(std::string bytes,
+                                                      std::string_view extension);
+
+struct SheetGrid {
+  std::string name;
+  std::vector<std::vector<std::string>> rows;
+};
+
+// Every sheet of a workbook as cell texts, with the command's messages:
+// "เปิดไฟล์ Excel ไม่ได้ (…)" and "อ่านชีต "…" ไม่ได้ (…)". All or nothing.
+Result<std::vector<SheetGrid>> read_sheet_grids(const std::filesystem::path& path);
+
+// The messages a workbook failure is wrapped in, shared by the prize formula reader.
+std::string open_failed_message(const std::string& reason);
+std::string sheet_failed_message(const std::string& sheet, const std::string& reason);
+
+}  // namespace kestrune::sheets
