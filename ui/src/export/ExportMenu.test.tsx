@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ExportMenu } from './ExportMenu';
 import type { ExportServices } from './exportActions';
 import { PrintHeader } from './PrintHeader';
@@ -115,5 +115,23 @@ describe('PrintHeader', () => {
     expect(header.querySelector('.print-header-line')!.textContent).toBe(
       'ชิงถ้วย · สนามกลาง · 12 คน',
     );
+  });
+
+  it('takes the print date again just before printing', () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      vi.setSystemTime(new Date(2024, 5, 1, 23, 59));
+      act(() => root.render(<PrintHeader title="ผล" tournament={null} />));
+      const date = () => host.querySelectorAll('.print-header-top span')[1]!.textContent;
+      expect(date()).toBe('พิมพ์เมื่อ ' + thaiLongDate('2024-06-01'));
+      expect(host.querySelector('.print-header-line')).toBeNull();
+      vi.setSystemTime(new Date(2024, 5, 2, 0, 1));
+      act(() => {
+        window.dispatchEvent(new Event('beforeprint'));
+      });
+      expect(date()).toBe('พิมพ์เมื่อ ' + thaiLongDate('2024-06-02'));
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
