@@ -576,7 +576,9 @@ export function ScoreBoardScreen() {
                 board.lines.map((line) =>
                   line.kind === 'section' ? (
                     <tr key={'section:' + line.sex} className="section-row">
-                      <td colSpan={columnCount}>{line.label}</td>
+                      <td colSpan={columnCount}>
+                        <span>{line.label}</span>
+                      </td>
                     </tr>
                   ) : (
                     <ScoreRow
