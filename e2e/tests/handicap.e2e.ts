@@ -179,6 +179,7 @@ test('a save the core refuses is shown and the typed text stays', async ({ page 
 test('without athletes of the sex the table says where to add them', async ({ page }) => {
   const t = await setUp('ว่าง', [['ชายคนเดียว', 'male']]);
   await open(page, t.id);
+  await expect(game(page, 'ชายคนเดียว', 1)).toBeVisible();
   await page.getByRole('combobox', { name: 'เพศ' }).selectOption('female');
   await expect(bodyRows(page)).toHaveText(['ยังไม่มีนักกีฬาหญิง — เพิ่มได้ที่หน้าลงทะเบียน']);
 });
