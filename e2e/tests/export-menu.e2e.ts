@@ -1,5 +1,6 @@
 // The export menu used as an organiser would, on the budget screen: print
 // with the header, save a workbook, a failure and a cancelled dialog.
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import type { Page } from '@playwright/test';
 import { expect, startSharedServer, test, type SharedServer } from '../fixtures';
@@ -120,4 +121,72 @@ test('print with the header, save a workbook of the page tables, then a failure'
   await expect(prompt).toHaveCount(0);
   await expect(menu.getByRole('button', { name: 'Export ▾' })).toBeEnabled();
   await expect(menu.locator('.export-message')).toHaveCount(0);
+});
+
+test('CSV of the play groups: one block per side, names first, read back as text', async ({
+  page,
+}) => {
+  const t = await server.invoke<{ id: string }>('create_tournament', {
+    name: 'กลุ่มทดสอบ',
+    eventDate: null,
+    venue: null,
+    format: 'hat',
+  });
+  const ids: Record<string, string> = {};
+  for (const [name, sex] of [
+    ['สมชาย', 'male'],
+    ['สมศักดิ์', 'male'],
+    ['สมศรี', 'female'],
+  ] as const) {
+    const a = await server.invoke<{ id: string }>('add_athlete', {
+      tournamentId: t.id,
+      name,
+      age: 50,
+      sex,
+      address: null,
+      province: 'เชียงใหม่',
+      phone: null,
+      idCard: null,
+      matchType: 'บุคคล',
+      medicalCondition: '',
+    });
+    ids[name] = a.id;
+  }
+  const group = (sex: string, athleteIds: string[]) => ({
+    startCourse: 'A',
+    startGate: 1,
+    sex,
+    ageDivision: null,
+    name: null,
+    athleteIds,
+  });
+  await server.invoke('save_groups', {
+    tournamentId: t.id,
+    matchType: 'บุคคล',
+    groups: [group('male', [ids['สมชาย'], ids['สมศักดิ์']]), group('female', [ids['สมศรี']])],
+  });
+  await page.goto(server.address);
+  await page.evaluate(({ key, id }) => localStorage.setItem(key, id), {
+    key: CURRENT_KEY,
+    id: t.id,
+  });
+  await page.goto(`${server.origin}/groups`);
+
+  const entries = await openExportMenu(page);
+  await expect(entries.locator('.dropdown-label')).toHaveText(['PDF', 'Excel', 'CSV']);
+  await page.keyboard.press('Escape');
+  const file = await exportTo(page, 'CSV', path.join(server.dataDir, 'กลุ่ม.CSV'));
+  const bytes = await readFile(file);
+  expect([...bytes.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
+  const blocks = bytes.subarray(3).toString('utf8').split('\r\n\r\n');
+  expect(blocks).toHaveLength(2);
+  const [men, women] = blocks.map((b) => b.split('\r\n'));
+  expect(men[0]).toBe('กลุ่มชาย');
+  expect(men[1]).toBe('กลุ่ม,คอร์สเริ่ม,ช่วงอายุ,ลำดับ,ชื่อ,เพศ,จังหวัด');
+  expect(men).toHaveLength(4);
+  expect(men[2]).toMatch(/,สมชาย,ชาย,เชียงใหม่$/);
+  // The second member's row carries the group's name and course too.
+  expect(men[3].split(',').slice(0, 2)).toEqual(men[2].split(',').slice(0, 2));
+  expect(women[0]).toBe('กลุ่มหญิง');
+  expect(women.at(-1)).toBe('');
 });
