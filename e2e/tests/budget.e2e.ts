@@ -1,6 +1,7 @@
 import path from 'node:path';
 import { expect, screenshotDir, startSharedServer, test, type SharedServer } from '../fixtures';
 import { answerDialogs, CURRENT_KEY } from '../app';
+import { exportTo } from '../export';
 import type { Page } from '@playwright/test';
 
 interface Bucket {
@@ -227,11 +228,57 @@ test('plan sponsors, shares, fees and buckets; leave and come back; save and rel
   await expect(page.getByLabel('ค่าสมัครต่อคน (บาท) — ทีม')).toHaveValue('250');
   await expect(percent(page, 'รางวัล')).toHaveValue('50');
   await tab(page, 'บุคคล').click();
+  await expect(page.locator('.print-header-title')).toHaveText('งบประมาณ — บุคคล');
   await expect(percent(page, 'ปลายปี')).toHaveValue('15');
   await expect(allocation(page, 'บุคคล')).toHaveValue('7000');
   await expect(sponsorName(page, 1)).toHaveValue('ร้านทองดี');
   await expect(unsaved(page)).toHaveCount(0);
   await expect(saveButton(page)).toBeDisabled();
+
+  // The workbook: the two tables of the page, then one sheet per category.
+  const file = await exportTo(page, 'Excel', path.join(server.dataDir, 'งบประมาณ'));
+  const sheets = await server.invoke<{ name: string; rows: string[][] }[]>('read_xlsx_sheets', {
+    path: file,
+  });
+  expect(sheets.map((s) => s.name)).toEqual(['ผู้สนับสนุน', 'แบ่งเงินสนับสนุน', 'บุคคล', 'ทีม', 'คู่ผสม']);
+  const table = (name: string) => {
+    const rows = sheets.find((s) => s.name === name)?.rows ?? [];
+    expect(rows[0]).toEqual([`งบประมาณ — ${name}`, '', '']);
+    return rows.slice(4);
+  };
+  expect(table('ผู้สนับสนุน')).toEqual([
+    ['ลำดับ', 'ชื่อผู้สนับสนุน', 'จำนวนเงิน (บาท)'],
+    ['1', 'ร้านทองดี', '6000'],
+    ['2', 'บริษัท ไม้ตีดี', '4000'],
+    ['รวมกองสนับสนุน', '', '10000'],
+  ]);
+  expect(table('แบ่งเงินสนับสนุน')).toEqual([
+    ['ประเภท', 'จำนวนเงิน (บาท)', '% ของกอง'],
+    ['บุคคล', '7000', '70%'],
+    ['ทีม', '3000', '30%'],
+    ['คู่ผสม', '0', '0%'],
+    ['จัดสรรแล้ว', '10000', ''],
+    ['ยังไม่ได้แบ่ง', '0', ''],
+  ]);
+  expect(table('บุคคล')).toEqual([
+    ['รายการ', '%', 'จำนวนเงิน (บาท)'],
+    ['ทุนสนับสนุน', '', '7000'],
+    ['ค่าสมัครต่อคน', '', '200'],
+    ['จำนวนคน', '', '5'],
+    ['ค่าสมัครรวม (200 × 5 คน)', '', '1000'],
+    ['รวมเงินของประเภท บุคคล', '', '8000'],
+    ['คืนเงินทุก ๆ คน', '20', '1600'],
+    ['รางวัล', '40', '3200'],
+    ['ปลายปี', '15', '1200'],
+    ['อาหาร', '15', '1200'],
+    ['สำรองไว้', '10', '800'],
+  ]);
+  // A category nobody has set up exports its default buckets with no money.
+  expect(
+    table('คู่ผสม')
+      .slice(6)
+      .map((r) => r[1]),
+  ).toEqual(['20', '40', '10', '20', '10']);
 });
 
 test('amounts too large to store are refused before anything is sent', async ({ page }) => {
