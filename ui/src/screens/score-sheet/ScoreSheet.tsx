@@ -62,6 +62,8 @@ function SheetPage({ sheet, input }: { sheet: Sheet; input: ScoreSheetInput }) {
   const b = squareSize(h);
   const places = signaturePlaces(group, lines, input.namesPerRow);
   const gateWidth = gateColumnWidth(input.gates, bothCourses);
+  // A line keeps its height however much its names hold: what does not fit is cut.
+  const clip = { maxHeight: mm(h - PAGE.border) };
 
   return (
     <section className="score-sheet" data-course={course} data-sheet={number}>
@@ -104,18 +106,24 @@ function SheetPage({ sheet, input }: { sheet: Sheet; input: ScoreSheetInput }) {
             const player = group.players[i];
             return (
               <tr key={i} className="ss-line" style={{ height: mm(h) }}>
-                <td className="ss-line-number">{i + 1}</td>
+                <td className="ss-line-number">
+                  <div className="ss-clip" style={clip}>
+                    {i + 1}
+                  </div>
+                </td>
                 <td className="ss-names">
-                  {player && (
-                    <>
-                      {player.names.map((name, n) => (
-                        <div key={n} className="ss-name">
-                          {name}
-                        </div>
-                      ))}
-                      {player.note !== '' && <div className="ss-note">{player.note}</div>}
-                    </>
-                  )}
+                  <div className="ss-clip" style={clip}>
+                    {player && (
+                      <>
+                        {player.names.map((name, n) => (
+                          <div key={n} className="ss-name">
+                            {name}
+                          </div>
+                        ))}
+                        {player.note !== '' && <div className="ss-note">{player.note}</div>}
+                      </>
+                    )}
+                  </div>
                 </td>
                 {gates.map((g) => (
                   <td key={g} className="ss-gate">

@@ -41,6 +41,8 @@ export const PAGE = {
   numberColumn: 7,
   namesColumn: 32,
   totalColumn: 13,
+  /** Every table rule. */
+  border: 0.35,
   maxLine: 32.5,
   maxSquare: 6.5,
   squareFactor: 0.24,
