@@ -1,8 +1,63 @@
 // Reading athlete workbooks and registering many athletes at once.
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <unordered_set>
+#include <vector>
+
+#include "commands/athletes.hpp"
 #include "commands/commands.hpp"
 #include "sheets/workbook_reader.hpp"
+#include "util/text.hpp"
+#include "util/uuid.hpp"
 
 namespace kestrune::commands {
+
+namespace {
+
+struct NewAthlete {
+  std::string name;
+  int64_t age = 0;
+  std::string sex;
+  std::string province;
+  std::string matchType;
+};
+
+// The records of the athletes argument, each with all five keys; the message
+// names the element and key like the other argument checks do.
+Result<std::vector<NewAthlete>> decode_athletes(const Json& list) {
+  auto fail = [](const std::string& key, std::string_view expected) {
+    return Error{format_message("คำสั่ง import_athletes: ค่า \"{}\" {}", {key, expected})};
+  };
+  if (!list.is_array()) return fail("athletes", "ต้องเป็นรายการ");
+  std::vector<NewAthlete> out;
+  out.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Json& r = list[i];
+    std::string at = "athletes[" + std::to_string(i) + "]";
+    if (!r.is_object()) return fail(at, "ต้องเป็น JSON object");
+    NewAthlete a;
+    for (auto [key, target] :
+         {std::pair{"name", &a.name}, std::pair{"sex", &a.sex}, std::pair{"province", &a.province},
+          std::pair{"matchType", &a.matchType}}) {
+      auto it = r.find(key);
+      if (it == r.end() || it->is_null()) return fail(at + "." + key, "ต้องมี แต่ไม่ได้ส่งมา");
+      if (!it->is_string()) return fail(at + "." + key, "ต้องเป็นข้อความ");
+      *target = it->get<std::string>();
+    }
+    auto age = r.find("age");
+    if (age == r.end() || age->is_null()) return fail(at + ".age", "ต้องมี แต่ไม่ได้ส่งมา");
+    if (!age->is_number_integer() ||
+        (age->is_number_unsigned() && age->get<uint64_t>() > uint64_t(INT64_MAX))) {
+      return fail(at + ".age", "ต้องเป็นจำนวนเต็ม");
+    }
+    a.age = age->get<int64_t>();
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+}  // namespace
 
 // Every sheet as cell texts. Touches no tournament, so it takes no lock.
 Result<Json> read_xlsx_sheets(AppState&, Args& a) {
@@ -17,6 +72,54 @@ Result<Json> read_xlsx_sheets(AppState&, Args& a) {
   return out;
 }
 
-Result<Json> import_athletes(AppState&, Args&) { return not_ready("import_athletes"); }
+// All records in one transaction: a bad sex value anywhere stores none of
+// them; names already taken (also by an earlier record of the same list) are
+// skipped and reported; blank names are ignored.
+Result<Json> import_athletes(AppState& state, Args& a) {
+  std::string tournament_id = a.text("tournamentId");
+  const Json& list = a.value("athletes");
+  if (!a.ok()) return a.error();
+  auto records = decode_athletes(list);
+  if (!records) return records.error();
+
+  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+    SQLite::Transaction tx(db);
+    std::unordered_set<std::string> taken;
+    SQLite::Statement names(db, "SELECT name FROM athletes WHERE tournament_id = ?1");
+    names.bind(1, tournament_id);
+    while (names.executeStep())
+      taken.insert(normalize_athlete_name(names.getColumn(0).getString()));
+
+    SQLite::Statement ins(db,
+                          "INSERT INTO athletes (id, tournament_id, name, age, sex, province, "
+                          "match_type, medical_condition, gender, team) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'ไม่มี', ?5, '')");
+    int64_t added = 0;
+    Json skipped = Json::array();
+    for (const NewAthlete& r : *records) {
+      std::string name = normalize_athlete_name(r.name);
+      if (name.empty()) continue;
+      if (r.sex != "male" && r.sex != "female") {
+        return Error{"เพศของ \"" + name + "\" ไม่ถูกต้อง: " + r.sex};  // rolls back
+      }
+      if (!taken.insert(name).second) {
+        skipped.push_back(name);
+        continue;
+      }
+      ins.reset();
+      ins.bind(1, new_uuid());
+      ins.bind(2, tournament_id);
+      ins.bind(3, name);
+      ins.bind(4, r.age);
+      ins.bind(5, r.sex);
+      ins.bind(6, trim(r.province));
+      ins.bind(7, r.matchType);
+      ins.exec();
+      ++added;
+    }
+    tx.commit();
+    return Json{{"added", added}, {"skipped", std::move(skipped)}};
+  });
+}
 
 }  // namespace kestrune::commands

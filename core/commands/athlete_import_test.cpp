@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "test_support.hpp"
 
 namespace kestrune {
@@ -26,6 +28,101 @@ TEST_F(ReadXlsxSheets, FailuresAreMessages) {
             "เปิดไฟล์ Excel ไม่ได้ (ไฟล์เสียหายหรือไม่ใช่ไฟล์ Excel (.xlsx))");
   EXPECT_EQ(err("read_xlsx_sheets", Json::object()),
             "คำสั่ง read_xlsx_sheets: ค่า \"path\" ต้องมี แต่ไม่ได้ส่งมา");
+}
+
+class ImportAthletes : public testing::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    tid_ = make_tournament();
+  }
+  static Json rec(const std::string& name, const std::string& sex = "male", int64_t age = 30) {
+    return Json{{"name", name},
+                {"age", age},
+                {"sex", sex},
+                {"province", "  เชียงใหม่ "},
+                {"matchType", "บุคคล, ทีม"}};
+  }
+  Json import(const Json& list) {
+    return ok("import_athletes", {{"tournamentId", tid_}, {"athletes", list}});
+  }
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (const auto& a : ok("get_athletes", {{"tournamentId", tid_}})) out.push_back(a["name"]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::string tid_;
+};
+
+TEST_F(ImportAthletes, AddsSkipsTakenNamesAndIgnoresBlankOnes) {
+  ok("add_athlete", {{"tournamentId", tid_},
+                     {"name", "มี อยู่แล้ว"},
+                     {"age", 40},
+                     {"sex", "female"},
+                     {"address", nullptr},
+                     {"province", "ลำปาง"},
+                     {"phone", nullptr},
+                     {"idCard", nullptr},
+                     {"matchType", "บุคคล"},
+                     {"medicalCondition", "ไม่มี"}});
+  Json r = import(Json::array({rec("  สมชาย   ใจดี "), rec("สมชาย ใจดี"), rec("มี  อยู่แล้ว", "female"),
+                               rec("   ", "ชาย"), rec(""), rec("Jane\tDoe", "female", 45)}));
+  EXPECT_EQ(r, (Json{{"added", 2}, {"skipped", {"สมชาย ใจดี", "มี อยู่แล้ว"}}}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Jane Doe", "มี อยู่แล้ว", "สมชาย ใจดี"}));
+
+  // An imported athlete is an ordinary one with the import's fixed fields.
+  for (const auto& a : ok("get_athletes", {{"tournamentId", tid_}})) {
+    if (a["name"] != "Jane Doe") continue;
+    EXPECT_EQ(a, (Json{{"id", a["id"]},
+                       {"tournamentId", tid_},
+                       {"name", "Jane Doe"},
+                       {"age", 45},
+                       {"sex", "female"},
+                       {"address", nullptr},
+                       {"province", "เชียงใหม่"},
+                       {"phone", nullptr},
+                       {"idCard", nullptr},
+                       {"matchType", "บุคคล, ทีม"},
+                       {"medicalCondition", "ไม่มี"}}));
+  }
+  EXPECT_EQ(import(Json::array()), (Json{{"added", 0}, {"skipped", Json::array()}}));
+}
+
+TEST_F(ImportAthletes, OneBadSexStoresNothing) {
+  EXPECT_EQ(err("import_athletes",
+                {{"tournamentId", tid_},
+                 {"athletes", Json::array({rec("ก่อน"), rec("  ผิด  เพศ ", "ชาย"), rec("หลัง")})}}),
+            "เพศของ \"ผิด เพศ\" ไม่ถูกต้อง: ชาย");
+  EXPECT_TRUE(names().empty());
+  // The check is exact: "Male" is not "male".
+  EXPECT_EQ(err("import_athletes",
+                {{"tournamentId", tid_}, {"athletes", Json::array({rec("ก", "Male")})}}),
+            "เพศของ \"ก\" ไม่ถูกต้อง: Male");
+}
+
+TEST_F(ImportAthletes, ArgumentsAreCheckedBeforeAnything) {
+  struct Case {
+    Json athletes;
+    std::string message;
+  };
+  Json no_age = rec("ก");
+  no_age.erase("age");
+  Json text_age = rec("ก");
+  text_age["age"] = "30";
+  const Case cases[] = {
+      {Json::object(), "คำสั่ง import_athletes: ค่า \"athletes\" ต้องเป็นรายการ"},
+      {Json::array({rec("ก"), 5}), "คำสั่ง import_athletes: ค่า \"athletes[1]\" ต้องเป็น JSON object"},
+      {Json::array({no_age}), "คำสั่ง import_athletes: ค่า \"athletes[0].age\" ต้องมี แต่ไม่ได้ส่งมา"},
+      {Json::array({text_age}), "คำสั่ง import_athletes: ค่า \"athletes[0].age\" ต้องเป็นจำนวนเต็ม"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(err("import_athletes", {{"tournamentId", tid_}, {"athletes", c.athletes}}),
+              c.message);
+  }
+  EXPECT_EQ(err("import_athletes", {{"tournamentId", tid_}}),
+            "คำสั่ง import_athletes: ค่า \"athletes\" ต้องมี แต่ไม่ได้ส่งมา");
+  EXPECT_TRUE(names().empty());
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ class OdsWorkbook final : public Workbook {
     if (!spreadsheet) return Error{damaged_message(kFormat)};
     for (pugi::xml_node t : spreadsheet.children()) {
       if (!xml::is(t, "table")) continue;
-      book->names_.emplace_back(xml::attr_text(t, "name"));
+      book->names_.push_back(utf8_lossy(xml::attr_text(t, "name")));
       book->tables_.push_back(t);
     }
     return std::unique_ptr<Workbook>(std::move(book));

@@ -187,7 +187,7 @@ Result<std::unique_ptr<Workbook>> XlsxWorkbook::open(std::string bytes) {
   pugi::xml_node sheets = xml::child(wb.document_element(), "sheets");
   for (pugi::xml_node s : sheets.children()) {
     if (!xml::is(s, "sheet")) continue;
-    book->names_.push_back(unescape_xstring(xml::attr_text(s, "name")));
+    book->names_.push_back(utf8_lossy(unescape_xstring(xml::attr_text(s, "name"))));
     std::optional<std::string> part;
     auto it = rels->find(std::string(xml::attr_text(s, "id")));
     if (it == rels->end()) {

@@ -79,6 +79,8 @@ Status GridBuilder::put(int64_t row, int64_t col, Cell cell) {
   if (row < 0 || col < 0 || row >= Limits::kMaxRows || col >= Limits::kMaxColumns) {
     return Error{"ตำแหน่งเซลล์อยู่นอกขอบเขตของชีต"};
   }
+  // Texts leave the reader as valid UTF-8 whatever the file held.
+  if (cell.kind == CellKind::Text) cell.text = utf8_lossy(cell.text);
   if (cell.text.size() > Limits::kTextBytes) {
     return Error{
         format_message("ข้อความในเซลล์ยาวเกิน {} ตัวอักษร", {std::to_string(Limits::kTextBytes)})};

@@ -21,4 +21,6 @@ for src in cells.fods; do
   convert "$src" "calc8" ods
   convert "$src" "MS Excel 97" xls
 done
+# A prize formula workbook as a club would fill it in.
+convert formula.fods "Calc MS Excel 2007 XML" xlsx
 ls -l "$here"

@@ -7,3 +7,4 @@ export * from './persistedValue';
 export * from './ranking';
 export * from './handicap';
 export * from './prizes';
+export * from './formulas';

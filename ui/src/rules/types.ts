@@ -166,3 +166,42 @@ export interface GroupAssignment extends GroupInput {
   matchType: string;
   groupNumber: number;
 }
+
+/** One line of a prize formula (`list_prize_formulas`, `import_prize_formula`). */
+export interface FormulaPrize {
+  name: string;
+  /** Place, 1 or more; null for a special prize without a place. */
+  rank: number | null;
+  /** Set only with a rank. */
+  sex: 'male' | 'female' | 'each' | null;
+  /** Percent of the budget (25 means 25 %). */
+  percent: number | null;
+  /** Fixed amount in baht. */
+  amount: number | null;
+  source: 'budget' | 'reserve';
+}
+
+export interface PrizeFormula {
+  name: string;
+  prizes: FormulaPrize[];
+}
+
+/** One sheet of a workbook as `read_xlsx_sheets` returns it. */
+export interface SheetGrid {
+  name: string;
+  rows: string[][];
+}
+
+/** One record of `import_athletes`. */
+export interface NewAthlete {
+  name: string;
+  age: number;
+  sex: Sex;
+  province: string;
+  matchType: string;
+}
+
+export interface ImportAthletesResult {
+  added: number;
+  skipped: string[];
+}

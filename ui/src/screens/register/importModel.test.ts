@@ -1,0 +1,190 @@
+import { describe, expect, it } from 'vitest';
+import {
+  buildPreview,
+  columnLetter,
+  guessColumns,
+  guessHeaderRow,
+  leftOutLines,
+  previewCounts,
+  readAge,
+  readMatchTypes,
+  readSex,
+  recordsToImport,
+  type ColumnMap,
+} from './importModel';
+
+describe('guessColumns', () => {
+  it.each([
+    [
+      ['ลำดับ', 'ชื่อ-นามสกุล', 'อายุ', 'เพศ', 'จังหวัด', 'ประเภทการแข่งขัน'],
+      { name: 1, surname: null, age: 2, sex: 3, province: 4, matchType: 5 },
+    ],
+    [
+      ['Name', 'Age', 'Gender', 'Province', 'Event'],
+      { name: 0, surname: null, age: 1, sex: 2, province: 3, matchType: 4 },
+    ],
+    [
+      ['ชื่อ', 'นามสกุล', 'Sex', 'อายุ (ปี)'],
+      { name: 0, surname: 1, age: 3, sex: 2, province: null, matchType: null },
+    ],
+    [
+      ['ชื่อ - สกุล', 'เพศ'],
+      { name: 0, surname: null, age: null, sex: 1, province: null, matchType: null },
+    ],
+    [
+      ['Full name', 'Last name'],
+      { name: 0, surname: 1, age: null, sex: null, province: null, matchType: null },
+    ],
+    [
+      ['', 'หมายเหตุ'],
+      { name: null, surname: null, age: null, sex: null, province: null, matchType: null },
+    ],
+  ])('%j', (header, expected) => {
+    expect(guessColumns(header)).toEqual(expected);
+  });
+});
+
+describe('guessHeaderRow', () => {
+  it.each([
+    [[['รายชื่อนักกีฬา'], [''], ['ที่', 'ชื่อ', 'อายุ'], ['1', 'ก', '30']], 2],
+    [
+      [
+        ['ชื่อ', 'เพศ'],
+        ['ก', 'ชาย'],
+      ],
+      0,
+    ],
+    [
+      [
+        ['a', 'b'],
+        ['c', 'd'],
+      ],
+      0,
+    ],
+    [[], 0],
+  ])('%j → %i', (rows, expected) => {
+    expect(guessHeaderRow(rows)).toBe(expected);
+  });
+});
+
+describe('readers of cell texts', () => {
+  it.each([
+    ['ชาย', 'male'],
+    [' หญิง ', 'female'],
+    ['M', 'male'],
+    ['Female', 'female'],
+    ['นางสาว', 'female'],
+    ['นาย', 'male'],
+    ['ญ', 'female'],
+    ['x', null],
+    ['', null],
+    ['ชายหญิง', null],
+  ])('sex %j → %j', (text, sex) => {
+    expect(readSex(text)).toBe(sex);
+  });
+
+  it.each([
+    ['45', 45],
+    [' 45 ปี', 45],
+    ['45.0', 45],
+    ['4 5', null],
+    ['-3', null],
+    ['สี่สิบ', null],
+    ['', null],
+    ['1000', null],
+  ])('age %j → %j', (text, age) => {
+    expect(readAge(text)).toBe(age);
+  });
+
+  it.each([
+    ['บุคคล, ทีม', ['บุคคล', 'ทีม'], []],
+    ['ทีม/คู่ผสม', ['ทีม', 'คู่ผสม'], []],
+    ['Individual; Team; team', ['บุคคล', 'ทีม'], []],
+    ['บุคคล, กอล์ฟ', ['บุคคล'], ['กอล์ฟ']],
+    ['', [], []],
+  ])('match types %j', (text, types, unknown) => {
+    expect(readMatchTypes(text)).toEqual({ types, unknown });
+  });
+
+  it('letters columns like a spreadsheet', () => {
+    expect([0, 1, 25, 26, 27, 701, 702].map(columnLetter)).toEqual([
+      'A',
+      'B',
+      'Z',
+      'AA',
+      'AB',
+      'ZZ',
+      'AAA',
+    ]);
+  });
+});
+
+describe('buildPreview', () => {
+  const columns: ColumnMap = {
+    name: 0,
+    surname: null,
+    age: 1,
+    sex: 2,
+    province: 3,
+    matchType: null,
+  };
+  const rows = [
+    ['ชื่อ', 'อายุ', 'เพศ', 'จังหวัด'],
+    ['  สมชาย   ใจดี ', '45', 'ชาย', 'เชียงใหม่'],
+    ['สมชาย ใจดี', '46', 'ชาย', ''],
+    ['มี อยู่แล้ว', '50', 'หญิง', ''],
+    ['เพศแปลก', '30', 'อื่น ๆ', ''],
+    ['', '30', 'ชาย', ''],
+    ['ไม่มีอายุ', '', 'f', ''],
+    ['Jane Doe', '33', 'Female', 'ลำปาง'],
+  ];
+  const preview = buildPreview(rows, 0, columns, ['มี  อยู่แล้ว'], ['บุคคล']);
+
+  it('shows every named row with its problems', () => {
+    expect(preview.map((p) => [p.line, p.name, p.problems])).toEqual([
+      [2, 'สมชาย ใจดี', []],
+      [3, 'สมชาย ใจดี', ['ชื่อซ้ำกับแถวก่อนหน้า — จะข้าม']],
+      [4, 'มี อยู่แล้ว', ['มีชื่อนี้ลงทะเบียนแล้ว — จะข้าม']],
+      [5, 'เพศแปลก', ['อ่านเพศ "อื่น ๆ" ไม่ได้ (ใช้ ชาย/หญิง หรือ male/female)']],
+      [7, 'ไม่มีอายุ', ['ไม่มีอายุ']],
+      [8, 'Jane Doe', []],
+    ]);
+    expect(previewCounts(preview)).toEqual({ ready: 2, bad: 2, duplicates: 2 });
+    expect(leftOutLines(preview)).toEqual([5, 7]);
+  });
+
+  it('sends the good rows and the duplicates, for the core to skip', () => {
+    expect(recordsToImport(preview)).toEqual([
+      { name: 'สมชาย ใจดี', age: 45, sex: 'male', province: 'เชียงใหม่', matchType: 'บุคคล' },
+      { name: 'สมชาย ใจดี', age: 46, sex: 'male', province: '', matchType: 'บุคคล' },
+      { name: 'มี อยู่แล้ว', age: 50, sex: 'female', province: '', matchType: 'บุคคล' },
+      { name: 'Jane Doe', age: 33, sex: 'female', province: 'ลำปาง', matchType: 'บุคคล' },
+    ]);
+  });
+
+  it('joins a separate surname column and reads match types per row', () => {
+    const p = buildPreview(
+      [
+        ['ชื่อ', 'นามสกุล', 'อายุ', 'เพศ', 'ประเภท'],
+        ['สมหญิง', 'รักดี', '40', 'หญิง', 'ทีม, คู่ผสม'],
+        ['สมศรี', '', '41', 'หญิง', 'โบว์ลิ่ง'],
+        ['สมใจ', 'ดี', '42', 'หญิง', ''],
+      ],
+      0,
+      { name: 0, surname: 1, age: 2, sex: 3, province: null, matchType: 4 },
+      [],
+      ['บุคคล'],
+    );
+    expect(p.map((r) => [r.name, r.matchType, r.problems])).toEqual([
+      ['สมหญิง รักดี', 'ทีม, คู่ผสม', []],
+      ['สมศรี', 'บุคคล', ['ไม่รู้จักประเภท "โบว์ลิ่ง"']],
+      ['สมใจ ดี', 'บุคคล', []],
+    ]);
+  });
+
+  it('marks missing sex and age columns on every row', () => {
+    const p = buildPreview([['ชื่อ'], ['ก']], 0, { ...columns, age: null, sex: null }, [], []);
+    expect(p[0]?.problems).toEqual(['ไม่มีเพศ', 'ไม่มีอายุ']);
+    expect(p[0]?.record).toBeNull();
+  });
+});
