@@ -34,13 +34,24 @@ function entriesOn(card: { gates: readonly GateScore[] }, course: Course): numbe
   return count;
 }
 
+/** How many complete courses a card has (0, 1 or 2): one pass over its gates. */
+function completeCount(card: { gates: readonly GateScore[] }): number {
+  let a = 0;
+  let b = 0;
+  for (const gate of card.gates) {
+    if (gate.course === 'A') a++;
+    else if (gate.course === 'B') b++;
+  }
+  return (a >= rules.gates ? 1 : 0) + (b >= rules.gates ? 1 : 0);
+}
+
 /** The courses ("A" then "B") of which the card has all gates (entries are counted). */
 export function completeCourses(card: { gates: readonly GateScore[] }): Course[] {
   return COURSES.filter((course) => entriesOn(card, course) >= rules.gates);
 }
 
 export function isCardComplete(card: { gates: readonly GateScore[] }): boolean {
-  return completeCourses(card).length === 2;
+  return completeCount(card) === 2;
 }
 
 /** A course's total, or null while the course still misses gates (shown as "-"). */
@@ -97,45 +108,36 @@ export type CountbackVector = readonly number[];
 export function countbackVector(gates: readonly GateScore[], start: Course = 'A'): number[] {
   const n = Math.max(0, rules.gates);
   const [later, first] = laterCourseFirst(start);
-  const laterStrokes = new Array<number>(n + 1).fill(Infinity);
-  const firstStrokes = new Array<number>(n + 1).fill(Infinity);
-  // Only the first entry of a gate counts, hence the fill-then-set-once.
-  const seenLater = new Array<boolean>(n + 1).fill(false);
-  const seenFirst = new Array<boolean>(n + 1).fill(false);
+  // Position 1 + (n − g) holds the later course's gate g, 1 + n + (n − g) the
+  // start course's. A gate still at +infinity has not been seen yet, so only
+  // its first entry is taken (strokes are always finite).
+  const vector = new Array<number>(1 + 2 * n).fill(Infinity);
   for (const gate of gates) {
     const g = gate.gateNumber;
     if (!(g >= 1 && g <= n && Number.isInteger(g))) continue;
-    if (gate.course === later) {
-      if (!seenLater[g]) {
-        seenLater[g] = true;
-        laterStrokes[g] = gate.strokes;
-      }
-    } else if (gate.course === first && !seenFirst[g]) {
-      seenFirst[g] = true;
-      firstStrokes[g] = gate.strokes;
-    }
+    const at = gate.course === later ? 1 + n - g : gate.course === first ? 1 + 2 * n - g : -1;
+    if (at > 0 && vector[at] === Infinity) vector[at] = gate.strokes;
   }
-  const vector = new Array<number>(1 + 2 * n);
   let laterTotal = 0;
-  for (let i = 0; i < n; i++) {
-    const g = n - i;
-    laterTotal += laterStrokes[g]!;
-    vector[1 + i] = laterStrokes[g]!;
-    vector[1 + n + i] = firstStrokes[g]!;
-  }
+  for (let p = 1; p <= n; p++) laterTotal += vector[p]!;
   vector[0] = laterTotal;
   return vector;
 }
 
-/** The names of the positions of a count-back vector, for the tie notes. */
-export function countbackLabels(start: Course): string[] {
+/** The name of one position of a count-back vector, for the tie notes. */
+export function countbackLabel(start: Course, position: number): string {
   const n = Math.max(0, rules.gates);
   const [later, first] = laterCourseFirst(start);
-  const labels = [`คะแนนคอร์ส ${later}`];
-  for (const course of [later, first]) {
-    for (let g = n; g >= 1; g--) labels.push(`คอร์ส ${course} เกท ${g}`);
-  }
-  return labels;
+  if (position <= 0) return `คะแนนคอร์ส ${later}`;
+  const course = position <= n ? later : first;
+  const gate = n - ((position - 1) % n);
+  return position > 2 * n ? '' : `คอร์ส ${course} เกท ${gate}`;
+}
+
+/** The names of every position of a count-back vector. */
+export function countbackLabels(start: Course): string[] {
+  const n = Math.max(0, rules.gates);
+  return Array.from({ length: 1 + 2 * n }, (_, p) => countbackLabel(start, p));
 }
 
 export interface CountbackComparison {
@@ -191,14 +193,23 @@ export function rankRows<T>(
   startOf: (row: T) => Course = () => 'A',
   groupOf: (row: T) => number = () => 0,
 ): RankedRow<T>[] {
-  // Every key is worked out once: the comparisons then only read numbers.
-  const keyed = rows.map((row, index) => ({
+  // Scores and groups are worked out once; a count-back vector only when a
+  // tie needs it, and then once.
+  interface Keyed {
+    row: T;
+    index: number;
+    score: number | null;
+    group: number;
+    countback: CountbackVector | null;
+  }
+  const keyed: Keyed[] = rows.map((row, index) => ({
     row,
     index,
     score: scoreOf(row),
     group: groupOf(row),
-    countback: countbackOf(row),
+    countback: null,
   }));
+  const countback = (k: Keyed) => (k.countback ??= countbackOf(k.row));
   keyed.sort((x, y) => {
     if (x.score === null || y.score === null) {
       if (x.score === null && y.score === null) return x.index - y.index;
@@ -206,10 +217,10 @@ export function rankRows<T>(
     }
     if (x.group !== y.group) return y.group - x.group;
     if (x.score !== y.score) return x.score - y.score;
-    return compareCountback(x.countback, y.countback).order || x.index - y.index;
+    return compareCountback(countback(x), countback(y)).order || x.index - y.index;
   });
 
-  const tiedWith = (a: (typeof keyed)[number] | undefined, b: (typeof keyed)[number]) =>
+  const tiedWith = (a: Keyed | undefined, b: Keyed) =>
     a !== undefined && a.score !== null && a.score === b.score && a.group === b.group;
 
   return keyed.map((entry, i) => {
@@ -219,11 +230,9 @@ export function rankRows<T>(
         ? keyed[i + 1]!
         : null;
     if (neighbour === null) return { row: entry.row, tieNote: null };
-    const { position } = compareCountback(entry.countback, neighbour.countback);
+    const { position } = compareCountback(countback(entry), countback(neighbour));
     const tieNote =
-      position === null
-        ? ALL_GATES_EQUAL
-        : `ตัดสินที่${countbackLabels(startOf(entry.row))[position] ?? ''}`;
+      position === null ? ALL_GATES_EQUAL : `ตัดสินที่${countbackLabel(startOf(entry.row), position)}`;
     return { row: entry.row, tieNote };
   });
 }
@@ -276,7 +285,7 @@ export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends Ca
     (r) => r.net,
     (r) => countbackVector(r.result.gates, start),
     () => start,
-    (r) => completeCourses(r.result).length,
+    (r) => completeCount(r.result),
   );
 }
 
@@ -366,7 +375,7 @@ export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
     (r) => r.result.total,
     (r) => countbackVector(r.result.gates, start),
     () => start,
-    (r) => completeCourses(r.result).length,
+    (r) => completeCount(r.result),
   );
 }
 
@@ -402,11 +411,38 @@ interface MemberComparison {
   position: number | null;
 }
 
+/** A member's key: the card total, then the card's count-back vector, worked out when first needed. */
+interface MemberKey {
+  total: number;
+  vector: () => CountbackVector;
+}
+
+function memberKey(total: number, gates: readonly GateScore[], start: Course): MemberKey {
+  let vector: CountbackVector | null = null;
+  return { total, vector: () => (vector ??= countbackVector(gates, start)) };
+}
+
+/**
+ * Compares two member keys as the vectors [total, ...count-back]; a missing
+ * key counts as empty, so as +infinity everywhere.
+ */
+function compareMemberKeys(
+  a: MemberKey | undefined,
+  b: MemberKey | undefined,
+): CountbackComparison {
+  const x = a?.total ?? Infinity;
+  const y = b?.total ?? Infinity;
+  if (x !== y) return { order: x < y ? -1 : 1, position: 0 };
+  if (!a || !b) return EQUAL;
+  const c = compareCountback(a.vector(), b.vector());
+  return c.position === null ? EQUAL : { order: c.order, position: c.position + 1 };
+}
+
 /** Compares two teams' counted members, best against best, then the next, and so on. */
-function compareMembers(a: readonly number[][], b: readonly number[][]): MemberComparison {
+function compareMembers(a: readonly MemberKey[], b: readonly MemberKey[]): MemberComparison {
   const count = Math.max(a.length, b.length);
   for (let k = 0; k < count; k++) {
-    const c = compareCountback(a[k] ?? [], b[k] ?? []);
+    const c = compareMemberKeys(a[k], b[k]);
     if (c.order !== 0) return { order: c.order, member: k, position: c.position };
   }
   return { order: 0, member: -1, position: null };
@@ -419,9 +455,9 @@ function compareMembers(a: readonly number[][], b: readonly number[][]): MemberC
  * Teams without a total have no place and follow in name order.
  */
 export function teamStandings<
-  T extends Pick<Team, 'id' | 'name'> & { members: readonly A[] },
-  A extends Pick<Athlete, 'id'>,
+  T extends Pick<Team, 'id' | 'name'> & { members: readonly Pick<Athlete, 'id'>[] },
   C extends CardLike,
+  A extends T['members'][number] = T['members'][number],
 >(
   teams: readonly T[],
   cards: readonly C[],
@@ -436,15 +472,15 @@ export function teamStandings<
 
   const built = teams.map((team) => {
     const start = startOf(team);
-    const members: MemberScore<A, C>[] = team.members.map((athlete) => {
+    const members: MemberScore<A, C>[] = (team.members as readonly A[]).map((athlete) => {
       const result = byAthlete.get(athlete.id) ?? null;
       const total = result && isCardComplete(result) ? result.total : null;
       return { athlete, result, total, counted: false };
     });
     const scored = members
       .filter((m) => m.total !== null)
-      .map((m) => ({ member: m, key: [m.total!, ...countbackVector(m.result!.gates, start)] }))
-      .sort((x, y) => compareCountback(x.key, y.key).order);
+      .map((m) => ({ member: m, key: memberKey(m.total!, m.result!.gates, start) }))
+      .sort((x, y) => compareMemberKeys(x.key, y.key).order);
     const counted = scored.slice(0, Math.max(0, countBest));
     for (const c of counted) c.member.counted = true;
     const total =
@@ -508,9 +544,7 @@ export function teamStandings<
       return;
     }
     const step =
-      c.position === 0
-        ? 'คะแนนรวม A + B'
-        : (countbackLabels(entry.start)[(c.position ?? 1) - 1] ?? '');
+      c.position === 0 ? 'คะแนนรวม A + B' : countbackLabel(entry.start, (c.position ?? 1) - 1);
     standing.tieNote = `ตัดสินที่ผู้เล่นคนที่ ${c.member + 1} (${step})`;
   });
 

@@ -112,3 +112,6 @@ export const HOME_CARDS: readonly {
 ];
 
 export const BACKUP_FILTERS = [{ name: 'Woodball Database', extensions: ['db'] }];
+
+/** The application's download page, shown as a QR code on the ranking display. */
+export const DOWNLOAD_PAGE_URL = 'https://kestrune.app/download';

@@ -1,9 +1,329 @@
-import { TEXT } from './strings';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import {
+  errorText,
+  invoke,
+  isOwnWindowFullscreen,
+  listenAppEvent,
+  setOwnWindowFullscreen,
+} from '../../platform';
+import {
+  usePersistedValue,
+  type Athlete,
+  type MatchResult,
+  type Team,
+  type Tournament,
+} from '../../rules';
+import { DOWNLOAD_PAGE_URL } from '../../shell/strings';
+import {
+  displayLayout,
+  FONT_SCALES,
+  headerLine,
+  isFontScale,
+  scaleForKey,
+  stepScale,
+  tickerItems,
+  updatedStamp,
+  windowTitle,
+  type DisplayData,
+  type DisplayRow,
+  type DisplaySide,
+  type SponsorLike,
+} from './displayModel';
+import { paramsFromMessage, paramsFromQuery, type DisplayParams } from './displayParams';
+import { QrCode } from './QrCode';
+import { ScrollingRows, Ticker } from './Scrolling';
+import {
+  DISPLAY_EVENT,
+  FONT_SCALE_KEY,
+  LIST_SPEED,
+  RELOAD_MS,
+  TEXT,
+  TICKER_SPEED,
+} from './strings';
+import './display.css';
+
+const list = <T,>(value: T[] | null | undefined): T[] => (Array.isArray(value) ? value : []);
+
+async function loadDisplayData(tournamentId: string): Promise<DisplayData> {
+  const args = { tournamentId };
+  const [tournaments, athletes, cards, dates, sponsors, teams] = await Promise.all([
+    invoke<Tournament[]>('list_tournaments'),
+    invoke<Athlete[]>('get_athletes', args),
+    invoke<MatchResult[]>('get_match_results', args),
+    invoke<string[]>('list_match_dates', args),
+    invoke<SponsorLike[]>('get_sponsors', args),
+    invoke<Team[]>('get_teams', args),
+  ]);
+  return {
+    tournaments: list(tournaments),
+    athletes: list(athletes),
+    cards: list(cards),
+    dates: [...list(dates)].sort(),
+    sponsors: list(sponsors),
+    teams: list(teams),
+  };
+}
+
+/** Loads everything now and every RELOAD_MS while there is a tournament id. */
+function useDisplayData(tournamentId: string) {
+  const [state, setState] = useState<{
+    tournamentId: string;
+    data: DisplayData | null;
+    updatedAt: Date | null;
+  }>({ tournamentId, data: null, updatedAt: null });
+  const [error, setError] = useState<string | null>(null);
+
+  useEffect(() => {
+    if (tournamentId === '') return;
+    let live = true;
+    let busy = false;
+    const load = () => {
+      // A slow load is not stacked on: the next tick after it tries again.
+      if (busy) return;
+      busy = true;
+      loadDisplayData(tournamentId).then(
+        (data) => {
+          busy = false;
+          if (!live) return; // the window has moved on to another tournament
+          setState({ tournamentId, data, updatedAt: new Date() });
+          setError(null);
+        },
+        (e: unknown) => {
+          busy = false;
+          if (live) setError(errorText(e));
+        },
+      );
+    };
+    load();
+    const timer = setInterval(load, RELOAD_MS);
+    return () => {
+      live = false;
+      clearInterval(timer);
+    };
+  }, [tournamentId]);
+
+  const current = state.tournamentId === tournamentId ? state : null;
+  return { data: current?.data ?? null, updatedAt: current?.updatedAt ?? null, error };
+}
+
+function Place({ place }: { place: number | null }) {
+  const medal = place === 1 ? 'gold' : place === 2 ? 'silver' : place === 3 ? 'bronze' : 'plain';
+  return <span className={`place-circle ${medal}`}>{place ?? TEXT.noPlace}</span>;
+}
+
+function Row({ row, side }: { row: DisplayRow; side: DisplaySide }) {
+  return (
+    <div className="display-row">
+      <Place place={row.place} />
+      <div className="display-name">
+        <div className="display-name-text">{row.name}</div>
+        {(row.badge || row.note) && (
+          <div className="display-sub">
+            {row.badge && <span className="display-badge">{row.badge}</span>}
+            {row.badge && row.note && ' · '}
+            {row.note && <span className="display-note">{row.note}</span>}
+          </div>
+        )}
+      </div>
+      {row.values.map((value, i) => (
+        <div
+          key={side.columns[i] ?? i}
+          className={'display-value' + (i === side.emphasised ? ' emphasised' : '')}
+        >
+          {value}
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function Side({ side, scale }: { side: DisplaySide; scale: number }) {
+  return (
+    <div className="display-side" style={{ fontSize: `${scale}em` }} data-side={side.key}>
+      <div className="display-side-head">
+        <span className="display-side-title">{side.title}</span>
+        <span className="display-side-count">
+          {side.rows.length} {side.unit}
+        </span>
+      </div>
+      <div className="display-row display-header-row">
+        <span className="place-head">
+          <span className="head-text">{TEXT.place}</span>
+        </span>
+        <div className="display-name">
+          <span className="head-text">{TEXT.name}</span>
+        </div>
+        {side.columns.map((c) => (
+          <div key={c} className="display-value">
+            <span className="head-text">{c}</span>
+          </div>
+        ))}
+      </div>
+      {side.rows.length === 0 ? (
+        <div className="display-empty">{TEXT.empty}</div>
+      ) : (
+        <ScrollingRows speed={LIST_SPEED}>
+          {side.rows.map((row) => (
+            <Row key={row.key} row={row} side={side} />
+          ))}
+        </ScrollingRows>
+      )}
+    </div>
+  );
+}
+
+function useFullscreen() {
+  const [fullscreen, setFullscreen] = useState(false);
+  const refresh = useCallback(() => {
+    isOwnWindowFullscreen().then(setFullscreen, () => {});
+  }, []);
+  useEffect(() => {
+    refresh();
+    document.addEventListener('fullscreenchange', refresh);
+    window.addEventListener('resize', refresh);
+    return () => {
+      document.removeEventListener('fullscreenchange', refresh);
+      window.removeEventListener('resize', refresh);
+    };
+  }, [refresh]);
+  const toggle = () => {
+    setOwnWindowFullscreen(!fullscreen).then(refresh, refresh);
+  };
+  return { fullscreen, toggle };
+}
 
 export function RankingDisplayScreen() {
+  const [{ params: fromQuery, event }] = useState(() => paramsFromQuery(window.location.search));
+  const [params, setParams] = useState<DisplayParams>(fromQuery);
+  const { data, updatedAt, error } = useDisplayData(params.tournamentId);
+  const [scale, setScale] = usePersistedValue(FONT_SCALE_KEY, 1, isFontScale);
+  const { fullscreen, toggle } = useFullscreen();
+
+  useEffect(
+    () =>
+      listenAppEvent(DISPLAY_EVENT, (payload) => {
+        const next = paramsFromMessage(payload);
+        if (next) setParams(next);
+      }),
+    [],
+  );
+
+  const scaleRef = useRef(scale);
+  scaleRef.current = scale;
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const next = scaleForKey(e.key, e, scaleRef.current);
+      if (next !== null) {
+        e.preventDefault();
+        setScale(next);
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [setScale]);
+
+  const layout = useMemo(
+    () => (data ? displayLayout(data, params, event) : null),
+    [data, params, event],
+  );
+  const tournament = layout?.tournament ?? null;
+
+  useEffect(() => {
+    document.title = windowTitle(event, tournament);
+  }, [event, tournament]);
+
+  const sponsors = useMemo(() => tickerItems(data?.sponsors ?? []), [data]);
+  const smallest = scale <= FONT_SCALES[0];
+  const largest = scale >= FONT_SCALES[FONT_SCALES.length - 1]!;
+
+  let body: React.ReactNode = null;
+  if (params.tournamentId === '') {
+    body = <div className="display-message">{TEXT.noTournament}</div>;
+  } else if (tournament && tournament.format !== 'open') {
+    body = <div className="display-message">{TEXT.openOnly}</div>;
+  } else if (layout) {
+    body = (
+      <div className={`display-grid columns-${layout.columns}${layout.compact ? ' compact' : ''}`}>
+        {layout.sections.map((section) => (
+          <section className="display-section" key={section.key}>
+            {section.heading !== null && (
+              <h2 className="display-section-heading">{section.heading}</h2>
+            )}
+            <div className="display-sides">
+              {section.sides.map((side) => (
+                <Side key={side.key} side={side} scale={scale} />
+              ))}
+            </div>
+          </section>
+        ))}
+      </div>
+    );
+  }
+
   return (
-    <div className="page">
-      <h1 className="page-heading">{TEXT.heading}</h1>
+    <div className="ranking-display">
+      <header className="display-header">
+        <div className="display-titles">
+          <h1 className="display-title">{tournament?.name ?? TEXT.defaultHeading}</h1>
+          <div className="display-line">
+            {headerLine(tournament, event, layout?.day ?? params.date)}
+          </div>
+        </div>
+        <div className="display-tools">
+          <div className="display-qr">
+            <QrCode text={DOWNLOAD_PAGE_URL} size="5.5rem" />
+            <div className="display-qr-label">
+              {TEXT.qrLabel}
+              {DOWNLOAD_PAGE_URL}
+            </div>
+          </div>
+          <div className="display-buttons">
+            <div className="font-controls">
+              <button
+                type="button"
+                title={TEXT.smallerTip}
+                disabled={smallest}
+                onClick={() => setScale(stepScale(scale, -1))}
+              >
+                {TEXT.smaller}
+              </button>
+              <button type="button" title={TEXT.normalTip} onClick={() => setScale(1)}>
+                {Math.round(scale * 100)}%
+              </button>
+              <button
+                type="button"
+                title={TEXT.largerTip}
+                disabled={largest}
+                onClick={() => setScale(stepScale(scale, 1))}
+              >
+                {TEXT.larger}
+              </button>
+            </div>
+            <button type="button" className="fullscreen-button" onClick={toggle}>
+              {fullscreen ? TEXT.leaveFullScreen : TEXT.fullScreen}
+            </button>
+          </div>
+        </div>
+        <div className="display-stamp">{updatedStamp(updatedAt)}</div>
+      </header>
+      {error !== null && (
+        <div className="display-error" role="alert">
+          {error}
+        </div>
+      )}
+      <main className="display-body">{body}</main>
+      {sponsors.length > 0 && (
+        <footer className="display-ticker">
+          <span className="ticker-label">{TEXT.sponsorsLabel}</span>
+          <Ticker speed={TICKER_SPEED}>
+            {sponsors.map((item, i) => (
+              <span key={i} className="ticker-item">
+                {item}
+              </span>
+            ))}
+          </Ticker>
+        </footer>
+      )}
     </div>
   );
 }

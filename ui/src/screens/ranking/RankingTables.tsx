@@ -1,0 +1,372 @@
+import {
+  courseTotalIfComplete,
+  gateInOneNote,
+  waitingCoursesNote,
+  type Athlete,
+  type CumulativeRow,
+  type DailyRow,
+  type MatchResult,
+  type PairRow,
+  type RankedRow,
+  type Team,
+  type TeamStanding,
+} from '../../rules';
+import { PRINT_HIDDEN_CLASS as PRINT_HIDDEN, PRINT_ONLY_CLASS as PRINT_ONLY } from '../../export';
+import { distinctProvinces, nameNotes } from './rankingView';
+import { COLUMNS, TEXT } from './strings';
+
+const DASH = '-';
+
+function show(value: number | null | undefined): string | number {
+  return value === null || value === undefined ? DASH : value;
+}
+
+function provinceOf(athlete: { province: string | null }): string {
+  const p = (athlete.province ?? '').trim();
+  return p === '' ? DASH : p;
+}
+
+/** A name with the notes under it; the export carries them after the name. */
+function NameCell({
+  name,
+  badge = null,
+  tieNote = null,
+  waiting = null,
+  rowSpan,
+  extra,
+  exportValue,
+}: {
+  name: string;
+  badge?: string | null;
+  tieNote?: string | null;
+  waiting?: string | null;
+  rowSpan?: number;
+  extra?: React.ReactNode;
+  exportValue?: string;
+}) {
+  const notes = nameNotes(badge, tieNote, waiting);
+  return (
+    <td
+      className="entrant"
+      rowSpan={rowSpan}
+      data-export-value={exportValue ?? [name, ...notes].join(' · ')}
+    >
+      <div className="entrant-name">{name}</div>
+      {extra}
+      {badge && <div className="gio-badge">{badge}</div>}
+      {tieNote && <div className="row-note tie-note">{TEXT.tiePrefix + tieNote}</div>}
+      {waiting && <div className="row-note waiting-note">{waiting}</div>}
+    </td>
+  );
+}
+
+function EmptyRow({ columns, text }: { columns: number; text: string }) {
+  return (
+    <tr>
+      <td className="empty-row" colSpan={columns}>
+        {text}
+      </td>
+    </tr>
+  );
+}
+
+function CourseCells({ card }: { card: MatchResult }) {
+  return (
+    <>
+      <td className="num">{show(courseTotalIfComplete(card, 'A'))}</td>
+      <td className="num">{show(courseTotalIfComplete(card, 'B'))}</td>
+    </>
+  );
+}
+
+// ---- Daily ----
+
+export function DailyTable({
+  title,
+  rows,
+  absent,
+  withHandicap,
+  emptyText,
+}: {
+  title: string;
+  rows: readonly RankedRow<DailyRow>[];
+  absent: readonly Athlete[];
+  withHandicap: boolean;
+  emptyText: string;
+}) {
+  const headers: string[] = [
+    COLUMNS.place,
+    COLUMNS.name,
+    COLUMNS.province,
+    COLUMNS.courseA,
+    COLUMNS.courseB,
+    COLUMNS.total,
+    ...(withHandicap ? [COLUMNS.handicap, COLUMNS.net] : []),
+  ];
+  return (
+    <table className="data-table ranking-table" data-export-title={title}>
+      <thead>
+        <tr>
+          {headers.map((h) => (
+            <th key={h}>{h}</th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.length === 0 && <EmptyRow columns={headers.length} text={emptyText} />}
+        {rows.map(({ row, tieNote }, i) => (
+          <tr key={row.athlete.id}>
+            <td className="place">{i + 1}</td>
+            <NameCell
+              name={row.athlete.name}
+              badge={gateInOneNote(row.result)}
+              tieNote={tieNote}
+              waiting={waitingCoursesNote(row.result)}
+            />
+            <td>{provinceOf(row.athlete)}</td>
+            <CourseCells card={row.result} />
+            <td className="num strong">{row.result.total}</td>
+            {withHandicap && (
+              <>
+                <td className="num">{row.handicap ?? 0}</td>
+                <td className="num strong">{row.net}</td>
+              </>
+            )}
+          </tr>
+        ))}
+        {rows.length > 0 &&
+          absent.map((athlete) => (
+            <tr key={athlete.id} className="absent-row">
+              <td className="place">{DASH}</td>
+              <NameCell name={athlete.name} />
+              <td>{provinceOf(athlete)}</td>
+              <td className="num">{DASH}</td>
+              <td className="num">{DASH}</td>
+              <td className="num">{TEXT.absent}</td>
+              {withHandicap && (
+                <>
+                  <td className="num">{DASH}</td>
+                  <td className="num">{DASH}</td>
+                </>
+              )}
+            </tr>
+          ))}
+      </tbody>
+    </table>
+  );
+}
+
+// ---- Cumulative ----
+
+export function CumulativeTable({
+  title,
+  rows,
+  dates,
+  emptyText,
+}: {
+  title: string;
+  rows: readonly RankedRow<CumulativeRow>[];
+  dates: readonly string[];
+  emptyText: string;
+}) {
+  const columns = 6 + dates.length;
+  return (
+    <table className="data-table ranking-table" data-export-title={title}>
+      <thead>
+        <tr>
+          <th>{COLUMNS.place}</th>
+          <th>{COLUMNS.name}</th>
+          <th>{COLUMNS.province}</th>
+          {dates.map((d) => (
+            <th key={d}>{d}</th>
+          ))}
+          <th>{COLUMNS.played}</th>
+          <th>{COLUMNS.average}</th>
+          <th>{COLUMNS.best}</th>
+        </tr>
+      </thead>
+      <tbody>
+        {rows.length === 0 && <EmptyRow columns={columns} text={emptyText} />}
+        {rows.map(({ row, tieNote }, i) => (
+          <tr key={row.athlete.id}>
+            <td className="place">{row.average === null ? DASH : i + 1}</td>
+            <NameCell name={row.athlete.name} tieNote={tieNote} />
+            <td>{provinceOf(row.athlete)}</td>
+            {dates.map((d) => (
+              <td key={d} className="num">
+                {show(row.byDate[d])}
+              </td>
+            ))}
+            <td className="num">{row.gamesPlayed}</td>
+            <td className="num strong">{show(row.average)}</td>
+            <td className="num">{show(row.best)}</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+// ---- Pairs ----
+
+export function PairTable({
+  title,
+  rows,
+  emptyText,
+}: {
+  title: string;
+  rows: readonly RankedRow<PairRow>[];
+  emptyText: string;
+}) {
+  return (
+    <table className="data-table ranking-table" data-export-title={title}>
+      <thead>
+        <tr>
+          <th>{COLUMNS.place}</th>
+          <th>{COLUMNS.pair}</th>
+          <th>{COLUMNS.members}</th>
+          <th>{COLUMNS.province}</th>
+          <th>{COLUMNS.courseA}</th>
+          <th>{COLUMNS.courseB}</th>
+          <th>{COLUMNS.pairTotal}</th>
+        </tr>
+      </thead>
+      <tbody>
+        {rows.length === 0 && <EmptyRow columns={7} text={emptyText} />}
+        {rows.map(({ row, tieNote }, i) => {
+          const members = row.pair.members;
+          const provinces = distinctProvinces(members);
+          return (
+            <tr key={row.pair.id}>
+              <td className="place">{i + 1}</td>
+              <NameCell
+                name={row.pair.name}
+                badge={gateInOneNote(row.result)}
+                tieNote={tieNote}
+                waiting={waitingCoursesNote(row.result)}
+              />
+              <td data-export-value={members.map((m) => m.name).join(' / ')}>
+                {members.map((m) => (
+                  <div key={m.id}>{m.name}</div>
+                ))}
+              </td>
+              <td>{provinces.length === 0 ? DASH : provinces.join(' / ')}</td>
+              <CourseCells card={row.result} />
+              <td className="num strong">{row.result.total}</td>
+            </tr>
+          );
+        })}
+      </tbody>
+    </table>
+  );
+}
+
+// ---- Teams ----
+
+function TeamBlock({ standing, countBest }: { standing: TeamStanding; countBest: number }) {
+  const { team, members, total, rank, tied, tieNote } = standing;
+  const span = members.length + 1;
+  const provinces = distinctProvinces(
+    members.map((m) => m.athlete),
+    team.name.trim(),
+  );
+  const provincesText = provinces.join(' / ');
+  const exportValue =
+    team.name +
+    (provinces.length > 0 ? ` (${provincesText})` : '') +
+    (tieNote ? ` · ${TEXT.tiePrefix}${tieNote}` : '');
+  return (
+    <tbody className="team-block">
+      {members.map((m, i) => (
+        <tr key={m.athlete.id}>
+          {i === 0 && (
+            <>
+              <td className="place" rowSpan={span}>
+                <div>{show(rank)}</div>
+                {tied && <div className="row-note">{TEXT.tied}</div>}
+              </td>
+              <NameCell
+                name={team.name}
+                tieNote={tieNote}
+                rowSpan={span}
+                exportValue={exportValue}
+                extra={
+                  provinces.length > 0 && (
+                    <div className={`row-note ${PRINT_ONLY}`}>{provincesText}</div>
+                  )
+                }
+              />
+            </>
+          )}
+          <td className="num">{i + 1}</td>
+          <NameCell
+            name={m.athlete.name}
+            badge={m.result && gateInOneNote(m.result)}
+            waiting={m.result && waitingCoursesNote(m.result)}
+          />
+          <td className={PRINT_HIDDEN}>{provinceOf(m.athlete)}</td>
+          <td className="num">{show(m.result && courseTotalIfComplete(m.result, 'A'))}</td>
+          <td className="num">{show(m.result && courseTotalIfComplete(m.result, 'B'))}</td>
+          <td className="num">{show(m.total)}</td>
+          <td className="num strong">{m.counted ? m.total : ''}</td>
+        </tr>
+      ))}
+      <tr className="team-total-row">
+        {members.length === 0 && (
+          <>
+            <td className="place">{show(rank)}</td>
+            <NameCell name={team.name} exportValue={exportValue} />
+          </>
+        )}
+        <td />
+        <td />
+        <td className={PRINT_HIDDEN} />
+        <td className="team-total-label" colSpan={3}>
+          {total === null ? `คะแนนไม่ครบ ${countBest} คน` : `รวม ${countBest} คนที่น้อยที่สุด`}
+        </td>
+        <td className="num strong">{show(total)}</td>
+      </tr>
+    </tbody>
+  );
+}
+
+export function TeamTable({
+  title,
+  standings,
+  countBest,
+  emptyText,
+}: {
+  title: string;
+  standings: readonly TeamStanding<Team>[];
+  countBest: number;
+  emptyText: string;
+}) {
+  return (
+    <table className="data-table ranking-table team-table" data-export-title={title}>
+      <thead>
+        <tr>
+          <th>{COLUMNS.place}</th>
+          <th data-export-value={COLUMNS.teamPrinted}>
+            <span className={PRINT_HIDDEN}>{COLUMNS.team}</span>
+            <span className={PRINT_ONLY}>{COLUMNS.teamPrinted}</span>
+          </th>
+          <th>{COLUMNS.memberNo}</th>
+          <th>{COLUMNS.name}</th>
+          <th className={PRINT_HIDDEN}>{COLUMNS.province}</th>
+          <th>{COLUMNS.courseA}</th>
+          <th>{COLUMNS.courseB}</th>
+          <th>{COLUMNS.memberScore}</th>
+          <th>{COLUMNS.teamScore}</th>
+        </tr>
+      </thead>
+      {standings.length === 0 && (
+        <tbody>
+          <EmptyRow columns={9} text={emptyText} />
+        </tbody>
+      )}
+      {standings.map((s) => (
+        <TeamBlock key={s.team.id} standing={s} countBest={countBest} />
+      ))}
+    </table>
+  );
+}
