@@ -150,6 +150,26 @@ export interface Sponsor {
 
 export type SponsorInput = Omit<Sponsor, 'id'>;
 
+/** One stored row of a category's prize list (`get_prizes`). */
+export interface Prize {
+  id: string;
+  category: string;
+  name: string;
+  amount: number;
+  /** "budget", "reserve", or "item" for a Gate in One prize that is not cash. */
+  source: string;
+  /** A rank group key, "gate-in-one", "gate-in-one-none", "prize-sheet", or null. */
+  rankGroup: string | null;
+  rank: number | null;
+  recipient: string | null;
+  /** Gate codes joined with ","; null for every gate. */
+  gates: string | null;
+  sheet: string | null;
+}
+
+/** One element of the `prizes` argument of `save_prizes`. */
+export type PrizeInput = Omit<Prize, 'id' | 'category'>;
+
 /** One play group as `save_groups` takes it. */
 export interface GroupInput {
   startCourse: Course;
