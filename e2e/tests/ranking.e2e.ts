@@ -501,6 +501,63 @@ test('the display window opens, shows the day and follows a new score', async ({
   await expect(teamDisplay.getByText('ยังไม่มีคะแนน')).toBeVisible();
 });
 
+test('display window: a long list loops, a short one stays, scale and full screen', async ({
+  page,
+}) => {
+  test.setTimeout(120_000);
+  const t = await tournament('รายชื่อยาว OPEN', 'open');
+  const day = '2024-06-01';
+  await server.invoke('create_match_date', { tournamentId: t.id, matchDate: day });
+  const men = await Promise.all(
+    Array.from({ length: 30 }, (_, i) => athlete(t.id, `นักกีฬาชาย ${i + 1}`, 'male')),
+  );
+  for (const [i, m] of men.entries()) await card(t.id, m.id, day, gates({ 1: 2 + (i % 6) }));
+  const woman = await athlete(t.id, 'นักกีฬาหญิง คนเดียว', 'female');
+  await card(t.id, woman.id, day, gates());
+
+  await page.goto(server.address);
+  await page.goto(`${server.origin}/index.html?view=ranking-display&tournament=${t.id}`);
+  const menTrack = page.locator('[data-side="male"] .scroll-track');
+  const womenTrack = page.locator('[data-side="female"] .scroll-track');
+  await expect(menTrack).toHaveAttribute('data-scrolling', 'yes');
+  await expect(womenTrack).toHaveAttribute('data-scrolling', 'no');
+  // The long list is drawn twice with a separator, and it moves.
+  await expect(menTrack.locator('.display-row')).toHaveCount(60);
+  await expect(menTrack.locator('.scroll-separator')).toHaveCount(1);
+  const offset = () => menTrack.evaluate((el) => new DOMMatrix(getComputedStyle(el).transform).f);
+  const before = await offset();
+  await page.waitForTimeout(600);
+  expect(await offset()).toBeLessThan(before);
+  await expect(womenTrack).not.toHaveAttribute('style', /translate/);
+
+  // The font scale stops at its ends and is remembered.
+  for (let i = 0; i < 7; i++) await page.keyboard.press('+');
+  await expect(page.getByRole('button', { name: '150%' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'A+' })).toBeDisabled();
+  await page.reload();
+  await expect(page.getByRole('button', { name: '150%' })).toBeVisible();
+  await page.getByRole('button', { name: '150%' }).click();
+  await expect(page.getByRole('button', { name: '100%' })).toBeVisible();
+
+  await page.getByRole('button', { name: 'เต็มจอ', exact: true }).click();
+  await expect(page.getByRole('button', { name: 'ออกจากเต็มจอ' })).toBeVisible();
+  await page.getByRole('button', { name: 'ออกจากเต็มจอ' }).click();
+  await expect(page.getByRole('button', { name: 'เต็มจอ', exact: true })).toBeVisible();
+
+  // Three divisions at once: compact sections with headings, only the score column.
+  await page.goto(
+    `${server.origin}/index.html?view=ranking-display&tournament=${t.id}&divisions=all,u54,o55`,
+  );
+  await expect(page.locator('.display-section-heading')).toHaveText([
+    'ทุกรุ่น',
+    'รุ่นอายุ 54 ปีลงมา',
+    'รุ่นอายุ 55 ปีขึ้นไป',
+  ]);
+  await expect(page.locator('.display-grid')).toHaveClass(/columns-2/);
+  await expect(page.locator('.display-header-row').first()).not.toContainText('ประเภท');
+  await page.screenshot({ path: path.join(screenshotDir, 'ranking-display-compact.png') });
+});
+
 test('a display window of a hat tournament only says it is for OPEN', async ({ page }) => {
   const t = await tournament('หมวกไม่ขึ้นจอ', 'hat');
   await page.goto(server.address);

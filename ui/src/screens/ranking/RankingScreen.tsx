@@ -31,6 +31,7 @@ import {
   type PracticeRound,
   type Team,
 } from '../../rules';
+import { MatchTypeTabs } from '../../components/MatchTypeTabs';
 import { ExportMenu, PrintHeader } from '../../export';
 import { useTournaments } from '../../shell/TournamentContext';
 import { displayWindowLabel } from '../ranking-display/displayParams';
@@ -117,34 +118,6 @@ function useRankingData(tournamentId: string | null) {
   }, [tournamentId]);
 
   return { data: data && data.tournamentId === tournamentId ? data : null, error, setError };
-}
-
-function TypeTabs({
-  types,
-  selected,
-  onSelect,
-}: {
-  types: readonly string[];
-  selected: string;
-  onSelect: (type: string) => void;
-}) {
-  if (types.length <= 1) return null;
-  return (
-    <div className="type-tabs no-print" role="tablist">
-      {types.map((type) => (
-        <button
-          key={type}
-          type="button"
-          role="tab"
-          aria-selected={type === selected}
-          className={'type-tab' + (type === selected ? ' active' : '')}
-          onClick={() => onSelect(type)}
-        >
-          {type}
-        </button>
-      ))}
-    </div>
-  );
 }
 
 export function RankingScreen() {
@@ -364,7 +337,7 @@ export function RankingScreen() {
         </p>
       )}
 
-      <TypeTabs types={types} selected={type} onSelect={setStoredType} />
+      <MatchTypeTabs types={types} active={type} label={(t) => t} onChange={setStoredType} />
 
       <div className="ranking-controls no-print">
         {!isOpen && kind.kind === 'individual' && (

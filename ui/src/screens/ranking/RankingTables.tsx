@@ -107,8 +107,10 @@ export function DailyTable({
     <table className="data-table ranking-table" data-export-title={title}>
       <thead>
         <tr>
-          {headers.map((h) => (
-            <th key={h}>{h}</th>
+          {headers.map((h, i) => (
+            <th key={h} className={i >= 3 ? 'num' : undefined}>
+              {h}
+            </th>
           ))}
         </tr>
       </thead>
@@ -178,11 +180,13 @@ export function CumulativeTable({
           <th>{COLUMNS.name}</th>
           <th>{COLUMNS.province}</th>
           {dates.map((d) => (
-            <th key={d}>{d}</th>
+            <th key={d} className="num">
+              {d}
+            </th>
           ))}
-          <th>{COLUMNS.played}</th>
-          <th>{COLUMNS.average}</th>
-          <th>{COLUMNS.best}</th>
+          <th className="num">{COLUMNS.played}</th>
+          <th className="num">{COLUMNS.average}</th>
+          <th className="num">{COLUMNS.best}</th>
         </tr>
       </thead>
       <tbody>
@@ -226,9 +230,9 @@ export function PairTable({
           <th>{COLUMNS.pair}</th>
           <th>{COLUMNS.members}</th>
           <th>{COLUMNS.province}</th>
-          <th>{COLUMNS.courseA}</th>
-          <th>{COLUMNS.courseB}</th>
-          <th>{COLUMNS.pairTotal}</th>
+          <th className="num">{COLUMNS.courseA}</th>
+          <th className="num">{COLUMNS.courseB}</th>
+          <th className="num">{COLUMNS.pairTotal}</th>
         </tr>
       </thead>
       <tbody>
@@ -350,13 +354,13 @@ export function TeamTable({
             <span className={PRINT_HIDDEN}>{COLUMNS.team}</span>
             <span className={PRINT_ONLY}>{COLUMNS.teamPrinted}</span>
           </th>
-          <th>{COLUMNS.memberNo}</th>
+          <th className="num">{COLUMNS.memberNo}</th>
           <th>{COLUMNS.name}</th>
           <th className={PRINT_HIDDEN}>{COLUMNS.province}</th>
-          <th>{COLUMNS.courseA}</th>
-          <th>{COLUMNS.courseB}</th>
-          <th>{COLUMNS.memberScore}</th>
-          <th>{COLUMNS.teamScore}</th>
+          <th className="num">{COLUMNS.courseA}</th>
+          <th className="num">{COLUMNS.courseB}</th>
+          <th className="num">{COLUMNS.memberScore}</th>
+          <th className="num">{COLUMNS.teamScore}</th>
         </tr>
       </thead>
       {standings.length === 0 && (
