@@ -332,7 +332,7 @@ export function RankingScreen() {
       </div>
 
       {error !== null && (
-        <p className="error-box" role="alert">
+        <p className="error-box no-print" role="alert">
           {error}
         </p>
       )}
