@@ -21,16 +21,11 @@ cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   rm -f "$build/findings/$t/fuzz-0.log"
-  extra=()
-  # The .xls library itself leaks under a kilobyte on some damaged files
-  # (fuzz/corpus/xls/freexl-leak.xls: its own open and close, nothing of
-  # ours); leak checks would stop every run there, so they are off for it.
-  [ "$t" = xls ] && extra+=(-detect_leaks=0)
   echo "== fuzz_$t for ${seconds}s"
   # With -jobs the run's output goes to fuzz-0.log in the working folder.
   (cd "$build/findings/$t" && nice -n 19 "$build/fuzz/fuzz_$t" -jobs=1 -workers=1 \
     -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=262144 -timeout=60 \
-    -print_final_stats=1 -artifact_prefix="$build/findings/$t/" "${extra[@]}" \
+    -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
     "$build/corpus/$t" "$root/fuzz/corpus/$t" >/dev/null 2>&1 || true)
   log="$build/findings/$t/fuzz-0.log"
   grep -E "^#[0-9]+ +(INITED|DONE)|^stat::|ERROR|SUMMARY" "$log" || tail -5 "$log"

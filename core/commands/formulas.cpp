@@ -195,7 +195,7 @@ Result<std::vector<PrizeFormula>> read_formulas_locked() {
   if (j.is_discarded()) {
     // Parse again for the parser's own message.
     try {
-      (void)Json::parse(ss.str());
+      [[maybe_unused]] Json again = Json::parse(ss.str());
     } catch (const Json::parse_error& e) {
       return unreadable(e.what());
     }

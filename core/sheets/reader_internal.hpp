@@ -79,8 +79,6 @@ bool is_builtin_date_format(int id);
 // Readers by format, from the file's bytes.
 Result<std::unique_ptr<Workbook>> open_xlsx(std::string bytes);
 Result<std::unique_ptr<Workbook>> open_ods(std::string bytes);
-// The xls reader works from bytes; the path, when there is one, is handed to
-// the .xls library, which reads files by name.
-Result<std::unique_ptr<Workbook>> open_xls(std::string bytes, const std::string& path);
+Result<std::unique_ptr<Workbook>> open_xls(const std::string& bytes);
 
 }  // namespace kestrune::sheets

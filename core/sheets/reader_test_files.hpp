@@ -113,8 +113,10 @@ inline std::string record(uint16_t type, const std::string& data) {
 }
 
 // A BIFF8 workbook with one worksheet named "S" whose cell records are
-// given, wrapped in a compound file as a spreadsheet program writes it.
-inline std::string xls(const std::string& sheet_cell_records) {
+// given (and any extra globals records, such as a shared string table),
+// wrapped in a compound file as a spreadsheet program writes it.
+inline std::string xls(const std::string& sheet_cell_records,
+                       const std::string& globals_records = "") {
   auto bof = [](uint16_t kind) {
     return record(0x0809,
                   le16(0x0600) + le16(kind) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x06));
@@ -127,7 +129,7 @@ inline std::string xls(const std::string& sheet_cell_records) {
   }
   // Globals: BOF, code page (UTF-16), XFs, one sheet entry, EOF; the sheet's
   // offset is known once the globals' length is.
-  std::string head = bof(0x0005) + record(0x0042, le16(1200)) + xfs;
+  std::string head = bof(0x0005) + record(0x0042, le16(1200)) + xfs + globals_records;
   // Visible worksheet, then the name: one character, stored one byte each.
   std::string bound_tail = std::string("\0\0\x01\0S", 5);
   size_t globals_size = head.size() + 4 + 4 + bound_tail.size() + eof.size();

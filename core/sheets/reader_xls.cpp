@@ -1,16 +1,9 @@
-// Legacy .xls (BIFF) workbooks. The .xls library reads the sheets, shared
-// strings, numbers and labels, but it turns a boolean into the number 1 and
-// leaves a formula cell empty. So the workbook stream is also scanned here
-// for the records it passes over: formula results (with the string record
-// that follows a text result) and boolean/error cells, and those cells take
-// the value the workbook stored. The scan also refuses encrypted workbooks
-// and sheets whose stated size is past the limits before the library sizes
-// its tables by them.
-#include <fcntl.h>
-#include <freexl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
+// Legacy .xls workbooks (BIFF8, Excel 97 to 2003): a compound file whose
+// "Workbook" stream is a list of records. The globals give the sheets, the
+// shared strings and the number formats; each sheet's records give its cells.
+// Everything is read here, bounded by the stream: the .xls library we first
+// leaned on read past its buffers on damaged files found by fuzzing, which is
+// not acceptable for files that come from outside.
 #include <cstring>
 #include <map>
 #include <optional>
@@ -27,6 +20,13 @@ constexpr std::string_view kFormat = "Excel 97-2003 (.xls)";
 
 enum Record : uint16_t {
   kFormula = 0x0006,
+  kRString = 0x00D6,
+  kMulRk = 0x00BD,
+  kSst = 0x00FC,
+  kLabelSst = 0x00FD,
+  kNumber = 0x0203,
+  kLabel = 0x0204,
+  kRk = 0x027E,
   kEof = 0x000A,
   kFilePass = 0x002F,
   kContinue = 0x003C,
@@ -143,34 +143,152 @@ class StringReader {
   RecordReader* more_;
 };
 
+// The shared string table: one record and the CONTINUE records after it,
+// read as one run of bytes in which only character data restarts with a
+// flags byte at a record boundary.
+class SstReader {
+ public:
+  SstReader(std::string_view first, RecordReader& more) : cur_(first), more_(more) {}
+
+  std::vector<std::string> read() {
+    std::vector<std::string> out;
+    uint32_t total = 0, unique = 0;
+    if (!u32(total) || !u32(unique)) return out;
+    for (uint32_t i = 0; i < unique; ++i) {
+      uint16_t cch = 0;
+      uint8_t flags = 0;
+      if (!u16(cch) || !u8(flags)) break;
+      uint16_t runs = 0;
+      uint32_t ext = 0;
+      if ((flags & 0x08) && !u16(runs)) break;
+      if ((flags & 0x04) && !u32(ext)) break;
+      std::string text;
+      if (!chars(cch, (flags & 0x01) != 0, text)) break;
+      out.push_back(std::move(text));
+      if (!skip(size_t{runs} * 4) || !skip(ext)) break;
+    }
+    return out;
+  }
+
+ private:
+  bool next_record() {
+    auto peeked = more_.peek();
+    if (!peeked || peeked->type != kContinue) return false;
+    cur_ = more_.next()->data;
+    p_ = 0;
+    return true;
+  }
+  bool byte(uint8_t& v) {
+    while (p_ >= cur_.size()) {
+      if (!next_record()) return false;
+    }
+    v = static_cast<uint8_t>(cur_[p_++]);
+    return true;
+  }
+  bool u8(uint8_t& v) { return byte(v); }
+  bool u16(uint16_t& v) {
+    uint8_t a = 0, b = 0;
+    if (!byte(a) || !byte(b)) return false;
+    v = static_cast<uint16_t>(a | (b << 8));
+    return true;
+  }
+  bool u32(uint32_t& v) {
+    uint16_t a = 0, b = 0;
+    if (!u16(a) || !u16(b)) return false;
+    v = uint32_t{a} | (uint32_t{b} << 16);
+    return true;
+  }
+  bool skip(size_t n) {
+    while (n > 0) {
+      if (p_ >= cur_.size() && !next_record()) return false;
+      size_t step = std::min(n, cur_.size() - p_);
+      p_ += step;
+      n -= step;
+    }
+    return true;
+  }
+  bool chars(size_t cch, bool wide, std::string& out) {
+    uint32_t high = 0;
+    for (size_t done = 0; done < cch; ++done) {
+      if (p_ >= cur_.size()) {
+        // Characters continue in the next record, behind their own flags byte.
+        if (!next_record() || cur_.empty()) return false;
+        wide = (static_cast<uint8_t>(cur_[0]) & 1) != 0;
+        p_ = 1;
+      }
+      uint32_t unit = 0;
+      if (wide) {
+        uint16_t w = 0;
+        if (!u16(w)) return false;
+        unit = w;
+      } else {
+        uint8_t c = 0;
+        if (!u8(c)) return false;
+        unit = c;
+      }
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        high = unit;
+        continue;
+      }
+      if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if (high) append_utf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+        high = 0;
+        continue;
+      }
+      high = 0;
+      append_utf8(out, unit);
+      if (out.size() > Limits::kTextBytes) return false;
+    }
+    return true;
+  }
+
+  std::string_view cur_;
+  size_t p_ = 0;
+  RecordReader& more_;
+};
+
+// An RK number: a 30-bit integer or the top of a double, either maybe / 100.
+double rk_value(uint32_t rk) {
+  double v = 0;
+  if (rk & 0x02) {
+    v = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+  } else {
+    uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
+    std::memcpy(&v, &bits, 8);
+  }
+  return (rk & 0x01) ? v / 100 : v;
+}
+
 struct SheetInfo {
   std::string name;
   uint32_t offset = 0;
-  uint8_t type = 0;  // 0 worksheet, 2 chart, 6 VBA module
+  uint8_t type = 0;  // 0 worksheet, 1 macro sheet, 2 chart, 6 VBA module
 };
 
-// What the scan of one worksheet found.
-struct SheetScan {
-  std::map<std::pair<int64_t, int64_t>, Cell> cells;  // overrides by (row, column)
-  uint64_t stated_rows = 0, stated_cols = 0;
-};
+// The cells of one sheet that hold a value, by (row, column).
+using SheetCells = std::map<std::pair<int64_t, int64_t>, Cell>;
 
 struct StreamScan {
-  bool biff8 = true;
-  std::vector<SheetInfo> sheets;
-  std::vector<SheetScan> scans;  // one per entry of sheets
+  std::vector<SheetInfo> sheets;  // the ones shown as sheets, in workbook order
+  std::vector<SheetCells> cells;  // one per sheet
 };
+
+Error too_many_cells() {
+  return Error{format_message("ชีตมีเซลล์ข้อมูลเกิน {} เซลล์", {std::to_string(Limits::kGridCells)})};
+}
 
 Result<StreamScan> scan_stream(std::string_view stream) {
   StreamScan out;
   RecordReader rr(stream, 0);
   auto bof = rr.next();
   if (!bof || bof->type != kBof) return Error{damaged_message(kFormat)};
-  uint16_t version = u16(bof->data, 0);
-  out.biff8 = version == 0x0600;
+  if (u16(bof->data, 0) != 0x0600) {
+    return Error{"ไฟล์ .xls รุ่นเก่า (Excel 95 หรือก่อนหน้า) ยังอ่านไม่ได้ — เปิดแล้วบันทึกเป็น .xlsx ก่อน"};
+  }
 
   std::map<uint16_t, bool> custom_formats;  // format id -> shows a date
   std::vector<uint16_t> xf_formats;
+  std::vector<std::string> strings;
   while (auto r = rr.next()) {
     if (r->type == kEof) break;
     switch (r->type) {
@@ -181,23 +299,19 @@ Result<StreamScan> scan_stream(std::string_view stream) {
         s.offset = u32(r->data, 0);
         s.type = r->data.size() > 5 ? static_cast<uint8_t>(r->data[5]) : 0;
         size_t cch = r->data.size() > 6 ? static_cast<unsigned char>(r->data[6]) : 0;
-        if (out.biff8) s.name = StringReader(r->data, nullptr).read(7, cch);
-        out.sheets.push_back(std::move(s));
+        s.name = StringReader(r->data, nullptr).read(7, cch);
+        if (s.type != 6) out.sheets.push_back(std::move(s));  // VBA modules are not sheets
         break;
       }
-      case kFormatRecord: {
-        uint16_t id = u16(r->data, 0);
-        std::string code;
-        if (out.biff8) {
-          code = StringReader(r->data, &rr).read(4, u16(r->data, 2));
-        } else if (r->data.size() > 3) {
-          code = std::string(r->data.substr(3, static_cast<unsigned char>(r->data[2])));
-        }
-        custom_formats[id] = is_date_format_code(code);
+      case kFormatRecord:
+        custom_formats[u16(r->data, 0)] =
+            is_date_format_code(StringReader(r->data, &rr).read(4, u16(r->data, 2)));
         break;
-      }
       case kXf:
         xf_formats.push_back(u16(r->data, 2));
+        break;
+      case kSst:
+        strings = SstReader(r->data, rr).read();
         break;
       default:
         break;
@@ -210,17 +324,23 @@ Result<StreamScan> scan_stream(std::string_view stream) {
     auto it = custom_formats.find(id);
     return it != custom_formats.end() ? it->second : is_builtin_date_format(id);
   };
+  auto number = [&](uint16_t xf, double v) {
+    return is_date_xf(xf) ? Cell::of(CellKind::Date) : Cell::of_number(v);
+  };
 
   for (const SheetInfo& info : out.sheets) {
-    SheetScan scan;
-    if (info.type != 0 || info.offset >= stream.size()) {
-      out.scans.push_back(std::move(scan));
+    SheetCells cells;
+    if (info.type == 2 || info.offset >= stream.size()) {  // charts hold no cells
+      out.cells.push_back(std::move(cells));
       continue;
     }
     RecordReader sr(stream, info.offset);
     auto sb = sr.next();
     int depth = sb && sb->type == kBof ? 1 : 0;
-    std::optional<std::pair<int64_t, int64_t>> pending_string;
+    // The cell of a text formula waiting for the STRING record with its result.
+    bool pending = false;
+    std::pair<int64_t, int64_t> pending_at{0, 0};
+    auto put = [&](int64_t row, int64_t col, Cell cell) { cells[{row, col}] = std::move(cell); };
     while (depth > 0) {
       auto r = sr.next();
       if (!r) break;
@@ -234,197 +354,123 @@ Result<StreamScan> scan_stream(std::string_view stream) {
       }
       if (depth != 1) continue;
       std::string_view d = r->data;
+      if (r->type != kString && r->type != kContinue) pending = false;
       switch (r->type) {
         case kDimensions:
-          if (out.biff8 && d.size() >= 12) {
+          if (d.size() >= 12) {
             uint32_t first = u32(d, 0), last = u32(d, 4);
             uint16_t first_col = u16(d, 8), last_col = u16(d, 10);
-            scan.stated_rows = last > first ? last - first : 0;
-            scan.stated_cols = last_col > first_col ? last_col - first_col : 0;
-          } else if (d.size() >= 8) {
-            uint16_t first = u16(d, 0), last = u16(d, 2);
-            uint16_t first_col = u16(d, 4), last_col = u16(d, 6);
-            scan.stated_rows = last > first ? last - first : 0;
-            scan.stated_cols = last_col > first_col ? last_col - first_col : 0;
+            uint64_t rows = last > first ? last - first : 0;
+            uint64_t cols = last_col > first_col ? last_col - first_col : 0;
+            // The stated size is only a claim; refuse it early when it is absurd.
+            if (rows > uint64_t(Limits::kMaxRows) || cols > uint64_t(Limits::kMaxColumns)) {
+              return Error{grid_too_large_message(rows, cols)};
+            }
+          }
+          break;
+        case kNumber:
+          if (d.size() >= 14) {
+            double v = 0;
+            std::memcpy(&v, d.data() + 6, 8);
+            put(u16(d, 0), u16(d, 2), number(u16(d, 4), v));
+          }
+          break;
+        case kRk:
+          if (d.size() >= 10) put(u16(d, 0), u16(d, 2), number(u16(d, 4), rk_value(u32(d, 6))));
+          break;
+        case kMulRk:
+          if (d.size() >= 6) {
+            uint16_t row = u16(d, 0), col = u16(d, 2);
+            for (size_t at = 4; at + 6 <= d.size() - 2; at += 6, ++col) {
+              put(row, col, number(u16(d, at), rk_value(u32(d, at + 2))));
+            }
+          }
+          break;
+        case kLabelSst:
+          if (d.size() >= 10) {
+            uint32_t i = u32(d, 6);
+            if (i < strings.size() && !strings[i].empty()) {
+              put(u16(d, 0), u16(d, 2), Cell::of_text(strings[i]));
+            }
+          }
+          break;
+        case kLabel:
+        case kRString:
+          if (d.size() >= 9) {
+            std::string text = StringReader(d, &sr).read(8, u16(d, 6));
+            if (!text.empty()) put(u16(d, 0), u16(d, 2), Cell::of_text(std::move(text)));
           }
           break;
         case kBoolErr:
           if (d.size() >= 8) {
-            bool error = d[7] != 0;
-            scan.cells[{u16(d, 0), u16(d, 2)}] =
-                Cell::of(error ? CellKind::Error : CellKind::Boolean);
+            put(u16(d, 0), u16(d, 2), Cell::of(d[7] != 0 ? CellKind::Error : CellKind::Boolean));
           }
-          pending_string.reset();
           break;
         case kFormula:
-          pending_string.reset();
           if (d.size() >= 14) {
             std::pair<int64_t, int64_t> at{u16(d, 0), u16(d, 2)};
             std::string_view value = d.substr(6, 8);
+            cells.erase(at);
             if (u16(value, 6) == 0xFFFF) {
               switch (static_cast<unsigned char>(value[0])) {
                 case 0:  // text: the next STRING record holds it
-                  pending_string = at;
-                  scan.cells[at] = Cell{};
+                  pending = true;
+                  pending_at = at;
                   break;
                 case 1:
-                  scan.cells[at] = Cell::of(CellKind::Boolean);
+                  put(at.first, at.second, Cell::of(CellKind::Boolean));
                   break;
                 case 2:
-                  scan.cells[at] = Cell::of(CellKind::Error);
+                  put(at.first, at.second, Cell::of(CellKind::Error));
                   break;
                 default:  // an empty text
-                  scan.cells[at] = Cell{};
+                  break;
               }
             } else {
               double v = 0;
               std::memcpy(&v, value.data(), 8);
-              scan.cells[at] =
-                  is_date_xf(u16(d, 4)) ? Cell::of(CellKind::Date) : Cell::of_number(v);
+              put(at.first, at.second, number(u16(d, 4), v));
             }
           }
           break;
         case kString:
-          if (pending_string) {
-            std::string text;
-            if (out.biff8) {
-              text = StringReader(d, &sr).read(2, u16(d, 0));
-            }
-            // Older workbooks store this text in their code page; it stays empty.
-            if (!text.empty() && text.size() <= Limits::kTextBytes) {
-              scan.cells[*pending_string] = Cell::of_text(std::move(text));
-            }
-            pending_string.reset();
+          if (pending) {
+            std::string text = StringReader(d, &sr).read(2, u16(d, 0));
+            if (!text.empty())
+              put(pending_at.first, pending_at.second, Cell::of_text(std::move(text)));
+            pending = false;
           }
           break;
         default:
           break;
       }
-      if (scan.cells.size() > Limits::kGridCells) {
-        return Error{
-            format_message("ชีตมีเซลล์ข้อมูลเกิน {} เซลล์", {std::to_string(Limits::kGridCells)})};
-      }
+      if (cells.size() > Limits::kGridCells) return too_many_cells();
     }
-    out.scans.push_back(std::move(scan));
+    out.cells.push_back(std::move(cells));
   }
   return out;
 }
 
-struct FreexlCloser {
-  void operator()(const void* h) const { freexl_close(h); }
-};
-
 class XlsWorkbook final : public Workbook {
  public:
-  static Result<std::unique_ptr<Workbook>> open(std::string bytes, const std::string& path) {
+  static Result<std::unique_ptr<Workbook>> open(const std::string& bytes) {
     auto stream = read_compound_stream(bytes, {"Workbook", "Book"}, Limits::kPartBytes);
     if (!stream) return stream.error();
     auto scan = scan_stream(*stream);
     if (!scan) return scan.error();
-    for (const SheetScan& s : scan->scans) {
-      if (s.stated_rows * s.stated_cols > Limits::kGridCells) {
-        return Error{grid_too_large_message(s.stated_rows, s.stated_cols)};
-      }
-    }
-
     std::unique_ptr<XlsWorkbook> book(new XlsWorkbook());
-    // Without a path (bytes from memory), the library reads an anonymous
-    // in-memory file through its descriptor's name.
-    std::string name = path;
-    if (name.empty()) {
-      book->memfd_ = ::memfd_create("kestrune-xls", MFD_CLOEXEC);
-      if (book->memfd_ < 0) return Error{"เตรียมอ่านไฟล์ไม่สำเร็จ"};
-      size_t done = 0;
-      while (done < bytes.size()) {
-        ssize_t n = ::write(book->memfd_, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return Error{"เตรียมอ่านไฟล์ไม่สำเร็จ"};
-        done += static_cast<size_t>(n);
-      }
-      name = "/proc/self/fd/" + std::to_string(book->memfd_);
-    }
-    const void* handle = nullptr;
-    int rc = freexl_open(name.c_str(), &handle);
-    book->handle_.reset(handle);
-    if (rc != FREEXL_OK || !handle) {
-      if (rc == FREEXL_INSUFFICIENT_MEMORY) return Error{"หน่วยความจำไม่พอสำหรับอ่านไฟล์นี้"};
-      return Error{damaged_message(kFormat)};
-    }
-    unsigned int info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
-        info != FREEXL_BIFF_PLAIN) {
-      return Error{"ไฟล์ถูกป้องกันด้วยรหัสผ่าน — เอารหัสผ่านออกก่อน"};
-    }
-    unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-      return Error{damaged_message(kFormat)};
-    }
-    for (unsigned int i = 0; i < count; ++i) {
-      const char* n = nullptr;
-      if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &n) != FREEXL_OK) {
-        return Error{damaged_message(kFormat)};
-      }
-      book->names_.push_back(utf8_lossy(n ? n : ""));
-    }
-    book->match_scans(std::move(*scan));
+    for (auto& s : scan->sheets) book->names_.push_back(utf8_lossy(s.name));
+    book->cells_ = std::move(scan->cells);
     return std::unique_ptr<Workbook>(std::move(book));
   }
-
-  ~XlsWorkbook() override {
-    handle_.reset();
-    if (memfd_ >= 0) ::close(memfd_);
-  }
-  XlsWorkbook(const XlsWorkbook&) = delete;
-  XlsWorkbook& operator=(const XlsWorkbook&) = delete;
 
   const std::vector<std::string>& sheet_names() const override { return names_; }
 
   Result<CellGrid> read_sheet(size_t index) override {
-    if (index >= names_.size()) return Error{"ไม่พบชีต"};
-    const void* h = handle_.get();
-    if (freexl_select_active_worksheet(h, static_cast<unsigned short>(index)) != FREEXL_OK) {
-      return Error{damaged_message(kFormat)};
-    }
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) {
-      return Error{damaged_message(kFormat)};
-    }
-    if (uint64_t{rows} * cols > Limits::kGridCells)
-      return Error{grid_too_large_message(rows, cols)};
+    if (index >= cells_.size()) return Error{"ไม่พบชีต"};
     GridBuilder grid;
-    for (unsigned int r = 0; r < rows; ++r) {
-      for (unsigned short c = 0; c < cols; ++c) {
-        FreeXL_CellValue v;
-        if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) continue;
-        Cell cell;
-        switch (v.type) {
-          case FREEXL_CELL_INT:
-            cell = Cell::of_integer(v.value.int_value);
-            break;
-          case FREEXL_CELL_DOUBLE:
-            cell = Cell::of_number(v.value.double_value);
-            break;
-          case FREEXL_CELL_TEXT:
-          case FREEXL_CELL_SST_TEXT:
-            if (v.value.text_value && *v.value.text_value) {
-              cell = Cell::of_text(utf8_lossy(v.value.text_value));
-            }
-            break;
-          case FREEXL_CELL_DATE:
-          case FREEXL_CELL_DATETIME:
-          case FREEXL_CELL_TIME:
-            cell = Cell::of(CellKind::Date);
-            break;
-          default:
-            break;
-        }
-        if (auto st = grid.put(r, c, std::move(cell)); !st) return st.error();
-      }
-    }
-    if (index < scans_.size() && scans_[index]) {
-      for (auto& [pos, cell] : scans_[index]->cells) {
-        if (auto st = grid.put(pos.first, pos.second, std::move(cell)); !st) return st.error();
-      }
+    for (const auto& [pos, cell] : cells_[index]) {
+      if (auto st = grid.put(pos.first, pos.second, cell); !st) return st.error();
     }
     return grid.build();
   }
@@ -432,36 +478,14 @@ class XlsWorkbook final : public Workbook {
  private:
   XlsWorkbook() = default;
 
-  // Pairs the library's sheets with the scanned ones: one to one when the
-  // counts agree, else by worksheets only, else (names disagreeing) none.
-  void match_scans(StreamScan scan) {
-    scans_.assign(names_.size(), std::nullopt);
-    std::vector<size_t> pick;
-    if (scan.sheets.size() == names_.size()) {
-      for (size_t i = 0; i < names_.size(); ++i) pick.push_back(i);
-    } else {
-      for (size_t i = 0; i < scan.sheets.size(); ++i) {
-        if (scan.sheets[i].type == 0) pick.push_back(i);
-      }
-      if (pick.size() != names_.size()) return;
-    }
-    for (size_t i = 0; i < names_.size(); ++i) {
-      const SheetInfo& info = scan.sheets[pick[i]];
-      if (scan.biff8 && info.name != names_[i]) return;
-    }
-    for (size_t i = 0; i < names_.size(); ++i) scans_[i] = std::move(scan.scans[pick[i]]);
-  }
-
-  std::unique_ptr<const void, FreexlCloser> handle_;
-  int memfd_ = -1;
   std::vector<std::string> names_;
-  std::vector<std::optional<SheetScan>> scans_;
+  std::vector<SheetCells> cells_;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<Workbook>> open_xls(std::string bytes, const std::string& path) {
-  return XlsWorkbook::open(std::move(bytes), path);
+Result<std::unique_ptr<Workbook>> open_xls(const std::string& bytes) {
+  return XlsWorkbook::open(bytes);
 }
 
 }  // namespace kestrune::sheets

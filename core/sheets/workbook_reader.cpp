@@ -187,11 +187,10 @@ Result<std::string> read_bounded(const fs::path& path) {
   return bytes;
 }
 
-Result<std::unique_ptr<Workbook>> open_by_extension(std::string bytes, const std::string& ext,
-                                                    const std::string& path) {
+Result<std::unique_ptr<Workbook>> open_by_extension(std::string bytes, const std::string& ext) {
   if (ext == ".xlsx" || ext == ".xlsm") return open_xlsx(std::move(bytes));
   if (ext == ".ods") return open_ods(std::move(bytes));
-  if (ext == ".xls") return open_xls(std::move(bytes), path);
+  if (ext == ".xls") return open_xls(bytes);
   if (ext == ".xlsb") {
     return Error{
         "ไฟล์ .xlsb (Excel Binary Workbook) ยังอ่านไม่ได้ — เปิดใน Excel แล้วบันทึกเป็น .xlsx "
@@ -207,17 +206,17 @@ Result<std::unique_ptr<Workbook>> open_workbook(const fs::path& path) {
   std::string ext = lower_extension(path);
   // Refuse an unknown kind before reading anything.
   if (ext != ".xlsx" && ext != ".xlsm" && ext != ".ods" && ext != ".xls") {
-    return open_by_extension({}, ext, {});
+    return open_by_extension({}, ext);
   }
   auto bytes = read_bounded(path);
   if (!bytes) return bytes.error();
-  return open_by_extension(std::move(*bytes), ext, path.string());
+  return open_by_extension(std::move(*bytes), ext);
 }
 
 Result<std::unique_ptr<Workbook>> open_workbook_bytes(std::string bytes,
                                                       std::string_view extension) {
   if (bytes.size() > Limits::kFileBytes) return Error{too_large_file_message()};
-  return open_by_extension(std::move(bytes), std::string(extension), {});
+  return open_by_extension(std::move(bytes), std::string(extension));
 }
 
 Result<std::vector<SheetGrid>> read_sheet_grids(const fs::path& path) {

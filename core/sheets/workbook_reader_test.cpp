@@ -294,7 +294,7 @@ TEST(OdsReader, RepeatsSpansCoveredCellsAndText) {
             (Rows{{"a  b", "a  b", "3", "one\ntwo three", "", "12.5", "untyped"}}));
 }
 
-TEST(XlsReader, RecordsTheLibraryPassesOver) {
+TEST(XlsReader, FormulaResultsBooleansAndErrors) {
   using tf::le16;
   using tf::le32;
   using tf::le64;
@@ -321,6 +321,60 @@ TEST(XlsReader, RecordsTheLibraryPassesOver) {
   EXPECT_EQ((*grid)[0][2].kind, CellKind::Boolean);
   EXPECT_EQ((*grid)[0][3].kind, CellKind::Boolean);
   EXPECT_EQ((*grid)[0][4].kind, CellKind::Error);
+}
+
+TEST(XlsReader, SharedStringsLabelsAndNumbers) {
+  using tf::le16;
+  using tf::le32;
+  using tf::le64;
+  using tf::record;
+  auto wide = [](const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) out += le16(static_cast<uint16_t>(c));
+    return out;
+  };
+  // Four strings; the last one runs on into a CONTINUE record behind its own flags byte.
+  std::string sst = record(0x00FC, le32(4) + le32(4) +                                   //
+                                       le16(4) + std::string(1, '\x01') + wide(u"ชื่อ") +  //
+                                       le16(4) + std::string(1, '\0') + "Jane" +         //
+                                       le16(2) + std::string(1, '\x08') + le16(1) + "ab" + le32(0) +
+                                       le16(5) + std::string(1, '\x01') + wide(u"สม")) +
+                    record(0x003C, std::string(1, '\x01') + wide(u"ชาย"));
+  // A date format and a cell style using it (style 16, after the 16 built in).
+  std::string date_style = record(0x041E, le16(164) + le16(8) + std::string(1, '\0') + "d/m/yyyy") +
+                           record(0x00E0, le16(0) + le16(164) + le16(1) + std::string(14, '\0'));
+  auto at = [](uint16_t row, uint16_t col, uint16_t xf = 15) {
+    return le16(row) + le16(col) + le16(xf);
+  };
+  std::string cells = record(0x00FD, at(0, 0) + le32(0)) + record(0x00FD, at(0, 1) + le32(1)) +
+                      record(0x00FD, at(0, 2) + le32(2)) + record(0x00FD, at(0, 3) + le32(3)) +
+                      record(0x00FD, at(0, 4) + le32(99)) +  // no such string: nothing
+                      record(0x0204, at(1, 0) + le16(3) + std::string(1, '\0') + "lbl") +
+                      record(0x027E, at(1, 1) + le32((45u << 2) | 2u)) +    // integer
+                      record(0x027E, at(1, 2) + le32(0x3FF80000u)) +        // 1.5
+                      record(0x027E, at(1, 3) + le32((3000u << 2) | 3u)) +  // 3000 / 100
+                      record(0x00BD, le16(2) + le16(0) + le16(15) + le32((7u << 2) | 2u) +
+                                         le16(15) + le32((8u << 2) | 2u) + le16(1)) +
+                      record(0x0203, at(2, 2, 16) + le64(0x40E5F5A000000000ull));  // a date
+  auto book = open_workbook_bytes(tf::xls(cells, sst + date_style), ".xls");
+  ASSERT_TRUE(book) << book.message();
+  auto grid = (*book)->read_sheet(0);
+  ASSERT_TRUE(grid) << grid.message();
+  EXPECT_EQ(texts(*grid),
+            (Rows{{"ชื่อ", "Jane", "ab", "สมชาย"}, {"lbl", "45", "1.5", "30"}, {"7", "8", "", ""}}));
+  EXPECT_EQ((*grid)[2][2].kind, CellKind::Date);
+}
+
+TEST(XlsReader, OlderFormatsAreRefused) {
+  std::string file = tf::xls("");
+  // The globals' BOF says BIFF5 (Excel 95).
+  size_t at = file.find(std::string("\x09\x08\x10\x00\x00\x06", 6));
+  ASSERT_NE(at, std::string::npos);
+  file[at + 5] = '\x05';
+  auto book = open_workbook_bytes(file, ".xls");
+  ASSERT_FALSE(book);
+  EXPECT_EQ(book.message(),
+            "ไฟล์ .xls รุ่นเก่า (Excel 95 หรือก่อนหน้า) ยังอ่านไม่ได้ — เปิดแล้วบันทึกเป็น .xlsx ก่อน");
 }
 
 TEST(XlsReader, EncryptedWorkbooksAreRefused) {
