@@ -24,8 +24,10 @@ if [ ! -f build/compile_commands.json ]; then
 fi
 # Translation units this build compiles (the macOS file and the fuzz targets
 # are not built here); headers are checked through them (HeaderFilterRegex).
+# Test sources are left out: GoogleTest's macros make each of them cost as much
+# as ten product files, and what the checks look for matters in shipped code.
 mapfile -t units < <(
-  printf '%s\n' "${cpp[@]}" | grep '\.cpp$' | while read -r f; do
+  printf '%s\n' "${cpp[@]}" | grep '\.cpp$' | grep -v -e '_test\.cpp$' -e '/tests/' | while read -r f; do
     grep -qF "\"file\": \"$root/$f\"" build/compile_commands.json && echo "$f"
   done
 )
