@@ -1,6 +1,7 @@
 // Speed of the paths an organiser waits on: listing tournaments, opening a
 // file that is already current, and the cost of the command bridge itself.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,6 +56,33 @@ void BM_ListTournamentsCold(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_ListTournamentsCold)->Unit(benchmark::kMillisecond);
+
+// The floor for a cold listing: every file opened with bare SQLite, its one
+// tournament row read, the file closed. No schema checks, no cache.
+void BM_ListBareSqlite(benchmark::State& st) {
+  data();
+  const fs::path dir = *tournaments_dir();
+  for (auto _ : st) {
+    int rows = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().extension() != ".db") continue;
+      sqlite3* db = nullptr;
+      if (sqlite3_open_v2(entry.path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT id, name, event_date, venue, start_course_male, "
+                               "start_course_female, format FROM tournaments LIMIT 1",
+                               -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+          ++rows;
+        sqlite3_finalize(q);
+      }
+      sqlite3_close(db);
+    }
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_ListBareSqlite)->Unit(benchmark::kMillisecond);
 
 // Connections already cached, as on every list after the first.
 void BM_ListTournamentsWarm(benchmark::State& st) {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "commands/commands.hpp"
+#include "util/files.hpp"
 #include "util/text.hpp"
 
 namespace kestrune {
@@ -142,6 +143,17 @@ const Json& Args::value(std::string_view key) {
   static const Json null_value;
   const Json* v = find(key, true);
   return v ? *v : null_value;
+}
+
+std::filesystem::path Args::path(std::string_view key) {
+  std::string t = text(key);
+  if (!ok()) return {};
+  auto checked = checked_file_path(t);
+  if (!checked) {
+    error_ = checked.error();
+    return {};
+  }
+  return *checked;
 }
 
 Result<Json> dispatch(AppState& state, std::string_view command, const Json& args) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,9 @@ class Args {
   bool boolean(std::string_view key);
   // A required value of any JSON type except null, for records decoded by the handler.
   const Json& value(std::string_view key);
+  // A required text naming a file: a full path without NUL (checked_file_path),
+  // else the failure is that check's own message.
+  std::filesystem::path path(std::string_view key);
 
   bool ok() const { return !error_; }
   const Error& error() const { return *error_; }

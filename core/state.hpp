@@ -3,12 +3,16 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <cstddef>
 #include <exception>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "util/result.hpp"
 
@@ -60,9 +64,71 @@ class Poisonable {
   T value_{};
 };
 
-// Open tournament connections by tournament id.
-struct ConnectionCache {
-  std::map<std::string, std::unique_ptr<SQLite::Database>> connections;
+// Open tournament connections by tournament id, at most kCapacity of them:
+// each open file costs descriptors (the file, its write-ahead log and its
+// shared-memory index), and an organiser may keep a thousand tournaments.
+// Using a connection makes it the most recent; a new one past the capacity
+// closes the least recently used, which simply reopens on its next use.
+class ConnectionCache {
+ public:
+  static constexpr std::size_t kCapacity = 24;
+
+  // The cached connection of id, now the most recent; nullptr when not cached.
+  SQLite::Database* find(const std::string& id) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->first != id) continue;
+      entries_.splice(entries_.begin(), entries_, it);
+      return entries_.front().second.get();
+    }
+    return nullptr;
+  }
+  // Caches db under id (replacing any connection of that id) as the most recent.
+  SQLite::Database* put(const std::string& id, std::unique_ptr<SQLite::Database> db) {
+    drop(id);
+    entries_.emplace_front(id, std::move(db));
+    while (entries_.size() > kCapacity) entries_.pop_back();
+    return entries_.front().second.get();
+  }
+  // Closes and forgets the connection of id, if any.
+  void drop(const std::string& id) {
+    entries_.remove_if([&](const auto& e) { return e.first == id; });
+  }
+  void clear() { entries_.clear(); }
+  bool contains(const std::string& id) const {
+    for (const auto& e : entries_)
+      if (e.first == id) return true;
+    return false;
+  }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  std::list<std::pair<std::string, std::unique_ptr<SQLite::Database>>> entries_;
+};
+
+// A tournament file that the last listing could not read, so the interface
+// can name it instead of silently showing fewer tournaments.
+struct UnreadableFile {
+  std::string file;    // the file's name, "abc.db"
+  std::string folder;  // the folder it is in
+  std::string error;   // the engine's or the system's text
+};
+
+// What the last list_tournaments could not read. Its own small lock: the
+// shells read it beside the commands, never while holding another lock.
+class UnreadableFiles {
+ public:
+  void set(std::vector<UnreadableFile> files) {
+    std::lock_guard lock(mutex_);
+    files_ = std::move(files);
+  }
+  std::vector<UnreadableFile> get() const {
+    std::lock_guard lock(mutex_);
+    return files_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<UnreadableFile> files_;
 };
 
 // An update package that a check found, waiting to be installed.
@@ -76,6 +142,7 @@ struct UpdateAsset {
 struct AppState {
   Poisonable<ConnectionCache> connection_cache;
   Poisonable<std::optional<UpdateAsset>> pending_update;
+  UnreadableFiles unreadable_files;
 };
 
 }  // namespace kestrune

@@ -1,5 +1,13 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
 
 #include "storage/database.hpp"
 #include "test_support.hpp"
@@ -47,22 +55,126 @@ TEST_F(Backup, RestoringOnAnotherComputerAddsTheTournament) {
   EXPECT_EQ(name_of(id), "ย้ายเครื่อง");
 }
 
-TEST_F(Backup, RestoringAnOldBackupUpgradesItFirst) {
-  auto old = data() / "old.db";
-  {
-    SQLite::Database db(old.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec(
-        "CREATE TABLE tournaments (id TEXT PRIMARY KEY, name TEXT NOT NULL, event_date TEXT, "
-        "created_at DATETIME)");
-    db.exec("INSERT INTO tournaments (id, name) VALUES ('old-1', 'รุ่นเก่า')");
-  }
-  ok("restore_database", {{"srcPath", old.string()}});
+// A file as an older version wrote it, which every open would upgrade.
+void write_old_backup(const fs::path& path) {
+  SQLite::Database db(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  db.exec(
+      "CREATE TABLE tournaments (id TEXT PRIMARY KEY, name TEXT NOT NULL, event_date TEXT, "
+      "created_at DATETIME)");
+  db.exec("INSERT INTO tournaments (id, name) VALUES ('old-1', 'รุ่นเก่า')");
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// The chosen file is only read: the copy is upgraded and restored, the file
+// itself and its folder stay exactly as they were, even where nothing may be
+// written (with root's rights a folder's permissions stop nothing, so the
+// folder is also mounted read-only where the system lets a test do that).
+TEST_F(Backup, RestoreNeverWritesTheChosenFile) {
+  const fs::path media = data() / "usb";
+  fs::create_directories(media);
+  const fs::path chosen = media / "old.db";
+  write_old_backup(chosen);
+  const std::string bytes = read_file(chosen);
+  fs::permissions(chosen, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(media, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec);
+
+  ok("restore_database", {{"srcPath", chosen.string()}});
   EXPECT_EQ(name_of("old-1"), "รุ่นเก่า");
-  SQLite::Database chosen(old.string());
-  SQLite::Statement q(
-      chosen, "SELECT COUNT(*) FROM pragma_table_info('tournaments') WHERE name = 'format'");
-  q.executeStep();
-  EXPECT_EQ(q.getColumn(0).getInt(), 1) << "the chosen file itself is brought up to date";
+  EXPECT_EQ(read_file(chosen), bytes) << "the chosen file was written";
+  EXPECT_EQ(names_in(media), std::set<std::string>{"old.db"}) << "files appeared beside it";
+  ok("update_tournament",
+     {{"tournamentId", "old-1"}, {"name", "ใช้ต่อได้"}, {"eventDate", nullptr}, {"venue", nullptr}});
+  EXPECT_EQ(name_of("old-1"), "ใช้ต่อได้") << "the restored copy is current";
+  fs::permissions(media, fs::perms::owner_all, fs::perm_options::add);
+
+  // On a truly read-only mount, in a child process with its own mounts.
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const fs::path mount_point = data() / "ro";
+  fs::create_directories(mount_point);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    auto say = [&](const std::string& text, int code) {
+      (void)!::write(pipe_fds[1], text.data(), text.size());
+      ::_exit(code);
+    };
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") != 0)
+      say("no mount namespace", 77);
+    fs::copy_file(chosen, mount_point / "old.db");
+    if (::mount(nullptr, mount_point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+      say("no read-only remount", 77);
+    AppState state;
+    auto r = dispatch(state, "restore_database", {{"srcPath", (mount_point / "old.db").string()}});
+    say(r ? "" : r.message(), r ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  std::string said;
+  char buf[256];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << said;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "restore from read-only media: " << said;
+}
+
+TEST_F(Backup, AMissingChosenFileIsRefusedAndNothingIsCreated) {
+  ok("initialize_database");
+  const fs::path missing = data() / "nowhere" / "gone.db";
+  EXPECT_EQ(err("restore_database", {{"srcPath", missing.string()}}), std::strerror(ENOENT));
+  EXPECT_FALSE(fs::exists(missing.parent_path()));
+  EXPECT_TRUE(fs::is_empty(tournaments())) << "no scratch file stays behind";
+}
+
+TEST_F(Backup, PathsMustBeFullAndWithoutNul) {
+  std::string id = make_tournament();
+  const std::string nul_path = (data() / "a").string() + std::string(1, '\0') + "b.db";
+  struct Case {
+    const char* command;
+    Json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"backup_database",
+       {{"tournamentId", id}, {"destPath", "backup.db"}},
+       "ต้องระบุตำแหน่งไฟล์แบบเต็ม เริ่มจาก / เช่น /home/ชื่อผู้ใช้/ไฟล์.db (ได้ \"backup.db\")"},
+      {"backup_database",
+       {{"tournamentId", id}, {"destPath", nul_path}},
+       "ตำแหน่งไฟล์มีอักขระที่ใช้ในชื่อไฟล์ไม่ได้ (NUL)"},
+      {"restore_database",
+       {{"srcPath", "./x.db"}},
+       "ต้องระบุตำแหน่งไฟล์แบบเต็ม เริ่มจาก / เช่น /home/ชื่อผู้ใช้/ไฟล์.db (ได้ \"./x.db\")"},
+      {"restore_database", {{"srcPath", nul_path}}, "ตำแหน่งไฟล์มีอักขระที่ใช้ในชื่อไฟล์ไม่ได้ (NUL)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(err(c.command, c.args), c.error) << c.command;
+  EXPECT_FALSE(fs::exists(data() / "a"));
+  EXPECT_FALSE(fs::exists("backup.db"));
+}
+
+TEST_F(Backup, ATournamentIdThatIsNotTextIsNotATournamentFile) {
+  for (const char* id : {"NULL", "42", "''"}) {
+    const fs::path file = data() / "odd.db";
+    fs::remove(file);
+    {
+      SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      db.exec("CREATE TABLE tournaments (id, name TEXT NOT NULL, event_date TEXT)");
+      db.exec(std::string("INSERT INTO tournaments (id, name) VALUES (") + id + ", 'x')");
+    }
+    EXPECT_EQ(err("restore_database", {{"srcPath", file.string()}}),
+              "ไฟล์นี้ไม่ใช่ไฟล์ทัวร์นาเมนต์ของ Kestrune")
+        << id;
+  }
+  EXPECT_TRUE(fs::is_empty(tournaments()));
 }
 
 TEST_F(Backup, FilesThatAreNotTournaments) {

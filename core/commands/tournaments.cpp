@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "storage/database.hpp"
 #include "storage/paths.hpp"
 #include "util/files.hpp"
 #include "util/text.hpp"
@@ -54,35 +55,67 @@ Result<Json> initialize_database(AppState&, Args&) {
 Result<Json> list_tournaments(AppState& state, Args&) {
   auto dir = tournaments_dir();
   if (!dir) return dir.error();
-  auto guard = state.connection_cache.lock();
-  if (!guard) return guard.error();
 
-  std::vector<Json> found;
-  std::error_code ec;
-  fs::directory_iterator it(*dir, ec), end;
-  if (ec) return file_error(ec);
-  for (; it != end; it.increment(ec)) {
+  std::vector<fs::path> files;
+  {
+    std::error_code ec;
+    fs::directory_iterator it(*dir, ec), end;
     if (ec) return file_error(ec);
-    const fs::path& p = it->path();
-    if (p.extension() != ".db") continue;
-    std::string id = utf8_lossy(p.stem().string());
-    auto db = conn_for(**guard, id);
-    if (!db) return db.error();
-    try {
-      SQLite::Statement q(**db, kSelectTournament);
-      if (!q.executeStep()) continue;
-      found.push_back(Json{{"id", q.getColumn(0).getString()},
-                           {"name", q.getColumn(1).getString()},
-                           {"eventDate", nullable_text(q.getColumn(2))},
-                           {"venue", nullable_text(q.getColumn(3))},
-                           {"startCourseMale", q.getColumn(4).getString()},
-                           {"startCourseFemale", q.getColumn(5).getString()},
-                           {"format", q.getColumn(6).getString()}});
-    } catch (const SQLite::Exception& e) {
-      return Error{e.what()};
+    for (; it != end; it.increment(ec)) {
+      if (ec) return file_error(ec);
+      if (it->path().extension() == ".db") files.push_back(it->path());
+    }
+    if (ec) return file_error(ec);
+  }
+
+  // One damaged file must not hide every other tournament: it is left out of
+  // the list and named among the unreadable files instead.
+  std::vector<Json> found;
+  std::vector<UnreadableFile> unreadable;
+  auto cannot_read = [&](const fs::path& p, std::string error) {
+    unreadable.push_back({utf8_lossy(p.filename().string()), utf8_lossy(p.parent_path().string()),
+                          std::move(error)});
+  };
+  {
+    auto guard = state.connection_cache.lock();
+    if (!guard) return guard.error();
+    for (const auto& p : files) {
+      std::string id = utf8_lossy(p.stem().string());
+      if (auto ok = checked_id(id); !ok) {
+        cannot_read(p, ok.message());
+        continue;
+      }
+      // A file nobody is working on is read and closed again, so listing a
+      // thousand tournaments never keeps a thousand files open.
+      Db* db = (*guard)->find(id);
+      std::unique_ptr<Db> passing;
+      if (!db) {
+        auto opened = open_db_file(p);
+        if (!opened) {
+          cannot_read(p, opened.message());
+          continue;
+        }
+        passing = std::move(*opened);
+        db = passing.get();
+      }
+      try {
+        SQLite::Statement q(*db, kSelectTournament);
+        if (!q.executeStep()) continue;
+        found.push_back(Json{{"id", q.getColumn(0).getString()},
+                             {"name", q.getColumn(1).getString()},
+                             {"eventDate", nullable_text(q.getColumn(2))},
+                             {"venue", nullable_text(q.getColumn(3))},
+                             {"startCourseMale", q.getColumn(4).getString()},
+                             {"startCourseFemale", q.getColumn(5).getString()},
+                             {"format", q.getColumn(6).getString()}});
+      } catch (const SQLite::Exception& e) {
+        cannot_read(p, e.what());
+      }
     }
   }
-  if (ec) return file_error(ec);
+  std::sort(unreadable.begin(), unreadable.end(),
+            [](const UnreadableFile& a, const UnreadableFile& b) { return a.file < b.file; });
+  state.unreadable_files.set(std::move(unreadable));
 
   // Dated tournaments first, newest first; then the undated; names break ties.
   std::sort(found.begin(), found.end(), [](const Json& a, const Json& b) {
@@ -100,7 +133,7 @@ Result<Json> list_tournaments(AppState& state, Args&) {
   return out;
 }
 
-Result<Json> create_tournament(AppState& state, Args& a) {
+Result<Json> create_tournament(AppState&, Args& a) {
   std::string name = a.text("name");
   auto event_date = a.opt_text("eventDate");
   auto venue = a.opt_text("venue");
@@ -111,31 +144,42 @@ Result<Json> create_tournament(AppState& state, Args& a) {
   std::string id = new_uuid();
   auto path = tournament_db_path(id);
   if (!path) return path.error();
-  auto db = open_db_file(*path);
-  if (!db) return db.error();
-  try {
-    SQLite::Statement ins(**db,
-                          "INSERT INTO tournaments (id, name, event_date, venue, format) VALUES "
-                          "(?1, ?2, ?3, ?4, ?5)");
-    ins.bind(1, id);
-    ins.bind(2, name);
-    if (event_date)
-      ins.bind(3, *event_date);
-    else
-      ins.bind(3);
-    if (venue)
-      ins.bind(4, *venue);
-    else
-      ins.bind(4);
-    ins.bind(5, format);
-    ins.exec();
-  } catch (const SQLite::Exception& e) {
-    return Error{e.what()};
-  }
-
-  auto guard = state.connection_cache.lock();
-  if (!guard) return guard.error();
-  (*guard)->connections[id] = std::move(*db);
+  // The file is built under a name that listing ignores and renamed into
+  // place only when it holds its tournament row: a listing never meets a
+  // half-made file, and a failed or interrupted create leaves no .db behind.
+  fs::path scratch = *path;
+  scratch += ".creating";
+  (void)remove_db_file(scratch);
+  auto fail = [&](Error e) -> Result<Json> {
+    (void)remove_db_file(scratch);
+    return e;
+  };
+  {
+    auto db = open_db_file(scratch, FileUse::scratch);
+    if (!db) return fail(db.error());
+    try {
+      SQLite::Statement ins(**db,
+                            "INSERT INTO tournaments (id, name, event_date, venue, format) VALUES "
+                            "(?1, ?2, ?3, ?4, ?5)");
+      ins.bind(1, id);
+      ins.bind(2, name);
+      if (event_date)
+        ins.bind(3, *event_date);
+      else
+        ins.bind(3);
+      if (venue)
+        ins.bind(4, *venue);
+      else
+        ins.bind(4);
+      ins.bind(5, format);
+      ins.exec();
+    } catch (const SQLite::Exception& e) {
+      return fail(Error{e.what()});
+    }
+  }  // closing folds the write-ahead log into the file
+  settle_db_file(scratch);
+  if (auto st = replace_file(scratch, *path); !st) return fail(st.error());
+  // The connection opens on the tournament's first use; opening a current file is cheap.
   return tournament_json(id, name, event_date, venue, "A", "A", format);
 }
 
@@ -172,9 +216,8 @@ Result<Json> delete_tournament(AppState& state, Args& a) {
   auto guard = state.connection_cache.lock();
   if (!guard) return guard.error();
   drop_connection(**guard, id);
-  std::error_code ec;
-  fs::remove(*path, ec);  // a file that is already gone is no error
-  if (ec) return file_error(ec);
+  // A file that is already gone is no error.
+  if (auto st = remove_db_file(*path); !st) return st.error();
   return Json(nullptr);
 }
 

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "storage/database.hpp"
 #include "test_support.hpp"
@@ -55,9 +61,97 @@ TEST_F(Tournaments, StrayFilesInTheFolder) {
   // A database without its tournament row is left out.
   ASSERT_TRUE(open_db_file(tournaments() / "abc.db").ok());
   EXPECT_EQ(names(), std::vector<std::string>{"จริง"});
-  // A file name that is not a valid id stops the listing.
+  // A file name that is not a valid id is named, and the others still list.
   ASSERT_TRUE(open_db_file(tournaments() / "x..y.db").ok());
-  EXPECT_EQ(err("list_tournaments"), "tournament id ไม่ถูกต้อง: x..y");
+  EXPECT_EQ(names(), std::vector<std::string>{"จริง"});
+  auto unreadable = state_.unreadable_files.get();
+  ASSERT_EQ(unreadable.size(), 1u);
+  EXPECT_EQ(unreadable[0].file, "x..y.db");
+  EXPECT_EQ(unreadable[0].error, "tournament id ไม่ถูกต้อง: x..y");
+}
+
+TEST_F(Tournaments, ADamagedFileIsNamedAndEveryOtherTournamentStillLists) {
+  make_tournament("ก", "2024-01-01");
+  make_tournament("ข");
+  write_file(tournaments() / "broken.db", std::string(8192, 'x'));
+  EXPECT_EQ(names(), (std::vector<std::string>{"ก", "ข"}));
+  auto unreadable = state_.unreadable_files.get();
+  ASSERT_EQ(unreadable.size(), 1u);
+  EXPECT_EQ(unreadable[0].file, "broken.db");
+  EXPECT_EQ(fs::path(unreadable[0].folder), tournaments());
+  EXPECT_NE(unreadable[0].error.find("not a database"), std::string::npos) << unreadable[0].error;
+  // Once the file is gone, so is the warning.
+  fs::remove(tournaments() / "broken.db");
+  names();
+  EXPECT_TRUE(state_.unreadable_files.get().empty());
+}
+
+// One client creating while others list used to meet files still being built
+// ("database is locked"), and every failed create left a file without its row.
+TEST_F(Tournaments, CreatingAndListingFromManyThreadsNeverFails) {
+  ok("initialize_database");
+  constexpr int kCreators = 3, kCreatesEach = 15, kListers = 3;
+  std::atomic<int> creators_left{kCreators};
+  std::mutex errors_mutex;
+  std::vector<std::string> errors;
+  auto record = [&](const Result<Json>& r) {
+    if (r) return;
+    std::lock_guard lock(errors_mutex);
+    errors.push_back(r.message());
+  };
+  std::vector<std::thread> threads;
+  for (int c = 0; c < kCreators; ++c) {
+    threads.emplace_back([&, c] {
+      for (int i = 0; i < kCreatesEach; ++i)
+        record(dispatch(state_, "create_tournament",
+                        {{"name", "ทัวร์ " + std::to_string(c) + "-" + std::to_string(i)},
+                         {"eventDate", nullptr},
+                         {"venue", nullptr},
+                         {"format", "hat"}}));
+      --creators_left;
+    });
+  }
+  for (int l = 0; l < kListers; ++l) {
+    threads.emplace_back([&] {
+      do {
+        record(dispatch(state_, "list_tournaments", Json::object()));
+      } while (creators_left > 0);
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(errors.empty()) << errors.size() << " errors, the first: " << errors.front();
+  EXPECT_EQ(ok("list_tournaments").size(), size_t{kCreators * kCreatesEach});
+  EXPECT_TRUE(state_.unreadable_files.get().empty());
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(tournaments())) {
+    EXPECT_EQ(e.path().extension(), ".db") << "left behind: " << e.path();
+    ++files;
+  }
+  EXPECT_EQ(files, size_t{kCreators * kCreatesEach});
+}
+
+// With the common limit of open files below the number of tournaments, a
+// listing must still read them all and a create must still work afterwards.
+TEST_F(Tournaments, MoreTournamentsThanTheOpenFileLimit) {
+  constexpr int kTournaments = 100;
+  for (int i = 0; i < kTournaments; ++i) make_tournament("ทัวร์ " + std::to_string(i));
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  AppState fresh;  // as after a restart: nothing cached yet
+  auto listed = dispatch(fresh, "list_tournaments", Json::object());
+  auto created =
+      dispatch(fresh, "create_tournament",
+               {{"name", "อีกหนึ่ง"}, {"eventDate", nullptr}, {"venue", nullptr}, {"format", "open"}});
+  auto again = dispatch(fresh, "list_tournaments", Json::object());
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  ASSERT_TRUE(listed.ok()) << listed.message();
+  EXPECT_EQ(listed->size(), size_t{kTournaments});
+  ASSERT_TRUE(created.ok()) << created.message();
+  ASSERT_TRUE(again.ok()) << again.message();
+  EXPECT_EQ(again->size(), size_t{kTournaments + 1});
 }
 
 TEST_F(Tournaments, CreateRefusesAnUnknownFormatAndWritesNothing) {

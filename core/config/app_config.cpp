@@ -1,11 +1,12 @@
 #include "config/app_config.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "storage/paths.hpp"
 #include "util/files.hpp"
@@ -156,13 +157,27 @@ void read_age_division(Reader& r, const Json& e, AgeDivision& d) {
 
 Json opt_to_json(const std::optional<int64_t>& v) { return v ? Json(*v) : Json(nullptr); }
 
+// The whole file, or the system's text for why it cannot be read (a folder
+// in its place, no permission, an I/O error): never an empty text that would
+// then be reported as a parse error.
 Result<std::string> read_text_file(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return Error{std::strerror(errno)};
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  if (f.bad()) return Error{std::strerror(errno)};
-  return ss.str();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Error{std::strerror(errno)};
+  std::string text;
+  char buf[1 << 14];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Error e{std::strerror(errno)};
+      ::close(fd);
+      return e;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 }  // namespace

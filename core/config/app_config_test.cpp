@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "test_support.hpp"
 
 namespace kestrune {
@@ -168,10 +171,12 @@ TEST_F(Config, UnreadableFilesAreReportedAndLeftAsTheyAre) {
   }
 }
 
-TEST_F(Config, WriteFailureOfTheDefaultsIsAnError) {
-  // A folder where the file should be: it can be neither read nor written.
+TEST_F(Config, AFileThatCannotBeReadGivesTheSystemsText) {
+  // A folder where the file should be: reading it fails, and that failure is
+  // what the user sees, not a parse error of nothing.
   fs::create_directories(file() / "x");
-  EXPECT_FALSE(err("get_app_config").empty());
+  EXPECT_EQ(err("get_app_config"), std::strerror(EISDIR));
+  EXPECT_TRUE(fs::is_directory(file()));
 }
 
 }  // namespace

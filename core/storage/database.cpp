@@ -1,11 +1,15 @@
 #include "storage/database.hpp"
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "storage/paths.hpp"
+#include "util/files.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -251,26 +255,72 @@ void migrate(Db& db) {
 
   // Prizes
   for (const char* c : {"gates", "sheet"}) add_column(db, "prizes", c, "TEXT");
+}
 
-  db.exec(
-      "UPDATE gate_scores SET gate_in_one = (strokes = 1) WHERE gate_in_one IS NOT (strokes = 1)");
-  db.exec(
-      "INSERT OR IGNORE INTO match_dates (id, tournament_id, match_date) "
-      "SELECT lower(hex(randomblob(16))), tournament_id, match_date FROM match_results "
-      "WHERE tournament_id IN (SELECT id FROM tournaments)");
+constexpr const char* kGateInOneMismatch = "gate_in_one IS NOT (strokes = 1)";
+constexpr const char* kUndeclaredDates =
+    "FROM match_results r WHERE r.tournament_id IN (SELECT id FROM tournaments) AND NOT EXISTS "
+    "(SELECT 1 FROM match_dates d WHERE d.tournament_id = r.tournament_id AND d.match_date = "
+    "r.match_date)";
+
+// Row repairs that hold on every open, whatever wrote the file last: the
+// gate-in-one flag follows the strokes, and every scored date is a declared
+// match date. Each is looked for first, so a file that needs nothing is only
+// read, never written.
+void repair_rows(Db& db) {
+  if (count(db, std::string("SELECT EXISTS (SELECT 1 FROM gate_scores WHERE ") +
+                    kGateInOneMismatch + ")") != 0) {
+    db.exec(std::string("UPDATE gate_scores SET gate_in_one = (strokes = 1) WHERE ") +
+            kGateInOneMismatch);
+  }
+  if (count(db, std::string("SELECT EXISTS (SELECT 1 ") + kUndeclaredDates + ")") != 0) {
+    db.exec(
+        "INSERT OR IGNORE INTO match_dates (id, tournament_id, match_date) "
+        "SELECT lower(hex(randomblob(16))), tournament_id, match_date FROM match_results "
+        "WHERE tournament_id IN (SELECT id FROM tournaments)");
+  }
+}
+
+int user_version(Db& db) {
+  SQLite::Statement q(db, "PRAGMA user_version");
+  q.executeStep();
+  return q.getColumn(0).getInt();
 }
 
 }  // namespace
 
-Result<std::unique_ptr<Db>> open_db_file(const std::filesystem::path& path) {
+Result<std::unique_ptr<Db>> open_db_file(const std::filesystem::path& path, FileUse use) {
   try {
     // Access is serialised by the connection-cache lock, so SQLite's own mutex is not needed.
     auto db = std::make_unique<Db>(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
                                                       SQLite::OPEN_URI | SQLITE_OPEN_NOMUTEX);
+    // One process owns the data folder, but a file can still be busy for a
+    // moment (a listing and a command on one file); wait instead of failing.
+    db->setBusyTimeout(kBusyTimeoutMs);
     db->exec("PRAGMA foreign_keys = ON;");
-    db->exec(kCreateSchema);
-    if (auto st = backup_before_event_migration(*db, path); !st) return st.error();
-    migrate(*db);
+    // A score the official saw saved must survive a power cut. In WAL mode,
+    // synchronous=FULL flushes the log at every commit, so a commit that has
+    // returned is on disk; that is one flush per saved gate, where a rollback
+    // journal needs several (journal, file, journal header). WAL is chosen
+    // once per file (it is kept in the file), synchronous per connection.
+    db->exec(use == FileUse::live ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
+    if (user_version(*db) != kSchemaVersion) {
+      db->exec("PRAGMA journal_mode = WAL");
+      {
+        SQLite::Transaction create(*db);
+        db->exec(kCreateSchema);
+        create.commit();
+      }
+      if (auto st = backup_before_event_migration(*db, path); !st) return st.error();
+      // All steps or none: an open that is cut short leaves the file as it was.
+      SQLite::Transaction steps(*db);
+      migrate(*db);
+      repair_rows(*db);
+      db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+      steps.commit();
+    } else {
+      repair_rows(*db);
+    }
     return db;
   } catch (const SQLite::Exception& e) {
     return Error{e.what()};
@@ -279,7 +329,7 @@ Result<std::unique_ptr<Db>> open_db_file(const std::filesystem::path& path) {
 
 Result<Db*> conn_for(ConnectionCache& cache, const std::string& id) {
   if (auto ok = checked_id(id); !ok) return ok.error();
-  if (auto it = cache.connections.find(id); it != cache.connections.end()) return it->second.get();
+  if (Db* cached = cache.find(id)) return cached;
   auto path = tournament_db_path(id);
   if (!path) return path.error();
   std::error_code ec;
@@ -288,12 +338,94 @@ Result<Db*> conn_for(ConnectionCache& cache, const std::string& id) {
   }
   auto db = open_db_file(*path);
   if (!db) return db.error();
-  Db* raw = db->get();
-  cache.connections.emplace(id, std::move(*db));
-  return raw;
+  return cache.put(id, std::move(*db));
 }
 
-void drop_connection(ConnectionCache& cache, const std::string& id) { cache.connections.erase(id); }
+void drop_connection(ConnectionCache& cache, const std::string& id) { cache.drop(id); }
+
+Status remove_db_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    std::filesystem::path side = path;
+    side += suffix;
+    std::filesystem::remove(side, ec);
+  }
+  std::filesystem::remove(path, ec);
+  if (ec) return file_error(ec);
+  return {};
+}
+
+void settle_db_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path wal = path;
+  wal += "-wal";
+  std::filesystem::path journal = path;
+  journal += "-journal";
+  if (!std::filesystem::exists(wal, ec) && !std::filesystem::exists(journal, ec)) return;
+  try {
+    // Opening replays a log or rolls back a hot journal; the last connection
+    // to close checkpoints the log into the file and removes it.
+    Db db(path.string(), SQLite::OPEN_READWRITE);
+    db.setBusyTimeout(kBusyTimeoutMs);
+    SQLite::Statement q(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    q.executeStep();
+  } catch (const SQLite::Exception&) {
+    // An unreadable file stays as it is; its own open will report it.
+  }
+}
+
+namespace {
+
+bool is_scratch_name(const std::string& name) {
+  for (const char* marker : {".creating", ".restoring", ".split-part", ".tmp-"})
+    if (name.find(marker) != std::string::npos) return true;
+  return false;
+}
+
+// A file small enough to be an empty schema, opened without migrating, with
+// a tournaments table and no row in any table.
+bool holds_nothing(const std::filesystem::path& path) {
+  constexpr std::uintmax_t kEmptySchemaBytes = 1u << 20;
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kEmptySchemaBytes) return false;
+  try {
+    Db db(path.string(), SQLite::OPEN_READWRITE);
+    db.setBusyTimeout(kBusyTimeoutMs);
+    if (!db.tableExists("tournaments")) return false;
+    std::vector<std::string> tables;
+    SQLite::Statement q(db,
+                        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                        "'sqlite_%'");
+    while (q.executeStep()) tables.push_back(q.getColumn(0).getString());
+    for (const auto& t : tables) {
+      if (count(db, "SELECT EXISTS (SELECT 1 FROM \"" + t + "\")") != 0) return false;
+    }
+    return true;
+  } catch (const SQLite::Exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void tidy_tournaments_dir() {
+  auto dir = tournaments_dir();
+  if (!dir) return;
+  std::error_code ec;
+  std::vector<std::filesystem::path> entries;
+  for (std::filesystem::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec))
+    entries.push_back(it->path());
+  for (const auto& p : entries) {
+    std::string name = p.filename().string();
+    if (is_scratch_name(name)) {
+      std::error_code ignored;
+      std::filesystem::remove_all(p, ignored);
+    } else if (p.extension() == ".db" && holds_nothing(p)) {
+      (void)remove_db_file(p);
+    }
+  }
+}
 
 Status rename_legacy_category(Db& db, const std::string& primary_category) {
   if (primary_category.empty()) return {};

@@ -227,6 +227,40 @@ TEST(OpenDbFile, OldFileIsBroughtUpToDate) {
             1);
 }
 
+// A commit that has returned must survive a power cut, a busy file must be
+// waited for, and a current file is recognised by its stamp.
+TEST(OpenDbFile, DurableSettingsAndTheSchemaStamp) {
+  TempDir tmp;
+  auto path = tmp.path / "t.db";
+  write_old_file(path, true);
+  {
+    SQLite::Database plain(path.string());
+    EXPECT_EQ(scalar(plain, "PRAGMA user_version"), 0);
+  }
+  auto db = open_ok(path);
+  EXPECT_EQ(scalar(*db, "PRAGMA user_version"), kSchemaVersion);
+  EXPECT_EQ(scalar(*db, "PRAGMA synchronous"), 2) << "FULL";
+  EXPECT_EQ(scalar(*db, "PRAGMA busy_timeout"), kBusyTimeoutMs);
+  {
+    SQLite::Statement mode(*db, "PRAGMA journal_mode");
+    ASSERT_TRUE(mode.executeStep());
+    EXPECT_EQ(mode.getColumn(0).getString(), "wal");
+  }
+  db.reset();
+
+  // A stamped file is taken as current: the schema checks are skipped, but
+  // the row repairs of every open still run.
+  {
+    SQLite::Database raw(path.string(), SQLite::OPEN_READWRITE);
+    raw.exec("UPDATE gate_scores SET gate_in_one = 0 WHERE strokes = 1");
+    raw.exec("DELETE FROM match_dates");
+  }
+  db = open_ok(path);
+  EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM gate_scores WHERE gate_in_one IS NOT (strokes = 1)"),
+            0);
+  EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM match_dates"), 1);
+}
+
 TEST(OpenDbFile, NotADatabaseFailsWithTheEngineText) {
   TempDir tmp;
   testing::write_file(tmp.path / "junk.db", std::string(4096, 'x'));

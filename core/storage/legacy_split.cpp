@@ -8,6 +8,7 @@
 #include "storage/database.hpp"
 #include "storage/paths.hpp"
 #include "util/files.hpp"
+#include "util/text.hpp"
 
 namespace kestrune {
 
@@ -43,7 +44,7 @@ constexpr const char* kCopyStatements[] = {
 };
 
 Status copy_tournament(const fs::path& legacy, const fs::path& target, const std::string& id) {
-  auto db = open_db_file(target);
+  auto db = open_db_file(target, FileUse::scratch);
   if (!db) return db.error();
   try {
     SQLite::Statement attach(**db, "ATTACH DATABASE ?1 AS src");
@@ -93,21 +94,25 @@ Status split_legacy_db() {
     // leaves only this scratch file, which the next start-up replaces.
     fs::path scratch = target;
     scratch += ".split-part";
-    fs::remove(scratch, ec);
+    (void)remove_db_file(scratch);
+    if (fs::exists(scratch, ec))
+      return Error{format_message("ลบไฟล์ชั่วคราว {} ไม่ได้", {scratch.string()})};
     if (auto st = copy_tournament(legacy, scratch, id); !st) {
-      fs::remove(scratch, ec);
+      (void)remove_db_file(scratch);
       return st;
     }
-    fs::rename(scratch, target, ec);
-    if (ec) {
-      std::error_code ignored;
-      fs::remove(scratch, ignored);
-      return file_error(ec);
+    settle_db_file(scratch);
+    // Flushed, renamed into place, folder flushed: complete or absent.
+    if (auto st = replace_file(scratch, target); !st) {
+      (void)remove_db_file(scratch);
+      return st;
     }
   }
 
+  settle_db_file(legacy);
   fs::rename(legacy, *dir / "woodball-old-combined.db", ec);
   if (ec) return file_error(ec);
+  (void)fsync_dir(*dir);
   return {};
 }
 

@@ -8,9 +8,22 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/text.hpp"
+
 namespace kestrune {
 
 Error file_error(const std::error_code& ec) { return Error{ec.message()}; }
+
+Result<fs::path> checked_file_path(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos)
+    return Error{"ตำแหน่งไฟล์มีอักขระที่ใช้ในชื่อไฟล์ไม่ได้ (NUL)"};
+  fs::path p{std::string(text)};
+  if (!p.is_absolute()) {
+    return Error{format_message("ต้องระบุตำแหน่งไฟล์แบบเต็ม เริ่มจาก / เช่น /home/ชื่อผู้ใช้/ไฟล์.db (ได้ \"{}\")",
+                                {text})};
+  }
+  return p;
+}
 
 fs::path temp_path_beside(const fs::path& target) {
   static std::atomic<unsigned> counter{0};

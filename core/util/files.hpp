@@ -31,6 +31,12 @@ Status replace_file(const fs::path& tmp, const fs::path& dest);
 // Flushes a folder's entries (a rename or a new file in it) to disk.
 Status fsync_dir(const fs::path& dir);
 
+// A path chosen in the interface, for a file to read or write. Refused with
+// a Thai message when it holds a NUL (the system would cut the name short
+// there) or is not a full path (it would land in whatever folder the process
+// happens to run in).
+Result<fs::path> checked_file_path(std::string_view text);
+
 // A temporary name beside target, unique within this process.
 fs::path temp_path_beside(const fs::path& target);
 
