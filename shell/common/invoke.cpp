@@ -1,9 +1,49 @@
 #include "invoke.hpp"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
+#include <semaphore>
+
 #include "bridge.hpp"
 #include "product.hpp"
+#include "storage/paths.hpp"
 
 namespace kestrune {
+
+namespace {
+
+// Bodies above this size take a parsing slot; smaller ones cost too little to count.
+constexpr std::size_t kLargeBody = 256u << 10;
+std::counting_semaphore<2> large_body_slots(2);
+
+struct SlotHold {
+  explicit SlotHold(bool take) : held(take) {
+    if (held) large_body_slots.acquire();
+  }
+  ~SlotHold() {
+    if (held) large_body_slots.release();
+  }
+  SlotHold(const SlotHold&) = delete;
+  SlotHold& operator=(const SlotHold&) = delete;
+  bool held;
+};
+
+std::string home_dir() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "";
+}
+
+}  // namespace
+
+std::size_t max_request_body(std::string_view command) {
+  return takes_raw_body(command) ? kMaxPackageBody : kMaxJsonBody;
+}
+
+bool takes_raw_body(std::string_view command) { return command == "install_update"; }
 
 InvokeAnswer error_answer(int status, std::string_view message) {
   return {status, Json(std::string(message)).dump(-1, ' ', false, Json::error_handler_t::replace)};
@@ -20,17 +60,37 @@ InvokeAnswer invoke_command(AppState& state, std::string_view command, std::stri
   bool known = false;
   for (const auto& c : command_catalogue()) known = known || c.name == command;
   if (!known) return error_answer(404, "ไม่รู้จักคำสั่ง: " + std::string(command));
+  if (body.size() > max_request_body(command)) return error_answer(413, "ข้อมูลที่ส่งมาใหญ่เกินไป");
 
-  auto args = parse_body_object(body);
-  if (!args) return error_answer(400, "คำสั่ง " + std::string(command) + ": " + args.message());
-  auto result = dispatch(state, command, *args);
-  if (!result) return error_answer(400, result.message());
-  // Text that is not valid UTF-8 (an odd file name, say) is replaced rather than refused.
-  return {200, result->dump(-1, ' ', false, Json::error_handler_t::replace)};
+  try {
+    SlotHold slot(body.size() > kLargeBody);
+    auto args = parse_body_object(body);
+    if (!args) return error_answer(400, "คำสั่ง " + std::string(command) + ": " + args.message());
+    auto result = dispatch(state, command, *args);
+    if (!result) return error_answer(400, result.message());
+    // Text that is not valid UTF-8 (an odd file name, say) is replaced rather than refused.
+    return {200, result->dump(-1, ' ', false, Json::error_handler_t::replace)};
+  } catch (const std::bad_alloc&) {
+    return error_answer(507, "หน่วยความจำไม่พอสำหรับคำสั่ง " + std::string(command));
+  } catch (const std::exception& e) {
+    return error_answer(500, "คำสั่ง " + std::string(command) + " ล้มเหลวโดยไม่คาดคิด: " + e.what());
+  }
 }
 
 std::string platform_info_json(std::string_view shell) {
-  return Json{{"shell", std::string(shell)}, {"version", std::string(kVersion)}}.dump();
+  auto data = data_dir();
+  return Json{{"shell", std::string(shell)},
+              {"version", std::string(kVersion)},
+              {"homeDir", home_dir()},
+              {"dataDir", data ? data->string() : std::string()}}
+      .dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string unreadable_files_json(AppState& state) {
+  Json list = Json::array();
+  for (const auto& f : state.unreadable_files.get())
+    list.push_back({{"file", f.file}, {"folder", f.folder}, {"error", f.error}});
+  return list.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace kestrune

@@ -1,6 +1,7 @@
 // What both shells do with one "POST /invoke/<command>" request.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,24 @@ struct InvokeAnswer {
   std::string body;  // JSON text
 };
 
+// A JSON command's arguments are small (the largest, an athlete import or a
+// table export, is well under a megabyte), and a parsed body costs some
+// twenty times its size: a few MiB is plenty and keeps a flood harmless.
+inline constexpr std::size_t kMaxJsonBody = 8u << 20;
+// The update package travels as raw bytes and is never parsed.
+inline constexpr std::size_t kMaxPackageBody = 64u << 20;
+
+// The largest request body the command accepts.
+std::size_t max_request_body(std::string_view command);
+
+// Whether the command takes its body as raw bytes rather than a JSON object.
+bool takes_raw_body(std::string_view command);
+
 // Decodes the body as the command's JSON object of arguments (an empty body
-// counts as no arguments), runs the command and encodes its answer.
+// counts as no arguments), runs the command and encodes its answer. Large
+// bodies wait for one of a few parsing slots, so that several at once cannot
+// exhaust the memory; any failure, running out of memory included, is an
+// error answer.
 InvokeAnswer invoke_command(AppState& state, std::string_view command, std::string_view body);
 
 // A request body as a JSON object; an empty body counts as no arguments.
@@ -25,7 +42,13 @@ Result<Json> parse_body_object(std::string_view body);
 // An error answer carrying one JSON string.
 InvokeAnswer error_answer(int status, std::string_view message);
 
-// The platform description the interface asks for: which shell, which version.
+// The platform description the interface asks for: which shell, which
+// version, and the folders a path prompt can propose (the user's home folder
+// and the data folder; "" when unknown).
 std::string platform_info_json(std::string_view shell);
+
+// The tournament files the last listing could not read, as a JSON list of
+// {file, folder, error}: the interface names them on the tournament bar.
+std::string unreadable_files_json(AppState& state);
 
 }  // namespace kestrune

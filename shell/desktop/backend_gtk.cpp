@@ -435,7 +435,8 @@ void GtkBackend::handle_scheme_request(WebKitURISchemeRequest* request) {
   req.method = method ? method : "GET";
   const char* path = webkit_uri_scheme_request_get_path(request);
   req.path = path && *path ? path : "/";
-  req.body = read_body(webkit_uri_scheme_request_get_http_body(request), kMaxRequestBody);
+  req.body =
+      read_body(webkit_uri_scheme_request_get_http_body(request), max_request_body_for(req.path));
   if (Window* w = window_of_view(webkit_uri_scheme_request_get_web_view(request)))
     req.window = w->label;
   request_handler_(std::move(req), std::move(reply));
@@ -549,6 +550,19 @@ void GtkBackend::web_process_terminated(WebKitWebView* view,
 }
 
 }  // namespace
+
+void show_startup_error(const std::string& message) {
+  g_set_prgname("kestrune");
+  if (!gtk_init_check(nullptr, nullptr)) return;
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_NONE, "%s", message.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "ปิด", GTK_RESPONSE_CLOSE);
+  gtk_window_set_title(GTK_WINDOW(dialog), kStartupErrorTitle);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration();
+}
 
 BackendOrError make_backend() {
   g_set_prgname("kestrune");

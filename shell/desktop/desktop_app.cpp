@@ -31,6 +31,12 @@ SchemeResponse error_response(int status, std::string_view message) {
 
 }  // namespace
 
+std::size_t max_request_body_for(std::string_view path) {
+  constexpr std::string_view kInvoke = "/invoke/";
+  if (path.starts_with(kInvoke)) return max_request_body(path.substr(kInvoke.size()));
+  return kMaxJsonBody;
+}
+
 WindowOptions main_window_options() {
   WindowOptions o;
   o.label = std::string(kMainLabel);
@@ -75,6 +81,8 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
     }
     case RouteKind::platform_info:
       return reply(json_response(200, platform_info_json("desktop")));
+    case RouteKind::unreadable_files:
+      return reply(json_response(200, unreadable_files_json(state_)));
     case RouteKind::invoke:
       return invoke(route.command, std::move(request.body), std::move(reply));
     case RouteKind::not_found:
@@ -152,7 +160,8 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
 }
 
 void DesktopApp::invoke(const std::string& command, std::string body, Reply reply) {
-  if (body.size() > kMaxRequestBody) return reply(error_response(413, "ข้อมูลที่ส่งมาใหญ่เกินไป"));
+  if (body.size() > max_request_body(command))
+    return reply(error_response(413, "ข้อมูลที่ส่งมาใหญ่เกินไป"));
   // The task holds what outlives the pool, not this object.
   auto task = [&state = state_, &backend = backend_, command, body = std::move(body),
                reply]() mutable {

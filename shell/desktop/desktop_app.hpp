@@ -3,8 +3,10 @@
 // and decides what closing a window means. Nothing native in here.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "webview.hpp"
 #include "worker_pool.hpp"
@@ -15,8 +17,10 @@ struct AppState;
 
 namespace kestrune::desktop {
 
-// Bodies larger than this are refused; update packages are the largest.
-inline constexpr std::size_t kMaxRequestBody = 64u << 20;
+// The largest body a request to path may carry: a command's own limit (the
+// update package is large, every JSON command small), a few MiB for the
+// platform services. The backend reads no more than this.
+std::size_t max_request_body_for(std::string_view path);
 
 class DesktopApp {
  public:

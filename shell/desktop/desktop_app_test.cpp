@@ -238,7 +238,8 @@ TEST_F(DesktopAppTest, CommandsNeverWaitOnTheMainThread) {
 }
 
 TEST_F(DesktopAppTest, OversizedCommandBodiesAreRefused) {
-  SchemeResponse r = ask("POST", "/invoke/list_tournaments", std::string(kMaxRequestBody + 1, ' '));
+  SchemeResponse r = ask("POST", "/invoke/list_tournaments",
+                         std::string(max_request_body_for("/invoke/list_tournaments") + 1, ' '));
   EXPECT_EQ(r.status, 413);
   EXPECT_EQ(json_of(r), "ข้อมูลที่ส่งมาใหญ่เกินไป");
 }

@@ -6,6 +6,7 @@
 
 #include "desktop_app.hpp"
 #include "setup.hpp"
+#include "storage/paths.hpp"
 #include "webview.hpp"
 #include "worker_pool.hpp"
 
@@ -22,6 +23,19 @@ int main() {
     std::cerr << "libsodium failed to start\n";
     return 1;
   }
+  // One process per data folder: a second one says so and stops, before any
+  // window of its own and before it touches a file.
+  kestrune::DataDirLock lock;
+  if (auto dir = kestrune::data_dir()) {
+    auto taken = kestrune::lock_data_dir(*dir);
+    if (!taken) {
+      std::cerr << taken.message() << "\n";
+      kestrune::desktop::show_startup_error(taken.message());
+      return 1;
+    }
+    lock = std::move(*taken);
+  }
+
   // A legacy database that cannot be split stops here, before any window.
   auto state = kestrune::setup();
   if (!state) {

@@ -99,6 +99,7 @@ Route route_for(std::string_view method, std::string_view path) {
     return {RouteKind::invoke, std::string(name)};
   }
   if (path == "/platform/info") return only("GET", RouteKind::platform_info);
+  if (path == "/platform/unreadable-files") return only("GET", RouteKind::unreadable_files);
   if (path == "/platform/dialog/open") return only("POST", RouteKind::dialog_open);
   if (path == "/platform/dialog/save") return only("POST", RouteKind::dialog_save);
   if (path == "/platform/window/open") return only("POST", RouteKind::window_open);

@@ -15,6 +15,7 @@ namespace kestrune::desktop {
 enum class RouteKind {
   asset,                 // GET  /, /assets/..., screen paths
   platform_info,         // GET  /platform/info
+  unreadable_files,      // GET  /platform/unreadable-files
   invoke,                // POST /invoke/<command>
   dialog_open,           // POST /platform/dialog/open
   dialog_save,           // POST /platform/dialog/save

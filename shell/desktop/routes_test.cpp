@@ -20,6 +20,7 @@ TEST(RouteFor, NamesEachServiceAndItsMethod) {
       {"POST", "/", RouteKind::wrong_method},
       {"GET", "/platform/info", RouteKind::platform_info},
       {"POST", "/platform/info", RouteKind::wrong_method},
+      {"GET", "/platform/unreadable-files", RouteKind::unreadable_files},
       {"POST", "/platform/dialog/open", RouteKind::dialog_open},
       {"POST", "/platform/dialog/save", RouteKind::dialog_save},
       {"GET", "/platform/dialog/save", RouteKind::wrong_method},

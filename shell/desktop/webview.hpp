@@ -119,4 +119,11 @@ struct BackendOrError {
 };
 BackendOrError make_backend();
 
+// The title of the dialog that explains why the application cannot start.
+inline constexpr const char* kStartupErrorTitle = "Kestrune — เปิดโปรแกรมไม่ได้";
+
+// Shows why the application cannot start in a native dialog and waits until
+// the user closes it. Without a screen it shows nothing.
+void show_startup_error(const std::string& message);
+
 }  // namespace kestrune::desktop

@@ -1,13 +1,14 @@
 // The loopback HTTP shell: the core behind 127.0.0.1, reachable only with
-// the random token it prints and only under its own host names.
+// the random token it prints, only under its own host names and only from
+// its own page.
 #pragma once
 
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
-
-namespace httplib {
-class Server;
-}
 
 namespace kestrune {
 
@@ -18,13 +19,60 @@ struct HttpShellOptions {
   int port = 0;       // filled in once bound
 };
 
-// Installs the routes: GET / and assets, GET /platform/info, POST /invoke/<command>.
+// How long one request may take to arrive. A browser on the same machine
+// sends its headers at once; a connection that trickles them would otherwise
+// hold a worker for as long as it likes.
+struct RequestLimits {
+  std::chrono::milliseconds headers{5000};   // from the first byte to the end of the headers
+  std::chrono::milliseconds request{60000};  // the whole request, body included
+  std::size_t header_bytes = 64u << 10;      // request line and headers together
+};
+
+// httplib's server with the requests read under RequestLimits: each request
+// gets its deadlines, and a connection whose request was refused before its
+// body was read is closed after the answer (the rest of the body is drained
+// briefly first, so the client still reads the answer).
+class GuardedServer : public httplib::Server {
+ public:
+  explicit GuardedServer(RequestLimits limits = {}) : limits_(limits) {}
+
+  // Called by the routes: the headers are in, the body is next.
+  static void headers_read();
+  // Called by the routes when they answer without reading the body.
+  static void close_after_answer();
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+  RequestLimits limits_;
+};
+
+// Installs the guards and the routes: GET / and assets, GET /platform/info,
+// GET /platform/unreadable-files, POST /invoke/<command>.
 void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& options);
 
 // Whether a Host header names this server (127.0.0.1 or localhost on its port).
 bool host_allowed(std::string_view host, int port);
 
-// The token carried in a Cookie header, or "".
-std::string token_from_cookie(std::string_view cookie_header);
+// The cookie that carries the token; its name carries the port, so servers on
+// two ports can each be signed in from one browser.
+std::string cookie_name(int port);
+
+// The value of the cookie `name` in a Cookie header, or "".
+std::string cookie_value(std::string_view cookie_header, std::string_view name);
+
+// Whether a request from the page at `origin` (the Origin header, "" when not
+// sent) with the Sec-Fetch-Site header `fetch_site` ("" when not sent) may
+// run a command on the server at `host` (an allowed Host header).
+bool same_origin_request(std::string_view origin, std::string_view fetch_site,
+                         std::string_view host);
+
+// Whether a Content-Type header names `media_type` (parameters such as a
+// charset allowed, letter case ignored).
+bool content_type_is(std::string_view header, std::string_view media_type);
+
+// Where the tokened address leads after setting the cookie: the asked path on
+// this server. Leading slashes and backslashes are folded to one "/", so
+// "//other-host/x" can never become a redirect to another host.
+std::string local_redirect_target(std::string_view path);
 
 }  // namespace kestrune

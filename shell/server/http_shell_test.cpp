@@ -2,13 +2,21 @@
 #include "http_shell.hpp"
 
 #include <SQLiteCpp/Database.h>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include "json.hpp"
 #include "test_support.hpp"
@@ -69,7 +77,7 @@ class ServerProcess {
     c.set_read_timeout(10);
     return c;
   }
-  httplib::Headers auth() const { return {{"Cookie", "kestrune_token=" + token}}; }
+  httplib::Headers auth() const { return {{"Cookie", cookie_name(port) + "=" + token}}; }
 
   int port = 0;
   std::string token;
@@ -92,8 +100,41 @@ TEST(HttpShell, HostAndCookieHelpers) {
   for (const char* bad :
        {"evil.example:8080", "127.0.0.1:8081", "127.0.0.1", "", "localhost.evil:8080"})
     EXPECT_FALSE(host_allowed(bad, 8080)) << bad;
-  EXPECT_EQ(token_from_cookie("a=1; kestrune_token=abc; b=2"), "abc");
-  EXPECT_EQ(token_from_cookie("a=1"), "");
+  EXPECT_EQ(cookie_name(8080), "kestrune_token_8080");
+  EXPECT_EQ(cookie_value("a=1; kestrune_token_8080=abc; b=2", "kestrune_token_8080"), "abc");
+  EXPECT_EQ(cookie_value("kestrune_token_80801=abc", "kestrune_token_8080"), "");
+  EXPECT_EQ(cookie_value("a=1", "kestrune_token_8080"), "");
+
+  struct Guard {
+    const char* origin;
+    const char* fetch_site;
+    bool allowed;
+  };
+  const Guard guards[] = {
+      {"", "", true},
+      {"http://127.0.0.1:8080", "same-origin", true},
+      {"", "none", true},
+      {"http://127.0.0.1:3000", "", false},
+      {"http://localhost:8080", "", false},  // another origin than the page's own
+      {"null", "", false},
+      {"", "same-site", false},
+      {"", "cross-site", false},
+  };
+  for (const auto& g : guards)
+    EXPECT_EQ(same_origin_request(g.origin, g.fetch_site, "127.0.0.1:8080"), g.allowed)
+        << g.origin << " / " << g.fetch_site;
+
+  EXPECT_TRUE(content_type_is("application/json", "application/json"));
+  EXPECT_TRUE(content_type_is("Application/JSON; charset=utf-8", "application/json"));
+  EXPECT_FALSE(content_type_is("text/plain", "application/json"));
+  EXPECT_FALSE(content_type_is("application/json-patch+json", "application/json"));
+  EXPECT_FALSE(content_type_is("", "application/json"));
+
+  EXPECT_EQ(local_redirect_target("/"), "/");
+  EXPECT_EQ(local_redirect_target("/help"), "/help");
+  EXPECT_EQ(local_redirect_target("//evil.example:80/x"), "/evil.example:80/x");
+  EXPECT_EQ(local_redirect_target("/\\evil.example/"), "/evil.example/");
+  EXPECT_EQ(local_redirect_target("/a\r\nSet-Cookie: x=1"), "/");
 }
 
 TEST(HttpShell, AnswersOnlyItsOwnPageWithTheToken) {
@@ -117,7 +158,7 @@ TEST(HttpShell, AnswersOnlyItsOwnPageWithTheToken) {
 
   // A foreign Host is refused even with the token (a rebinding page).
   r = c.Post("/invoke/list_tournaments",
-             httplib::Headers{{"Cookie", "kestrune_token=" + server.token},
+             httplib::Headers{{"Cookie", cookie_name(server.port) + "=" + server.token},
                               {"Host", "evil.example:" + std::to_string(server.port)}},
              "{}", "application/json");
   ASSERT_TRUE(r);
@@ -176,10 +217,6 @@ TEST(HttpShell, RunsCommandsAndRefusesBadRequestsWithoutDying) {
     EXPECT_EQ(r->status, b.status) << b.cmd;
     EXPECT_EQ(Json::parse(r->body), b.error) << b.cmd;
   }
-  r = post("list_tournaments", std::string(70u << 20, ' '));
-  if (r) {
-    EXPECT_EQ(r->status, 413);
-  }
 
   r = post("list_tournaments", "{}");
   ASSERT_TRUE(r) << "the server is still there";
@@ -187,6 +224,198 @@ TEST(HttpShell, RunsCommandsAndRefusesBadRequestsWithoutDying) {
   r = c.Get("/platform/info", server.auth());
   ASSERT_TRUE(r);
   EXPECT_EQ(Json::parse(r->body)["shell"], "server");
+}
+
+// Eight clients at once, each creating, listing and changing tournaments:
+// creates used to collide with listings ("database is locked").
+TEST(HttpShell, ManyClientsAtOnceNeverFail) {
+  testing::TempDir tmp;
+  ServerProcess server(tmp.path);
+  ASSERT_GT(server.port, 0);
+  constexpr int kClients = 8, kCommands = 500;
+  std::atomic<int> failures{0};
+  std::mutex first_mutex;
+  std::string first;
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      auto client = server.client();
+      client.set_read_timeout(60);
+      auto post = [&](const std::string& cmd, const Json& args) {
+        auto r = client.Post("/invoke/" + cmd, server.auth(), args.dump(), "application/json");
+        if (r && r->status == 200) return Json::parse(r->body);
+        if (failures++ == 0) {
+          std::lock_guard lock(first_mutex);
+          first = cmd + ": " + (r ? r->body : httplib::to_string(r.error()));
+        }
+        return Json();
+      };
+      std::string mine;
+      for (int i = 0; i < kCommands; ++i) {
+        const std::string name = "ทัวร์ " + std::to_string(c) + "-" + std::to_string(i);
+        if (i % 50 == 0 || mine.empty()) {
+          Json t =
+              post("create_tournament",
+                   {{"name", name}, {"eventDate", nullptr}, {"venue", nullptr}, {"format", "hat"}});
+          if (t.is_object()) mine = t["id"];
+        } else if (i % 20 == 5) {
+          post("list_tournaments", Json::object());
+        } else if (i % 2 == 0) {
+          post("update_tournament", {{"tournamentId", mine},
+                                     {"name", name},
+                                     {"eventDate", "2025-03-01"},
+                                     {"venue", nullptr}});
+        } else {
+          post("set_start_course",
+               {{"tournamentId", mine}, {"sex", i % 3 ? "male" : "female"}, {"course", "B"}});
+        }
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(failures.load(), 0) << "first failure: " << first;
+  auto r =
+      server.client().Post("/invoke/list_tournaments", server.auth(), "{}", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Json::parse(r->body).size(), size_t{kClients * (kCommands / 50)});
+}
+
+// Only the server's own page may run commands: a page on another local port
+// carries the cookie too (the browser counts every port as the same site),
+// but it cannot send JSON, and its Origin and Sec-Fetch-Site give it away.
+TEST(HttpShell, RefusesCommandsFromOtherPages) {
+  testing::TempDir tmp;
+  ServerProcess server(tmp.path);
+  ASSERT_GT(server.port, 0);
+  auto c = server.client();
+  const std::string own = "http://127.0.0.1:" + std::to_string(server.port);
+  const std::string create = R"({"name":"ไม่ควรมี","eventDate":null,"venue":null,"format":"hat"})";
+  struct Case {
+    const char* what;
+    httplib::Headers extra;
+    const char* content_type;
+    int status;
+  };
+  const Case cases[] = {
+      {"another port's Origin", {{"Origin", "http://127.0.0.1:5173"}}, "application/json", 403},
+      {"a sandboxed page", {{"Origin", "null"}}, "application/json", 403},
+      {"same-site, not same-origin", {{"Sec-Fetch-Site", "same-site"}}, "application/json", 403},
+      {"a text/plain body (no-cors fetch, form)", {}, "text/plain", 415},
+      {"a form body", {}, "application/x-www-form-urlencoded", 415},
+  };
+  for (const auto& k : cases) {
+    httplib::Headers h = server.auth();
+    h.insert(k.extra.begin(), k.extra.end());
+    auto r = c.Post("/invoke/create_tournament", h, create, k.content_type);
+    ASSERT_TRUE(r) << k.what;
+    EXPECT_EQ(r->status, k.status) << k.what;
+  }
+  auto listed = c.Post("/invoke/list_tournaments",
+                       httplib::Headers{{"Cookie", cookie_name(server.port) + "=" + server.token},
+                                        {"Origin", own},
+                                        {"Sec-Fetch-Site", "same-origin"}},
+                       "{}", "application/json");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->status, 200) << "the page's own requests pass";
+  EXPECT_EQ(Json::parse(listed->body).size(), 0u) << "nothing was created";
+
+  // A correct header is not overridden by a stale cookie of another server,
+  // and the cookie of another port does not count here.
+  auto r = c.Post("/invoke/list_tournaments",
+                  httplib::Headers{{"Cookie", cookie_name(server.port) + "=stale"},
+                                   {"X-Kestrune-Token", server.token}},
+                  "{}", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  r = c.Post("/invoke/list_tournaments",
+             httplib::Headers{{"Cookie", cookie_name(server.port + 1) + "=" + server.token}}, "{}",
+             "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 403);
+
+  // The tokened address sets the port's cookie and leads only to this server.
+  r = c.Get("//evil.example:80/?token=" + server.token);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 302);
+  EXPECT_EQ(r->get_header_value("Location"), "/evil.example:80/");
+  EXPECT_EQ(r->get_header_value("Set-Cookie").rfind(cookie_name(server.port) + "=", 0), 0u);
+}
+
+// A JSON command takes a few MiB at most; the update package keeps its own,
+// larger limit. Refused bodies are answered, and the server carries on.
+TEST(HttpShell, BodyLimitsAreThoseOfEachCommand) {
+  testing::TempDir tmp;
+  ServerProcess server(tmp.path);
+  ASSERT_GT(server.port, 0);
+  auto c = server.client();
+  c.set_read_timeout(30);
+  const std::string big = "{\"x\":\"" + std::string(16u << 20, 'a') + "\"}";
+  auto r = c.Post("/invoke/list_tournaments", server.auth(), big, "application/json");
+  ASSERT_TRUE(r) << httplib::to_string(r.error());
+  EXPECT_EQ(r->status, 413);
+  EXPECT_EQ(Json::parse(r->body), "ข้อมูลที่ส่งมาใหญ่เกินไป");
+  r = c.Post("/invoke/install_update", server.auth(), std::string(16u << 20, 'p'),
+             "application/octet-stream");
+  ASSERT_TRUE(r) << httplib::to_string(r.error());
+  EXPECT_NE(r->status, 413) << "the package may be larger than a JSON command";
+  r = server.client().Post("/invoke/list_tournaments", server.auth(), "{}", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+}
+
+// Connections that trickle their headers are cut off after a few seconds,
+// so they cannot hold every worker while a real request waits.
+TEST(HttpShell, SlowHeadersDoNotHoldTheWorkers) {
+  testing::TempDir tmp;
+  ServerProcess server(tmp.path);
+  ASSERT_GT(server.port, 0);
+  constexpr int kSlow = 20;  // more than the server's workers
+  std::vector<int> socks;
+  auto send_text = [](int fd, const std::string& text) {
+    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+  };
+  for (int i = 0; i < kSlow; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(server.port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    send_text(fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) + "\r\n");
+    socks.push_back(fd);
+  }
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    // One header line per second on every slow connection, for at most 20 s.
+    for (int s = 0; s < 20 && !done; ++s) {
+      for (int fd : socks) send_text(fd, "X-Slow-" + std::to_string(s) + ": 1\r\n");
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto c = server.client();
+  c.set_read_timeout(15);
+  auto r = c.Get("/platform/info", server.auth());
+  done = true;
+  trickle.join();
+  for (int fd : socks) ::close(fd);
+  ASSERT_TRUE(r) << "no answer while slow connections were open: " << httplib::to_string(r.error());
+  EXPECT_EQ(r->status, 200);
+}
+
+TEST(HttpShell, ASecondServerOnTheSameFolderStops) {
+  testing::TempDir tmp;
+  ServerProcess first(tmp.path);
+  ASSERT_GT(first.port, 0);
+  ServerProcess second(tmp.path);
+  EXPECT_EQ(second.port, 0);
+  auto [code, text] = second.wait();
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(text.find(tmp.path.string()), std::string::npos) << text;
+  EXPECT_NE(text.find("กำลังถูกใช้โดย Kestrune อีกโปรแกรมหนึ่ง"), std::string::npos) << text;
+  auto r = first.client().Post("/invoke/list_tournaments", first.auth(), "{}", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << "the first one carries on";
 }
 
 TEST(HttpShell, SplitsALegacyDatabaseAtStartUp) {

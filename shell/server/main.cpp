@@ -15,7 +15,7 @@
 
 namespace {
 
-httplib::Server* running = nullptr;
+kestrune::GuardedServer* running = nullptr;
 
 void stop(int) {
   if (running) running->stop();
@@ -63,13 +63,24 @@ int main(int argc, char** argv) {
   }
   if (!data_dir.empty()) kestrune::set_data_dir_override(std::filesystem::absolute(data_dir));
 
+  // One process per data folder: a second one stops here, naming the folder.
+  kestrune::DataDirLock lock;
+  if (auto dir = kestrune::data_dir()) {
+    auto taken = kestrune::lock_data_dir(*dir);
+    if (!taken) {
+      std::cerr << taken.message() << "\n";
+      return 1;
+    }
+    lock = std::move(*taken);
+  }
+
   auto state = kestrune::setup();
   if (!state) {
     std::cerr << state.message() << "\n";
     return 1;
   }
 
-  httplib::Server server;
+  kestrune::GuardedServer server;
   server.new_task_queue = [] { return new httplib::ThreadPool(16); };
   kestrune::HttpShellOptions options;
   options.token = random_token();
