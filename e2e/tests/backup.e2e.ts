@@ -1,5 +1,6 @@
 import { existsSync } from 'node:fs';
-import { mkdir, writeFile } from 'node:fs/promises';
+import { mkdir, readdir, writeFile } from 'node:fs/promises';
+import { homedir } from 'node:os';
 import path from 'node:path';
 import { expect, screenshotDir, test } from '../fixtures';
 import {
@@ -13,6 +14,8 @@ import {
 } from '../app';
 
 const todayUtc = () => new Date().toISOString().slice(0, 10);
+// The server runs with this process's environment, so its home folder is ours.
+const home = process.env.HOME ?? homedir();
 
 test('backup, change, restore brings the tournament back', async ({ start }) => {
   const { page, dataDir } = await start({ prepare: (dir) => mkdir(path.join(dir, 'backups')) });
@@ -23,13 +26,14 @@ test('backup, change, restore brings the tournament back', async ({ start }) => 
   const p = await openPanel(page);
   await expect(p.getByText('สำรอง / นำเข้าทัวร์นาเมนต์')).toBeVisible();
 
-  // Save dialog: the proposed name carries the tournament and today's UTC date.
+  // Save dialog: a full path in the home folder, the name carrying the
+  // tournament and today's UTC date.
   await p.getByRole('button', { name: 'สำรองข้อมูล' }).click();
   const save = pathPrompt(page);
   await expect(save).toBeVisible();
   await expect(save).toContainText('Woodball Database (*.db)');
   const proposed = `woodball-ชิงแชมป์-${todayUtc()}.db`;
-  await expect(save.getByRole('textbox')).toHaveValue(proposed);
+  await expect(save.getByRole('textbox')).toHaveValue(path.join(home, proposed));
   await page.screenshot({ path: path.join(screenshotDir, 'save-dialog.png') });
   const backupFile = path.join(backups, proposed);
   await save.getByRole('textbox').fill(backupFile);
@@ -94,4 +98,64 @@ test('cancelling the open dialog restores nothing', async ({ start }) => {
   await expect(pathPrompt(page)).toHaveCount(0);
   expect(asked).toEqual([]);
   await expect(p.getByRole('button', { name: 'นำเข้าไฟล์' })).toBeEnabled();
+});
+
+test('the path prompt is modal, proposes a full path and refuses a relative one', async ({
+  start,
+}) => {
+  const { page, dataDir } = await start();
+  await createTournament(page, { name: 'รุ่น 1/2: ชาย' });
+  const p = await openPanel(page);
+  await p.getByRole('button', { name: 'สำรองข้อมูล' }).click();
+  const prompt = pathPrompt(page);
+  const field = prompt.getByRole('textbox');
+  // The tournament's "/" and ":" would make another folder or an impossible name.
+  await expect(field).toHaveValue(path.join(home, `woodball-รุ่น 1-2- ชาย-${todayUtc()}.db`));
+  await expect(field).toBeFocused();
+
+  // The page behind the prompt cannot take keyboard focus while it is open
+  // (past its last control, focus may only leave for the browser itself).
+  for (let i = 0; i < 8; i++) {
+    await page.keyboard.press('Tab');
+    const focusBehind = await prompt.evaluate((d) => {
+      const active = document.activeElement;
+      return active !== null && active !== document.body && !d.contains(active);
+    });
+    expect(focusBehind).toBe(false);
+  }
+
+  // A bare file name would land in whatever folder the server runs in.
+  await field.fill('backup.db');
+  await expect(prompt.getByRole('alert')).toHaveText(
+    'ต้องเป็นตำแหน่งแบบเต็ม เริ่มจาก / เช่น /home/ชื่อผู้ใช้/Desktop/ไฟล์.db',
+  );
+  await expect(prompt.getByRole('button', { name: 'ตกลง' })).toBeDisabled();
+  await field.press('Enter');
+  await expect(prompt).toBeVisible();
+
+  const target = path.join(dataDir, 'ok.db');
+  await field.fill(target);
+  await prompt.getByRole('button', { name: 'ตกลง' }).click();
+  await expect(prompt).toHaveCount(0);
+  await expect.poll(() => existsSync(target)).toBe(true);
+});
+
+test('a damaged tournament file is named on the bar and the others still list', async ({
+  start,
+}) => {
+  const { page, dataDir } = await start({
+    prepare: async (dir) => {
+      await mkdir(path.join(dir, 'tournaments'));
+      await writeFile(path.join(dir, 'tournaments', 'damaged.db'), 'x'.repeat(8192));
+    },
+  });
+  await createTournament(page, { name: 'ยังใช้ได้' });
+  await page.reload();
+  await expectOptions(page, ['ยังใช้ได้ · เปิดหมวก']);
+  const warning = page.locator('.tournament-bar .file-warning');
+  await expect(warning).toHaveCount(1);
+  await expect(warning).toContainText('"damaged.db"');
+  await expect(warning).toContainText(path.join(dataDir, 'tournaments'));
+  await expect(warning).toContainText('file is not a database');
+  expect(await readdir(path.join(dataDir, 'tournaments'))).toContain('damaged.db');
 });

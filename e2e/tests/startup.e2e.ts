@@ -21,3 +21,22 @@ test('a database that cannot be prepared stops on the loading screen with the er
   await expect(page.locator('.sidebar')).toHaveCount(0);
   expect(logged.some((text) => text.startsWith('Database initialization failed:'))).toBe(true);
 });
+
+test('the interface carries its own Thai font', async ({ start }) => {
+  const { page } = await start();
+  await expect(page.locator('.sidebar')).toBeVisible();
+  // Every face the styles use (the regular, its italic, 600 and 700) is loaded
+  // from the application itself, Thai and Latin alike, whatever the machine has.
+  const loaded = await page.evaluate(async () => {
+    const probes = ['16px', 'italic 16px', '600 16px', '700 16px'];
+    await Promise.all(probes.map((p) => document.fonts.load(`${p} Sarabun`, 'กขค abc')));
+    return [...document.fonts]
+      .filter((f) => f.family.replace(/['"]/g, '') === 'Sarabun' && f.status === 'loaded')
+      .map((f) => `${f.weight}/${f.style}`)
+      .sort();
+  });
+  expect(new Set(loaded)).toEqual(
+    new Set(['400/normal', '400/italic', '600/normal', '700/normal']),
+  );
+  expect(await page.evaluate(() => document.fonts.check('700 16px Sarabun', 'ชนะ'))).toBe(true);
+});

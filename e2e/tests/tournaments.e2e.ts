@@ -1,4 +1,3 @@
-import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { expect, screenshotDir, test } from '../fixtures';
 import {
@@ -172,15 +171,40 @@ test('the current tournament survives a reload', async ({ start }) => {
 });
 
 test('a failing tournament list is shown in red and the panel still opens', async ({ start }) => {
-  // A database file whose name is not a valid tournament id makes listing fail.
-  const { page } = await start({
-    prepare: async (dir) => {
-      await mkdir(path.join(dir, 'tournaments'));
-      await writeFile(path.join(dir, 'tournaments', 'x..y.db'), '');
-    },
-  });
-  await expect(bar(page).locator('.error-text')).toHaveText(/x\.\.y/);
+  // The core lists every file it can read, so a failure of the whole list is
+  // rare (the folder itself unreadable); the answer is stood in for here.
+  const { page } = await start();
+  await page.route('**/invoke/list_tournaments', (route) =>
+    route.fulfill({
+      status: 400,
+      contentType: 'application/json',
+      body: JSON.stringify('Permission denied'),
+    }),
+  );
+  await page.reload();
+  await expect(bar(page).locator('.error-text')).toHaveText('Permission denied');
   await expect(bar(page).locator('em')).toHaveText('ยังไม่มีทัวร์นาเมนต์ กด "จัดการ" เพื่อสร้าง');
   await openPanel(page);
   await expect(panel(page).getByRole('button', { name: 'นำเข้าไฟล์' })).toBeEnabled();
+});
+
+test('the panel cannot be closed while one of its operations runs', async ({ start }) => {
+  const { page } = await start();
+  await createTournament(page, { name: 'รอคำตอบ' });
+  const p = await openPanel(page);
+  let release: () => void = () => {};
+  const held = new Promise<void>((resolve) => (release = resolve));
+  await page.route('**/invoke/set_tournament_format', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await row(page, 'รอคำตอบ').getByRole('combobox', { name: 'รูปแบบการแข่งขัน' }).selectOption('open');
+  const close = p.getByRole('button', { name: 'ปิด' });
+  await expect(close).toBeDisabled();
+  await expect(p.getByRole('button', { name: 'สำรองข้อมูล' })).toBeDisabled();
+  release();
+  await expect(close).toBeEnabled();
+  await expectOptions(page, ['รอคำตอบ · OPEN']);
+  await close.click();
+  await expect(panel(page)).toHaveCount(0);
 });

@@ -10,7 +10,8 @@ export function filterDescription(filter: FileFilter): string {
   return patterns ? `${filter.name} (${patterns})` : filter.name;
 }
 
-function isAbsolute(path: string): boolean {
+/** Whether a typed path is a full one (the core refuses any other). */
+export function isAbsolute(path: string): boolean {
   return path.startsWith('/') || /^[A-Za-z]:[\\/]/.test(path) || path.startsWith('\\\\');
 }
 
@@ -20,11 +21,26 @@ export function directoryOf(path: string): string {
   return cut >= 0 ? path.slice(0, cut + 1) : '';
 }
 
+/** A folder with exactly one trailing separator; '' stays ''. */
+function asFolder(dir: string): string {
+  if (dir === '' || dir.endsWith('/') || dir.endsWith('\\')) return dir;
+  return dir + '/';
+}
+
+/**
+ * The folder the path field proposes: the one the user chose last time, else
+ * the user's home folder, else the data folder; '' when none is known.
+ */
+export function proposedFolder(lastDirectory: string, homeDir: string, dataDir: string): string {
+  return asFolder(lastDirectory || homeDir || dataDir);
+}
+
 /**
  * What the path field starts with: a proposed bare file name is placed in the
- * folder the user chose last time, so a second backup needs no retyping.
+ * proposed folder (see proposedFolder), so the field always holds a full path
+ * and a second backup needs no retyping.
  */
-export function proposedPath(lastDirectory: string, defaultPath: string): string {
-  if (defaultPath === '' || isAbsolute(defaultPath) || lastDirectory === '') return defaultPath;
-  return lastDirectory + defaultPath;
+export function proposedPath(folder: string, defaultPath: string): string {
+  if (defaultPath === '' || isAbsolute(defaultPath) || folder === '') return defaultPath;
+  return asFolder(folder) + defaultPath;
 }

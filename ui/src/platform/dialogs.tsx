@@ -1,6 +1,6 @@
 import { createRoot } from 'react-dom/client';
 import { desktop } from './desktop';
-import { directoryOf, proposedPath, type FileFilter } from './dialogPaths';
+import { directoryOf, proposedFolder, proposedPath, type FileFilter } from './dialogPaths';
 import { platformInfo } from './info';
 import { PathPrompt } from './PathPrompt';
 
@@ -59,13 +59,24 @@ function showPathPrompt(
   });
 }
 
+/** The folder to propose: the last one chosen, else the home folder, else the data folder. */
+async function startFolder(): Promise<string> {
+  try {
+    const info = await platformInfo();
+    return proposedFolder(lastDirectory, info.homeDir, info.dataDir);
+  } catch {
+    return proposedFolder(lastDirectory, '', '');
+  }
+}
+
 const browserDialogs: DialogBackend = {
-  open: (options) => showPathPrompt('open', options.title, lastDirectory, options.filters),
-  save: (options) =>
+  open: async (options) =>
+    showPathPrompt('open', options.title, await startFolder(), options.filters),
+  save: async (options) =>
     showPathPrompt(
       'save',
       options.title,
-      proposedPath(lastDirectory, options.defaultPath),
+      proposedPath(await startFolder(), options.defaultPath),
       options.filters,
     ),
 };

@@ -1,5 +1,11 @@
 export { invoke, errorText, CommandError, NETWORK_FAILURE } from './invoke';
-export { platformInfo, type PlatformInfo, type ShellKind } from './info';
+export {
+  platformInfo,
+  unreadableTournamentFiles,
+  type PlatformInfo,
+  type ShellKind,
+  type UnreadableFile,
+} from './info';
 export {
   openFileDialog,
   saveFileDialog,

@@ -3,11 +3,11 @@ import { errorText } from '../platform';
 import { BAR_TEXT } from './strings';
 import { TournamentPanel } from './TournamentPanel';
 import { useTournaments } from './TournamentContext';
-import { tournamentOptionLabel } from './tournaments';
+import { tournamentOptionLabel, unreadableFileText } from './tournaments';
 
 /** The strip above every screen: choose the current tournament, or open the management panel. */
 export function TournamentBar() {
-  const { tournaments, currentId, current, error, setCurrentId } = useTournaments();
+  const { tournaments, currentId, current, error, unreadable, setCurrentId } = useTournaments();
   const [open, setOpen] = useState(false);
   const [busy, setBusy] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
@@ -59,6 +59,11 @@ export function TournamentBar() {
           {BAR_TEXT.manage}
         </button>
       </div>
+      {unreadable.map((f) => (
+        <p key={f.folder + '/' + f.file} className="file-warning" role="status">
+          {unreadableFileText(f)}
+        </p>
+      ))}
       {open && <TournamentPanel busy={busy} run={run} onClose={() => setOpen(false)} />}
       {shown && (
         <p className="error-text" role="alert">

@@ -8,7 +8,7 @@ import {
   useState,
   type ReactNode,
 } from 'react';
-import { errorText, invoke } from '../platform';
+import { errorText, invoke, unreadableTournamentFiles, type UnreadableFile } from '../platform';
 import {
   browserStorage,
   DEFAULT_FORMAT,
@@ -37,6 +37,8 @@ export interface TournamentContextValue {
   currentId: string | null;
   /** The message of the last failed `list_tournaments`. */
   error: string | null;
+  /** Tournament files the last listing could not read; their tournaments are not in the list. */
+  unreadable: UnreadableFile[];
   refresh: () => Promise<void>;
   setCurrentId: (id: string | null) => void;
   create: (
@@ -87,6 +89,7 @@ export function TournamentProvider({ children }: { children: ReactNode }) {
   // never work on a tournament that was current when the screen last drew.
   const latest = useRef(state);
   latest.current = state;
+  const [unreadable, setUnreadable] = useState<UnreadableFile[]>([]);
 
   useEffect(() => storeId(state.currentId), [state.currentId]);
 
@@ -97,6 +100,7 @@ export function TournamentProvider({ children }: { children: ReactNode }) {
     } catch (error) {
       setState((s) => afterRefreshFailed(s, errorText(error)));
     }
+    setUnreadable(await unreadableTournamentFiles());
   }, []);
 
   useEffect(() => {
@@ -159,6 +163,7 @@ export function TournamentProvider({ children }: { children: ReactNode }) {
       current: currentOf(state),
       currentId: state.currentId,
       error: state.error,
+      unreadable,
       refresh,
       setCurrentId,
       create,
@@ -167,7 +172,7 @@ export function TournamentProvider({ children }: { children: ReactNode }) {
       setFormat,
       setStartCourse,
     }),
-    [state, refresh, setCurrentId, create, remove, update, setFormat, setStartCourse],
+    [state, unreadable, refresh, setCurrentId, create, remove, update, setFormat, setStartCourse],
   );
 
   return <TournamentContext.Provider value={value}>{children}</TournamentContext.Provider>;

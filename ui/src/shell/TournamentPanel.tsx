@@ -28,6 +28,7 @@ export function TournamentPanel({ busy, run, onClose }: PanelProps) {
           className="btn btn-icon"
           title={PANEL_TEXT.closeLabel}
           aria-label={PANEL_TEXT.closeLabel}
+          disabled={busy}
           onClick={onClose}
         >
           {PANEL_TEXT.close}

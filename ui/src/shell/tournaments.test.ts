@@ -13,6 +13,7 @@ import {
   normaliseEdit,
   tournamentDetails,
   tournamentOptionLabel,
+  unreadableFileText,
   type TournamentState,
 } from './tournaments';
 
@@ -135,7 +136,22 @@ describe('labels', () => {
     ['ชิงแชมป์', '2024-06-01T10:00:00Z', 'woodball-ชิงแชมป์-2024-06-01.db'],
     // 3 a.m. on 2 June in Thailand is still 1 June in UTC.
     ['ก', '2024-06-01T20:00:00Z', 'woodball-ก-2024-06-01.db'],
+    // Separators and characters that file names cannot hold never reach the proposal.
+    ['รุ่น 1/2 ชาย\\หญิง', '2024-06-01T10:00:00Z', 'woodball-รุ่น 1-2 ชาย-หญิง-2024-06-01.db'],
+    ['a:b*c?"d"<e>|f\tg', '2024-06-01T10:00:00Z', 'woodball-a-b-c--d--e--f-g-2024-06-01.db'],
   ])('backup name of %j at %s', (name, now, expected) => {
     expect(backupFileName(name, new Date(now))).toBe(expected);
+  });
+
+  it('names an unreadable file and where it is', () => {
+    expect(
+      unreadableFileText({
+        file: 'abc.db',
+        folder: '/home/u/data/tournaments',
+        error: 'file is not a database',
+      }),
+    ).toBe(
+      '⚠️ อ่านไฟล์ทัวร์นาเมนต์ "abc.db" ในโฟลเดอร์ /home/u/data/tournaments ไม่ได้ (file is not a database) — ทัวร์นาเมนต์ในไฟล์นี้จึงไม่อยู่ในรายการ ไฟล์ยังอยู่ที่เดิม',
+    );
   });
 });

@@ -109,7 +109,22 @@ export function tournamentDetails(t: Tournament): string {
   return [t.eventDate, t.venue].filter((part): part is string => !!part).join(' · ');
 }
 
+/**
+ * A tournament name made fit for a file name: path separators and the other
+ * characters that some system's file names cannot hold become "-", so the
+ * proposal never names a folder that does not exist.
+ */
+export function fileNamePart(name: string): string {
+  // eslint-disable-next-line no-control-regex -- control characters are exactly what is removed
+  return name.replace(/[/\\:*?"<>|\u0000-\u001f\u007f]/g, '-');
+}
+
 /** The proposed name of a backup file: the date is today's in UTC. */
 export function backupFileName(tournamentName: string, now: Date = new Date()): string {
-  return `woodball-${tournamentName}-${utcDateText(now)}.db`;
+  return `woodball-${fileNamePart(tournamentName)}-${utcDateText(now)}.db`;
+}
+
+/** The warning the tournament bar shows for a file that could not be read. */
+export function unreadableFileText(f: { file: string; folder: string; error: string }): string {
+  return `⚠️ อ่านไฟล์ทัวร์นาเมนต์ "${f.file}" ในโฟลเดอร์ ${f.folder} ไม่ได้ (${f.error}) — ทัวร์นาเมนต์ในไฟล์นี้จึงไม่อยู่ในรายการ ไฟล์ยังอยู่ที่เดิม`;
 }
