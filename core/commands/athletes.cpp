@@ -131,8 +131,11 @@ Result<Json> get_athletes(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   if (!a.ok()) return a.error();
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+    // created_at has whole seconds; among athletes added in the same second
+    // the later insert still comes first.
     SQLite::Statement q(db, "SELECT " + athlete_columns() +
-                                " FROM athletes WHERE tournament_id = ?1 ORDER BY created_at DESC");
+                                " FROM athletes WHERE tournament_id = ?1 "
+                                "ORDER BY created_at DESC, rowid DESC");
     q.bind(1, tournament_id);
     Json out = Json::array();
     while (q.executeStep()) out.push_back(athlete_to_json(athlete_from_row(q)));

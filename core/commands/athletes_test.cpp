@@ -165,15 +165,15 @@ TEST_F(Athletes, ArgumentsAreCheckedBeforeAnythingIsWritten) {
 }
 
 TEST_F(Athletes, ListIsNewestFirstAndMissingValuesReadAsEmpty) {
-  sql("INSERT INTO athletes (id, tournament_id, name, gender, team, created_at) VALUES "
-      "('a1', '" +
-      tid +
-      "', 'เก่า', 'male', '', '2020-01-01 00:00:00'), "
-      "('a2', '" +
-      tid + "', 'กลาง', 'male', '', '2021-01-01 00:00:00')");
+  const std::string row =
+      "INSERT INTO athletes (id, tournament_id, name, gender, team, created_at) ";
+  sql(row + "VALUES ('a1', '" + tid + "', 'เก่า', 'male', '', '2020-01-01 00:00:00')");
+  sql(row + "VALUES ('a2', '" + tid + "', 'กลาง', 'male', '', '2021-01-01 00:00:00')");
+  sql(row + "VALUES ('a3', '" + tid + "', 'กลางหลัง', 'male', '', '2021-01-01 00:00:00')");
   add("ใหม่");
-  EXPECT_EQ(names(), (std::vector<std::string>{"ใหม่", "กลาง", "เก่า"}));
-  Json old = ok("get_athletes", {{"tournamentId", tid}})[2];
+  // Added in the same second: the later one first.
+  EXPECT_EQ(names(), (std::vector<std::string>{"ใหม่", "กลางหลัง", "กลาง", "เก่า"}));
+  Json old = ok("get_athletes", {{"tournamentId", tid}})[3];
   EXPECT_EQ(old["age"], 0);
   for (const char* key : {"sex", "province", "matchType", "medicalCondition"})
     EXPECT_EQ(old[key], "") << key;

@@ -64,7 +64,7 @@ std::vector<Team> read_teams(Db& db, const std::string& tournament_id) {
   std::vector<Team> teams;
   SQLite::Statement q(db,
                       "SELECT id, tournament_id, name, match_type FROM teams "
-                      "WHERE tournament_id = ?1 ORDER BY created_at DESC");
+                      "WHERE tournament_id = ?1 ORDER BY created_at DESC, rowid DESC");
   q.bind(1, tournament_id);
   while (q.executeStep()) {
     teams.push_back(Team{q.getColumn(0).getString(),

@@ -112,11 +112,13 @@ TEST_F(Teams, TeamsAreListedNewestFirst) {
   sql("INSERT INTO teams (id, tournament_id, name, match_type, created_at) VALUES ('old', '" + tid +
       "', 'เก่า', 'ทีม', '2020-01-01 00:00:00')");
   save(nullptr, "ใหม่", "ทีม", {a});
+  save(nullptr, "ใหม่กว่า", "ทีม", {a});  // most likely within the same second
   Json teams = ok("get_teams", {{"tournamentId", tid}});
-  ASSERT_EQ(teams.size(), 2u);
-  EXPECT_EQ(teams[0]["name"], "ใหม่");
-  EXPECT_EQ(teams[1]["name"], "เก่า");
-  EXPECT_EQ(teams[1]["members"], Json::array());
+  ASSERT_EQ(teams.size(), 3u);
+  EXPECT_EQ(teams[0]["name"], "ใหม่กว่า");
+  EXPECT_EQ(teams[1]["name"], "ใหม่");
+  EXPECT_EQ(teams[2]["name"], "เก่า");
+  EXPECT_EQ(teams[2]["members"], Json::array());
 }
 
 TEST_F(Teams, BadRequestsAreRefusedBeforeAnythingIsWritten) {
