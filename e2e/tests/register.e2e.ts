@@ -8,6 +8,10 @@ import { expect, screenshotDir, startSharedServer, test, type SharedServer } fro
 import { answerDialogs, CURRENT_KEY, figure, tournamentSelect } from '../app';
 import { exportTo, readWorkbook } from '../export';
 
+// Each test types a whole session's worth of entries; on a busy machine that
+// takes longer than the default minute.
+test.describe.configure({ timeout: 150_000 });
+
 let server: SharedServer;
 
 test.beforeAll(async () => {
@@ -404,9 +408,11 @@ test('the athlete list exported to xlsx and CSV through the menu', async ({ page
   ]);
   await openRegister(page, id);
   await expect(athleteTable(page).locator('tbody tr')).toHaveCount(2);
-  // The menu closes when the page scrolls, so bring the table's head to the top first.
-  await page.locator('.athlete-table-card').evaluate((card) => card.scrollIntoView());
 
+  // The menu closes when the page scrolls, so bring the table's head to the top first.
+  const tableToTop = () =>
+    page.locator('.athlete-table-card').evaluate((card) => card.scrollIntoView());
+  await tableToTop();
   const xlsx = await exportTo(page, 'Excel', path.join(server.dataDir, 'รายชื่อ'));
   const [sheet] = await readWorkbook(xlsx);
   expect(sheet.name).toBe('นักกีฬา บุคคล');
@@ -456,6 +462,7 @@ test('the athlete list exported to xlsx and CSV through the menu', async ({ page
   await page.screenshot({ path: path.join(screenshotDir, 'register-print.png') });
   await page.emulateMedia({ media: 'screen' });
 
+  await tableToTop();
   const csv = await exportTo(page, 'CSV', path.join(server.dataDir, 'รายชื่อ.csv'));
   const bytes = await readFile(csv);
   expect([...bytes.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
