@@ -5,7 +5,9 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "commands/commands.hpp"
@@ -167,58 +169,77 @@ Result<Json> delete_match_date(AppState& state, Args& a) {
   });
 }
 
-// Every card of the tournament with its gates, read in one pass: cards by
-// date (one date's cards in stored order), each card's gates by course and
-// gate number. A card without gates still comes back, with totals 0.
+// Every card of the tournament with its gates: cards by date (one date's
+// cards in stored order), each card's gates by course and gate number. A card
+// without gates still comes back, with totals 0. Two plain scans and a small
+// sort per card cost far less than one query that sorts every gate row.
 Result<Json> get_match_results(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   if (!a.ok()) return a.error();
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
-    SQLite::Statement q(db,
-                        "SELECT m.id, m.athlete_id, m.match_date, m.event, m.team_id, "
-                        "g.gate_number, g.course, g.strokes, g.gate_in_one "
-                        "FROM match_results m LEFT JOIN gate_scores g ON g.match_result_id = m.id "
-                        "WHERE m.tournament_id = ?1 "
-                        "ORDER BY m.match_date, m.rowid, g.course, g.gate_number");
-    q.bind(1, tournament_id);
-    Json out = Json::array();
-    bool have_card = false;
-    std::string current_id;
-    Json card;
-    int64_t a_total = 0;
-    int64_t b_total = 0;
-    auto finish = [&]() {
-      if (!have_card) return;
-      card["courseATotal"] = a_total;
-      card["courseBTotal"] = b_total;
-      card["total"] = add_strokes(a_total, b_total);
-      out.push_back(std::move(card));
+    struct GateRow {
+      int64_t number;
+      std::string course;
+      int64_t strokes;
+      bool in_one;
     };
-    while (q.executeStep()) {
-      std::string id = q.getColumn(0).getString();
-      if (!have_card || id != current_id) {
-        finish();
-        have_card = true;
-        current_id = id;
-        a_total = 0;
-        b_total = 0;
+    struct CardRow {
+      std::string id, athlete_id, match_date, event;
+      std::optional<std::string> team_id;
+      std::vector<GateRow> gates;
+    };
+    std::vector<CardRow> cards;
+    std::unordered_map<std::string, size_t> by_id;
+    {
+      SQLite::Statement q(db,
+                          "SELECT id, athlete_id, match_date, event, team_id FROM match_results "
+                          "WHERE tournament_id = ?1 ORDER BY match_date, rowid");
+      q.bind(1, tournament_id);
+      while (q.executeStep()) {
         const SQLite::Column team = q.getColumn(4);
-        card = card_json(id, tournament_id, q.getColumn(1).getString(), q.getColumn(2).getString(),
-                         q.getColumn(3).getString(),
-                         team.isNull() ? std::nullopt : std::optional(team.getString()), 0, 0,
-                         Json::array());
+        cards.push_back(CardRow{q.getColumn(0).getString(),
+                                q.getColumn(1).getString(),
+                                q.getColumn(2).getString(),
+                                q.getColumn(3).getString(),
+                                team.isNull() ? std::nullopt : std::optional(team.getString()),
+                                {}});
+        by_id.emplace(cards.back().id, cards.size() - 1);
       }
-      if (q.getColumn(5).isNull()) continue;  // a card without gates
-      int64_t strokes = q.getColumn(7).getInt64();
-      std::string course = q.getColumn(6).getString();
-      if (course == "A")
-        a_total = add_strokes(a_total, strokes);
-      else if (course == "B")
-        b_total = add_strokes(b_total, strokes);
-      card["gates"].push_back(
-          gate_json(q.getColumn(5).getInt64(), course, strokes, q.getColumn(8).getInt() != 0));
     }
-    finish();
+    {
+      // Gates of other tournaments' cards (only in very old shared files) are passed over.
+      SQLite::Statement q(db,
+                          "SELECT match_result_id, gate_number, course, strokes, gate_in_one "
+                          "FROM gate_scores");
+      while (q.executeStep()) {
+        auto it = by_id.find(q.getColumn(0).getString());
+        if (it == by_id.end()) continue;
+        cards[it->second].gates.push_back(
+            GateRow{q.getColumn(1).getInt64(), q.getColumn(2).getString(),
+                    q.getColumn(3).getInt64(), q.getColumn(4).getInt() != 0});
+      }
+    }
+    Json out = Json::array();
+    for (CardRow& card : cards) {
+      // Stable, so repeated gates keep the order they were stored in.
+      std::stable_sort(card.gates.begin(), card.gates.end(),
+                       [](const GateRow& x, const GateRow& y) {
+                         if (x.course != y.course) return x.course < y.course;
+                         return x.number < y.number;
+                       });
+      int64_t a_total = 0;
+      int64_t b_total = 0;
+      Json gates = Json::array();
+      for (GateRow& g : card.gates) {
+        if (g.course == "A")
+          a_total = add_strokes(a_total, g.strokes);
+        else if (g.course == "B")
+          b_total = add_strokes(b_total, g.strokes);
+        gates.push_back(gate_json(g.number, g.course, g.strokes, g.in_one));
+      }
+      out.push_back(card_json(card.id, tournament_id, card.athlete_id, card.match_date, card.event,
+                              card.team_id, a_total, b_total, std::move(gates)));
+    }
     return out;
   });
 }

@@ -9,6 +9,7 @@ import {
   useMemo,
   useRef,
   useState,
+  useSyncExternalStore,
   type ChangeEvent,
   type FocusEvent,
   type KeyboardEvent,
@@ -33,6 +34,7 @@ import {
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
 import { CellSaver, type CellTarget } from './cellSaver';
+import { SaveProgressStore, statusOf } from './saveStatus';
 import {
   buildBoard,
   buildScoreGrid,
@@ -101,8 +103,7 @@ export function ScoreBoardScreen() {
   const [reloads, setReloads] = useState(0);
 
   const [error, setError] = useState<string | null>(null);
-  const [inFlight, setInFlight] = useState(0);
-  const [savedAt, setSavedAt] = useState<Date | null>(null);
+  const progress = useMemo(() => new SaveProgressStore(), []);
 
   const key = (name: string) =>
     tournamentId === null ? null : settingKey(SETTING_PREFIX, tournamentId, name);
@@ -150,13 +151,13 @@ export function ScoreBoardScreen() {
           },
           onSaved: () => {
             setError(null);
-            setSavedAt(new Date());
+            progress.set({ savedAt: new Date() });
           },
           onError: setError,
-          onInFlight: setInFlight,
+          onInFlight: (inFlight) => progress.set({ inFlight }),
         },
       ),
-    [],
+    [progress],
   );
 
   /** Saves every typed text that differs from what its cell holds or will hold. */
@@ -401,21 +402,11 @@ export function ScoreBoardScreen() {
   const pressSave = () => {
     const active = document.activeElement;
     if (active instanceof HTMLInputElement && active.matches(CELL_SELECTOR)) active.blur();
-    else setSavedAt(new Date());
+    else progress.set({ savedAt: new Date() });
   };
 
   const shown = tournamentId !== null && date !== null ? { tournamentId, date } : null;
   const ready = shown !== null;
-  const status = error
-    ? { className: 'save-status is-failed', text: TEXT.saveFailed }
-    : inFlight > 0
-      ? { className: 'save-status is-saving', text: TEXT.saving }
-      : savedAt
-        ? {
-            className: 'save-status is-saved',
-            text: TEXT.savedPrefix + savedAt.toLocaleTimeString('th-TH'),
-          }
-        : null;
   const columnCount = 1 + (multi ? 1 : 0) + 2 * gates.length + 2 + 1;
 
   return (
@@ -510,11 +501,7 @@ export function ScoreBoardScreen() {
         <p className="hint">{TEXT.hint}</p>
         {ready && (
           <div className="score-save">
-            {status && (
-              <span className={status.className} role="status">
-                {status.text}
-              </span>
-            )}
+            <SaveStatusLine error={error} progress={progress} />
             <button
               type="button"
               className="btn"
@@ -600,6 +587,22 @@ export function ScoreBoardScreen() {
         </div>
       )}
     </div>
+  );
+}
+
+function SaveStatusLine({
+  error,
+  progress,
+}: {
+  error: string | null;
+  progress: SaveProgressStore;
+}) {
+  const status = statusOf(error, useSyncExternalStore(progress.subscribe, progress.get));
+  if (status === null) return null;
+  return (
+    <span className={'save-status is-' + status.tone} role="status">
+      {status.text}
+    </span>
   );
 }
 

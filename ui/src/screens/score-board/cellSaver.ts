@@ -103,14 +103,18 @@ export class CellSaver {
     const id = cellId(target);
     const seq = ++this.seq;
     this.pending.set(id, { seq, strokes: decision.strokes });
-    this.setInFlight(this.inFlight + 1);
+    this.inFlight++;
 
-    const previous = this.chains.get(id) ?? Promise.resolve();
-    const chain = previous.then(() => this.send(target, decision.strokes, id, seq));
+    // With nothing of this cell on its way the request leaves at once, before
+    // the screen redraws its status; otherwise it waits for the one before.
+    const send = () => this.send(target, decision.strokes, id, seq);
+    const previous = this.chains.get(id);
+    const chain = previous ? previous.then(send) : send();
     this.chains.set(id, chain);
     void chain.then(() => {
       if (this.chains.get(id) === chain) this.chains.delete(id);
     });
+    this.events.onInFlight(this.inFlight);
     return 'sent';
   }
 
@@ -144,12 +148,8 @@ export class CellSaver {
       // The latest save of the cell settles what it is expected to hold; a
       // failed one leaves the stored value, so leaving the cell again retries.
       if (this.pending.get(id)?.seq === seq) this.pending.delete(id);
-      this.setInFlight(this.inFlight - 1);
+      this.inFlight--;
+      this.events.onInFlight(this.inFlight);
     }
-  }
-
-  private setInFlight(count: number) {
-    this.inFlight = count;
-    this.events.onInFlight(count);
   }
 }

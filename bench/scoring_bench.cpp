@@ -1,0 +1,459 @@
+// Scoring on a large tournament: 400 athletes, 40 pairs, 20 teams of 5 and
+// 4 match days with every card full (2160 cards, 51840 gates). Each command
+// is measured beside its bare lower bound in the same run:
+//
+//   get_match_results        vs one plain query reading the same rows
+//   set_gate_score (server)  vs a bare update or insert + commit on a copy of
+//   set_gate_score (core)       the same file, opened with the same settings
+//
+// Run: build/bench/kestrune_scoring_bench --benchmark_repetitions=3
+//        --benchmark_report_aggregates_only=true
+// With --generate=<folder> it only writes the tournament into that data folder.
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge.hpp"
+#include "storage/database.hpp"
+#include "storage/paths.hpp"
+#include "util/uuid.hpp"
+
+namespace fs = std::filesystem;
+using namespace kestrune;
+
+namespace {
+
+constexpr int kAthletes = 400;
+constexpr int kTeams = 20;
+constexpr int kTeamSize = 5;
+constexpr int kPairs = 40;
+constexpr int kGates = 12;
+const std::vector<std::string> kDays = {"2024-06-01", "2024-06-02", "2024-06-03", "2024-06-04"};
+
+void must(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "scoring bench: %s\n", what);
+    std::abort();
+  }
+}
+
+// Writes the whole tournament in one transaction on its own file.
+void fill_tournament(Db& db, const std::string& tid) {
+  SQLite::Transaction tx(db);
+  std::vector<std::string> athletes;
+  athletes.reserve(kAthletes);
+  SQLite::Statement athlete(db,
+                            "INSERT INTO athletes (id, tournament_id, name, age, sex, gender, "
+                            "team, province, match_type, medical_condition) "
+                            "VALUES (?1, ?2, ?3, 40, ?4, ?4, '', '', ?5, '')");
+  for (int i = 0; i < kAthletes; ++i) {
+    std::string id = new_uuid();
+    std::string types = "บุคคล";
+    if (i < kTeams * kTeamSize) types += ", ทีม";
+    if ((i >= 100 && i < 100 + kPairs) || (i >= 300 && i < 300 + kPairs)) types += ", คู่ผสม";
+    athlete.bind(1, id);
+    athlete.bind(2, tid);
+    athlete.bind(3, "นักกีฬา " + std::to_string(i + 1));
+    athlete.bind(4, i < kAthletes / 2 ? "male" : "female");
+    athlete.bind(5, types);
+    athlete.exec();
+    athlete.reset();
+    athletes.push_back(id);
+  }
+  SQLite::Statement team(
+      db, "INSERT INTO teams (id, tournament_id, name, match_type) VALUES (?1, ?2, ?3, ?4)");
+  SQLite::Statement member(
+      db, "INSERT INTO team_members (id, team_id, athlete_id) VALUES (?1, ?2, ?3)");
+  auto add_team = [&](const std::string& name, const char* type, const std::vector<int>& members) {
+    std::string id = new_uuid();
+    team.bind(1, id);
+    team.bind(2, tid);
+    team.bind(3, name);
+    team.bind(4, type);
+    team.exec();
+    team.reset();
+    for (int m : members) {
+      member.bind(1, new_uuid());
+      member.bind(2, id);
+      member.bind(3, athletes[static_cast<size_t>(m)]);
+      member.exec();
+      member.reset();
+    }
+    return id;
+  };
+  std::vector<std::string> pairs;
+  pairs.reserve(kPairs);
+  for (int t = 0; t < kTeams; ++t) {
+    std::vector<int> members;
+    members.reserve(kTeamSize);
+    for (int k = 0; k < kTeamSize; ++k) members.push_back(t * kTeamSize + k);
+    add_team("ทีม " + std::to_string(t + 1), "ทีม", members);
+  }
+  for (int p = 0; p < kPairs; ++p)
+    pairs.push_back(add_team("คู่ที่ " + std::to_string(p + 1), "คู่ผสม", {100 + p, 300 + p}));
+
+  SQLite::Statement day(
+      db, "INSERT INTO match_dates (id, tournament_id, match_date) VALUES (?1, ?2, ?3)");
+  SQLite::Statement card(db,
+                         "INSERT INTO match_results (id, athlete_id, match_date, tournament_id, "
+                         "event, team_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  SQLite::Statement gate(db,
+                         "INSERT INTO gate_scores (id, match_result_id, gate_number, course, "
+                         "strokes, gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
+  unsigned seed = 12345;
+  auto add_card = [&](const std::string& athlete, const std::string& date, const char* event,
+                      const std::string* team_id) {
+    std::string id = new_uuid();
+    card.bind(1, id);
+    card.bind(2, athlete);
+    card.bind(3, date);
+    card.bind(4, tid);
+    card.bind(5, event);
+    if (team_id)
+      card.bind(6, *team_id);
+    else
+      card.bind(6);
+    card.exec();
+    card.reset();
+    for (const char* course : {"A", "B"}) {
+      for (int g = 1; g <= kGates; ++g) {
+        seed = seed * 1103515245u + 12345u;
+        gate.bind(1, new_uuid());
+        gate.bind(2, id);
+        gate.bind(3, g);
+        gate.bind(4, course);
+        gate.bind(5, static_cast<int>(1 + (seed >> 16) % 7));
+        gate.exec();
+        gate.reset();
+      }
+    }
+  };
+  for (const auto& d : kDays) {
+    day.bind(1, new_uuid());
+    day.bind(2, tid);
+    day.bind(3, d);
+    day.exec();
+    day.reset();
+    for (const auto& a : athletes) add_card(a, d, "", nullptr);
+    for (int m = 0; m < kTeams * kTeamSize; ++m)
+      add_card(athletes[static_cast<size_t>(m)], d, "ทีม", nullptr);
+    for (int p = 0; p < kPairs; ++p)
+      add_card(athletes[static_cast<size_t>(p) + 100], d, "คู่ผสม", &pairs[static_cast<size_t>(p)]);
+  }
+  tx.commit();
+}
+
+// One kestrune-server on its own copy of the data folder.
+class Server {
+ public:
+  explicit Server(const fs::path& data_dir) {
+    int out[2];
+    must(::pipe(out) == 0, "pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::execl(KESTRUNE_SERVER_PATH, KESTRUNE_SERVER_PATH, "--port", "0", "--data-dir",
+              data_dir.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    out_ = out[0];
+    std::string text;
+    char ch;
+    while (text.find('\n') == std::string::npos && ::read(out_, &ch, 1) == 1) text += ch;
+    std::smatch m;
+    must(std::regex_search(text, m, std::regex(R"(127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))")),
+         "kestrune-server printed no address");
+    port = std::stoi(m[1]);
+    token = m[2];
+  }
+  ~Server() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    ::close(out_);
+  }
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  int port = 0;
+  std::string token;
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+struct Fixture {
+  Fixture() {
+    root = fs::temp_directory_path() / ("kestrune-scoring-bench-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    core_dir = root / "core";
+    fs::create_directories(core_dir);
+    set_data_dir_override(core_dir);
+    auto t = dispatch(
+        state, "create_tournament",
+        {{"name", "ทัวร์ใหญ่"}, {"eventDate", nullptr}, {"venue", nullptr}, {"format", "hat"}});
+    must(t.ok(), "create_tournament");
+    tid = (*t)["id"].get<std::string>();
+    {
+      auto guard = state.connection_cache.lock();
+      must(guard.ok(), "lock");
+      auto db = conn_for(**guard, tid);
+      must(db.ok(), "conn_for");
+      fill_tournament(**db, tid);
+      {
+        SQLite::Statement q(**db,
+                            "SELECT m.athlete_id, g.id FROM match_results m JOIN gate_scores g ON "
+                            "g.match_result_id = m.id WHERE m.event = '' AND g.course = 'B' AND "
+                            "g.gate_number = 7 LIMIT 1");
+        must(q.executeStep(), "a full card");
+        athlete = q.getColumn(0).getString();
+        gate_id = q.getColumn(1).getString();
+      }
+      // Copies for the server and for the bare baseline; same file, same schema.
+      drop_connection(**guard, tid);
+    }
+    file = tid + ".db";
+    for (const fs::path& copy :
+         {root / "server" / "tournaments", root / "bare", root / "indexed" / "tournaments"}) {
+      fs::create_directories(copy);
+      fs::copy_file(core_dir / "tournaments" / file, copy / file);
+    }
+  }
+  ~Fixture() {
+    set_data_dir_override({});
+    fs::remove_all(root);
+  }
+
+  // The arguments of one score board cell of the chosen athlete's day-1 card.
+  Json cell(int64_t gate, int64_t strokes) const {
+    return Json{{"tournamentId", tid}, {"athleteId", athlete}, {"matchDate", kDays[0]},
+                {"event", ""},         {"teamId", nullptr},    {"course", "B"},
+                {"gateNumber", gate},  {"strokes", strokes}};
+  }
+
+  fs::path root, core_dir;
+  std::string tid, file, athlete, gate_id;
+  AppState state;
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// ---- Reading every card ----
+
+void BM_GetMatchResults(benchmark::State& st) {
+  auto& f = fixture();
+  for (auto _ : st) {
+    auto r = dispatch(f.state, "get_match_results", {{"tournamentId", f.tid}});
+    must(r.ok() && r->size() == 2160, "get_match_results");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_GetMatchResults)->Unit(benchmark::kMillisecond);
+
+// What the shell does with the answer as well: the JSON text it sends.
+void BM_GetMatchResultsAsText(benchmark::State& st) {
+  auto& f = fixture();
+  for (auto _ : st) {
+    auto r = dispatch(f.state, "get_match_results", {{"tournamentId", f.tid}});
+    std::string text = r->dump();
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_GetMatchResultsAsText)->Unit(benchmark::kMillisecond);
+
+// Lower bound: the same rows through one plain query, each column read once.
+void BM_PlainQueryLowerBound(benchmark::State& st) {
+  auto& f = fixture();
+  SQLite::Database db((f.root / "bare" / f.file).string(), SQLite::OPEN_READONLY);
+  for (auto _ : st) {
+    SQLite::Statement q(
+        db,
+        "SELECT m.id, m.athlete_id, m.match_date, m.event, m.team_id, "
+        "g.gate_number, g.course, g.strokes, g.gate_in_one FROM match_results m "
+        "JOIN gate_scores g ON g.match_result_id = m.id WHERE m.tournament_id = ?1");
+    q.bind(1, f.tid);
+    int64_t rows = 0, sum = 0;
+    while (q.executeStep()) {
+      for (int c = 0; c < 5; ++c) benchmark::DoNotOptimize(q.getColumn(c).getText());
+      sum += q.getColumn(5).getInt64() + q.getColumn(7).getInt64() + q.getColumn(8).getInt();
+      benchmark::DoNotOptimize(q.getColumn(6).getText());
+      ++rows;
+    }
+    must(rows == 51840, "plain query rows");
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_PlainQueryLowerBound)->Unit(benchmark::kMillisecond);
+
+// ---- Saving one cell ----
+
+// Re-entering a stored gate (update in place), through the loopback server.
+void BM_SetGateScoreServerUpdate(benchmark::State& st) {
+  auto& f = fixture();
+  Server server(f.root / "server");
+  httplib::Client client("127.0.0.1", server.port);
+  client.set_keep_alive(true);
+  httplib::Headers auth{{"X-Kestrune-Token", server.token}};
+  int64_t strokes = 3;
+  for (auto _ : st) {
+    strokes = strokes == 3 ? 4 : 3;
+    auto res =
+        client.Post("/invoke/set_gate_score", auth, f.cell(7, strokes).dump(), "application/json");
+    must(res && res->status == 200, "set_gate_score through the server");
+  }
+}
+BENCHMARK(BM_SetGateScoreServerUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A gate typed for the first time (update finds nothing, insert), through the server.
+void BM_SetGateScoreServerInsert(benchmark::State& st) {
+  auto& f = fixture();
+  Server server(f.root / "server");
+  httplib::Client client("127.0.0.1", server.port);
+  client.set_keep_alive(true);
+  httplib::Headers auth{{"X-Kestrune-Token", server.token}};
+  static int64_t gate = 1000;
+  for (auto _ : st) {
+    auto res =
+        client.Post("/invoke/set_gate_score", auth, f.cell(++gate, 4).dump(), "application/json");
+    must(res && res->status == 200, "set_gate_score through the server");
+  }
+}
+BENCHMARK(BM_SetGateScoreServerInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same command inside the process, without HTTP.
+void BM_SetGateScoreCore(benchmark::State& st) {
+  auto& f = fixture();
+  int64_t strokes = 3;
+  for (auto _ : st) {
+    strokes = strokes == 3 ? 4 : 3;
+    auto r = dispatch(f.state, "set_gate_score", f.cell(7, strokes));
+    must(r.ok(), "set_gate_score");
+  }
+}
+BENCHMARK(BM_SetGateScoreCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// For comparison only: the same command on a copy of the file that has an
+// index on the gate rows' card, which the stored schema does not have. Every
+// cell save otherwise reads all gate rows of the file to find its own.
+void BM_SetGateScoreCoreIndexedCopy(benchmark::State& st) {
+  auto& f = fixture();
+  const fs::path dir = f.root / "indexed";
+  {
+    auto db = open_db_file(dir / "tournaments" / f.file);
+    must(db.ok(), "open indexed copy");
+    (*db)->exec(
+        "CREATE INDEX IF NOT EXISTS bench_gate_card ON gate_scores (match_result_id, course, "
+        "gate_number)");
+  }
+  set_data_dir_override(dir);
+  {
+    AppState state;
+    int64_t strokes = 3;
+    for (auto _ : st) {
+      strokes = strokes == 3 ? 4 : 3;
+      auto r = dispatch(state, "set_gate_score", f.cell(7, strokes));
+      must(r.ok(), "set_gate_score");
+    }
+  }
+  set_data_dir_override(f.core_dir);
+}
+BENCHMARK(BM_SetGateScoreCoreIndexedCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bare lower bound: one update of the same gate by its primary key, committed,
+// on a copy of the file opened exactly as the core opens it.
+void BM_BareUpdateCommit(benchmark::State& st) {
+  auto& f = fixture();
+  auto db = open_db_file(f.root / "bare" / f.file);
+  must(db.ok(), "open bare copy");
+  SQLite::Statement upd(**db,
+                        "UPDATE gate_scores SET strokes = ?1, gate_in_one = (?1 = 1) "
+                        "WHERE id = ?2");
+  int64_t strokes = 3;
+  for (auto _ : st) {
+    strokes = strokes == 3 ? 4 : 3;
+    upd.bind(1, strokes);
+    upd.bind(2, f.gate_id);
+    upd.exec();
+    upd.reset();
+  }
+}
+BENCHMARK(BM_BareUpdateCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bare lower bound of a first entry: one insert, committed.
+void BM_BareInsertCommit(benchmark::State& st) {
+  auto& f = fixture();
+  auto db = open_db_file(f.root / "bare" / f.file);
+  must(db.ok(), "open bare copy");
+  SQLite::Statement q(**db, "SELECT match_result_id FROM gate_scores WHERE id = ?1");
+  q.bind(1, f.gate_id);
+  must(q.executeStep(), "card of the gate");
+  std::string card = q.getColumn(0).getString();
+  SQLite::Statement ins(**db,
+                        "INSERT INTO gate_scores (id, match_result_id, gate_number, course, "
+                        "strokes, gate_in_one) VALUES (?1, ?2, ?3, 'B', 4, 0)");
+  int64_t gate = 1000;
+  for (auto _ : st) {
+    ins.bind(1, new_uuid());
+    ins.bind(2, card);
+    ins.bind(3, ++gate);
+    ins.exec();
+    ins.reset();
+  }
+}
+BENCHMARK(BM_BareInsertCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Writes the large tournament into a data folder and prints its id, for the
+// interface benchmark (bench/score_board_bench.mjs) to open in a browser.
+int generate(const fs::path& dir) {
+  fs::create_directories(dir);
+  set_data_dir_override(dir);
+  std::string tid;
+  {
+    AppState state;
+    auto t = dispatch(
+        state, "create_tournament",
+        {{"name", "ทัวร์ใหญ่"}, {"eventDate", nullptr}, {"venue", nullptr}, {"format", "hat"}});
+    must(t.ok(), "create_tournament");
+    tid = (*t)["id"].get<std::string>();
+    auto guard = state.connection_cache.lock();
+    must(guard.ok(), "lock");
+    auto db = conn_for(**guard, tid);
+    must(db.ok(), "conn_for");
+    fill_tournament(**db, tid);
+  }
+  set_data_dir_override({});
+  std::printf("%s\n", tid.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  constexpr std::string_view kGenerate = "--generate=";
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.starts_with(kGenerate)) return generate(fs::path(arg.substr(kGenerate.size())));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
