@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useId, useMemo, useState } from 'react';
 import { errorText, invoke, openFileDialog } from '../../platform';
 import { rules } from '../../rules';
 import type { ImportAthletesResult, SheetGrid } from '../../rules';
@@ -51,6 +51,9 @@ export function ImportDialog({
   const [defaultTypes, setDefaultTypes] = useState<string[]>(rules.matchTypes.slice(0, 1));
   const [busy, setBusy] = useState<'reading' | 'importing' | null>(null);
   const [outcome, setOutcome] = useState<Outcome | null>(null);
+  // Labels point at their selects, so a select's name is the label alone.
+  const idPrefix = useId();
+  const fieldId = (name: string) => `${idPrefix}-${name}`;
 
   const rows = useMemo(() => sheets[sheetIndex]?.rows ?? [], [sheets, sheetIndex]);
   const header = rows[headerRow] ?? [];
@@ -149,7 +152,12 @@ export function ImportDialog({
         <h2 id="import-dialog-title">{IMPORT_TEXT.title}</h2>
 
         <div className="import-file">
-          <button type="button" onClick={() => void chooseFile()} disabled={busy !== null}>
+          <button
+            type="button"
+            className="btn"
+            onClick={() => void chooseFile()}
+            disabled={busy !== null}
+          >
             {IMPORT_TEXT.chooseFile}
           </button>
           {busy === 'reading' && <span>{IMPORT_TEXT.reading}</span>}
@@ -167,9 +175,10 @@ export function ImportDialog({
         {sheets.length > 0 && (
           <>
             <div className="import-settings">
-              <label className="field">
-                {IMPORT_TEXT.sheet}
+              <div className="field">
+                <label htmlFor={fieldId('sheet')}>{IMPORT_TEXT.sheet}</label>
                 <select
+                  id={fieldId('sheet')}
                   value={sheetIndex}
                   onChange={(e) => chooseSheet(sheets, Number(e.target.value))}
                 >
@@ -179,10 +188,11 @@ export function ImportDialog({
                     </option>
                   ))}
                 </select>
-              </label>
-              <label className="field">
-                {IMPORT_TEXT.headerRow}
+              </div>
+              <div className="field">
+                <label htmlFor={fieldId('header')}>{IMPORT_TEXT.headerRow}</label>
                 <select
+                  id={fieldId('header')}
                   value={headerRow}
                   onChange={(e) => {
                     const h = Number(e.target.value);
@@ -196,15 +206,16 @@ export function ImportDialog({
                     </option>
                   ))}
                 </select>
-              </label>
+              </div>
             </div>
 
             <fieldset className="import-columns">
               <legend>{IMPORT_TEXT.columnsTitle}</legend>
               {IMPORT_FIELDS.map((field) => (
-                <label key={field} className="field">
-                  {FIELD_LABEL[field]}
+                <div key={field} className="field">
+                  <label htmlFor={fieldId(field)}>{FIELD_LABEL[field]}</label>
                   <select
+                    id={fieldId(field)}
                     value={columns[field] ?? ''}
                     onChange={(e) => setColumn(field, e.target.value)}
                   >
@@ -215,7 +226,7 @@ export function ImportDialog({
                       </option>
                     ))}
                   </select>
-                </label>
+                </div>
               ))}
             </fieldset>
 
@@ -278,7 +289,7 @@ export function ImportDialog({
         )}
 
         <div className="modal-actions">
-          <button type="button" onClick={onClose} disabled={busy !== null}>
+          <button type="button" className="btn" onClick={onClose} disabled={busy !== null}>
             {sheets.length > 0 ? IMPORT_TEXT.cancel : IMPORT_TEXT.close}
           </button>
           {sheets.length > 0 && (

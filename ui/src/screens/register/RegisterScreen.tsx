@@ -37,6 +37,8 @@ import {
   type TeamFormState,
 } from './teamForm';
 import { TeamsPanel } from './TeamsPanel';
+import { ImportDialog } from './ImportDialog';
+import { IMPORT_TEXT } from './importModel';
 import './register.css';
 
 /** The page scrolls inside the frame's main area, not the window. */
@@ -56,6 +58,7 @@ export function RegisterScreen() {
   const [teamForm, setTeamForm] = useState<TeamFormState>(emptyTeamForm);
   const [search, setSearch] = useState('');
   const [saving, setSaving] = useState(false);
+  const [importing, setImporting] = useState(false);
   // Bumped after the age divisions change so the filters redraw with them.
   const [, setDivisionsVersion] = useState(0);
 
@@ -235,7 +238,16 @@ export function RegisterScreen() {
       <div className="page-title-row no-print">
         <h1 className="page-heading">{TEXT.heading}</h1>
         {/* The screen's own actions (such as a workbook import) sit here, beside the title. */}
-        <div className="register-actions" />
+        <div className="register-actions">
+          <button
+            type="button"
+            className="btn"
+            disabled={currentId === null}
+            onClick={() => setImporting(true)}
+          >
+            {IMPORT_TEXT.open}
+          </button>
+        </div>
       </div>
 
       <AgeDivisionEditor onSaved={() => setDivisionsVersion((v) => v + 1)} />
@@ -303,6 +315,18 @@ export function RegisterScreen() {
         onEdit={editAthlete}
         onDelete={(athlete) => void deleteAthlete(athlete)}
       />
+      {importing && currentId !== null && (
+        <ImportDialog
+          tournamentId={currentId}
+          registeredNames={athletes.map((a) => a.name)}
+          onClose={() => setImporting(false)}
+          onImported={() => {
+            invoke<Athlete[]>('get_athletes', { tournamentId: currentId })
+              .then(setAthletes)
+              .catch((failure: unknown) => setError(errorText(failure)));
+          }}
+        />
+      )}
     </div>
   );
 }
