@@ -265,7 +265,7 @@ export function RegisterScreen() {
           {error}
         </div>
       )}
-      {current === null && <div className="notice no-print">{TEXT.noTournamentNotice}</div>}
+      {currentId === null && <div className="notice no-print">{TEXT.noTournamentNotice}</div>}
 
       {multi && (
         <TeamsPanel
