@@ -61,7 +61,7 @@ Result<std::vector<NewAthlete>> decode_athletes(const Json& list) {
 
 // Every sheet as cell texts. Touches no tournament, so it takes no lock.
 Result<Json> read_xlsx_sheets(AppState&, Args& a) {
-  std::string path = a.text("path");
+  auto path = a.path("path");
   if (!a.ok()) return a.error();
   auto grids = sheets::read_sheet_grids(path);
   if (!grids) return grids.error();

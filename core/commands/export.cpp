@@ -109,6 +109,8 @@ Result<Json> export_xlsx(AppState&, Args& a) {
   if (!sheets) return sheets.error();
   if (sheets->empty()) return Error{std::string(kNothingToExport)};
   if (trim(path).empty()) return Error{format_message(kExcelFailed, {kNoPath})};
+  if (auto checked = checked_file_path(path); !checked)
+    return Error{format_message(kExcelFailed, {checked.error().message})};
 
   auto failed = sheets::write_export_workbook(with_extension(path, "xlsx"), *sheets);
   if (!failed) return Json(nullptr);
@@ -121,6 +123,8 @@ Result<Json> export_csv(AppState&, Args& a) {
   std::string content = a.text("content");
   if (!a.ok()) return a.error();
   if (trim(path).empty()) return Error{format_message(kCsvFailed, {kNoPath})};
+  if (auto checked = checked_file_path(path); !checked)
+    return Error{format_message(kCsvFailed, {checked.error().message})};
 
   // The byte order mark makes spreadsheet programs read the Thai text as UTF-8.
   std::string bytes = "\xEF\xBB\xBF" + content;

@@ -392,5 +392,32 @@ TEST_F(Export, CsvFailuresGiveTheMessageWithTheReason) {
             "คำสั่ง export_csv: ค่า \"content\" ต้องมี แต่ไม่ได้ส่งมา");
 }
 
+// A file name is only ever taken whole: a relative one would land wherever the
+// program happens to run, and a NUL would cut the name short at the system call.
+TEST_F(Export, EveryCommandTakingAFileRefusesAPartialOrCutName) {
+  const std::string cut = (data() / "a.xlsx").string() + std::string(1, '\0') + "b";
+  const Json sheets = Json::array({sheet("ก", {"a"}, {{1}})});
+  const struct {
+    const char* command;
+    Json extra;
+  } cases[] = {
+      {"export_xlsx", {{"sheets", sheets}}},
+      {"export_csv", {{"content", "a"}}},
+      {"read_xlsx_sheets", Json::object()},
+      {"import_prize_formula", Json::object()},
+      {"export_prize_formula_template", Json::object()},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& path : {std::string("relative.xlsx"), cut}) {
+      Json args = c.extra;
+      args["path"] = path;
+      std::string message = err(c.command, args);
+      EXPECT_TRUE(message.find("ตำแหน่งไฟล์") != std::string::npos) << c.command << ": " << message;
+    }
+  }
+  EXPECT_FALSE(fs::exists("relative.xlsx"));
+  EXPECT_EQ(temporaries(), 0u);
+}
+
 }  // namespace
 }  // namespace kestrune

@@ -438,7 +438,7 @@ Result<Json> list_prize_formulas(AppState&, Args& a) {
 }
 
 Result<Json> import_prize_formula(AppState&, Args& a) {
-  std::string path = a.text("path");
+  auto path = a.path("path");
   if (!a.ok()) return a.error();
   auto formula = parse_formula_xlsx(path);
   if (!formula) return formula.error();
@@ -463,7 +463,7 @@ Result<Json> delete_prize_formula(AppState&, Args& a) {
 }
 
 Result<Json> export_prize_formula_template(AppState&, Args& a) {
-  std::string path = a.text("path");
+  auto path = a.path("path");
   if (!a.ok()) return a.error();
   if (auto st = write_formula_template(path); !st) return st.error();
   return Json(nullptr);
