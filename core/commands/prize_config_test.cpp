@@ -189,7 +189,8 @@ TEST_F(PrizeConfigs, MissingFeeColumnsOfOlderFilesReadAsZero) {
       "CREATE TABLE prize_config (id TEXT PRIMARY KEY, tournament_id TEXT, category TEXT NOT NULL,"
       " sponsor_amount INTEGER NOT NULL, created_at DATETIME DEFAULT CURRENT_TIMESTAMP);"
       "INSERT INTO prize_config (id, tournament_id, category, sponsor_amount) VALUES ('old', '" +
-      id_ + "', 'บุคคล', 700);"
+      id_ +
+      "', 'บุคคล', 700);"
       // An old file carries no schema stamp, which is what sends it through the migration.
       "PRAGMA user_version = 0");
   {
