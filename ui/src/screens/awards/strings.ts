@@ -14,6 +14,7 @@ export const TEXT = {
   heading: 'รางวัล',
   noTournament: 'กรุณาเลือกหรือสร้างทัวร์นาเมนต์ก่อนดูรางวัล (แถบด้านบน → "จัดการ")',
   separator: ' — ',
+  loading: 'กำลังโหลด...',
   baht: ' บาท',
 
   // Award groups and places
