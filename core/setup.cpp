@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "storage/database.hpp"
 #include "storage/legacy_split.hpp"
+#include "storage/paths.hpp"
 #include "update/cleanup.hpp"
 #include "util/text.hpp"
 
@@ -63,6 +65,26 @@ void raise_open_file_limit() {
   (void)::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+namespace {
+
+// The temporary files a replacement of config.json or prize-formulas.json
+// writes beside its target (temp_path_beside) outlive a crash between their
+// writing and their rename; the file itself is the old or the new one whole.
+void tidy_data_dir() {
+  auto dir = data_dir();
+  if (!dir) return;
+  std::error_code ec;
+  std::vector<std::filesystem::path> scratch;
+  for (std::filesystem::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    for (const char* file : {"config.json.tmp-", "prize-formulas.json.tmp-"})
+      if (name.starts_with(file)) scratch.push_back(it->path());
+  }
+  for (const auto& p : scratch) std::filesystem::remove(p, ec);
+}
+
+}  // namespace
+
 Result<std::unique_ptr<AppState>> setup() {
   raise_open_file_limit();
   if (auto st = split_legacy_db(); !st) {
@@ -71,6 +93,7 @@ Result<std::unique_ptr<AppState>> setup() {
   // Before any command: scratch files of a create or restore that a crash
   // cut short, and files a failed create of an older version left empty.
   tidy_tournaments_dir();
+  tidy_data_dir();
   auto state = std::make_unique<AppState>();
   cleanup_previous();
   return state;

@@ -40,10 +40,20 @@ TEST_F(Setup, StartUpRemovesWhatACrashLeftAndKeepsEverythingElse) {
         "('c', 'x', 'บุคคล', 100)");
   }
 
+  // Replacements of the two files of the data folder cut short before their rename.
+  write_file(data() / "config.json", "{}");
+  write_file(data() / "config.json.tmp-412-0", "{\"gat");
+  write_file(data() / "prize-formulas.json.tmp-412-1", "[");
+  write_file(data() / "notes.tmp-1", "not ours");
+
   ASSERT_TRUE(setup().ok());
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(t)) left.insert(e.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{kept + ".db", "damaged.db", "orphans.db"}));
+  std::set<std::string> beside;
+  for (const auto& e : fs::directory_iterator(data()))
+    if (e.is_regular_file()) beside.insert(e.path().filename().string());
+  EXPECT_EQ(beside, (std::set<std::string>{"config.json", "notes.tmp-1"}));
 }
 
 TEST_F(Setup, OneProcessPerDataFolder) {
