@@ -14,6 +14,7 @@
 
 #include "desktop_app.hpp"
 #include "platform/platform.hpp"
+#include "print_page.hpp"
 #include "product.hpp"
 #include "routes.hpp"
 #include "webview.hpp"
@@ -36,12 +37,47 @@ struct GFreeDeleter {
 };
 using GString_ = std::unique_ptr<char, GFreeDeleter>;
 
-// Wraps window.print so that it first hands the page's current title over.
+// Wraps window.print so that it first hands over the page's current title
+// and the paper its @page rules ask for (the later rule wins, as in CSS).
 constexpr const char* kPrintTitleScript = R"((() => {
   const print = window.print;
+  const sides = ['top', 'right', 'bottom', 'left'];
+  const forPrint = (media) =>
+    !media || media.length === 0 ||
+    Array.from(media).some((m) => /^(all|print)$/i.test(m.trim()));
+  const pageRules = (rules, found) => {
+    for (const rule of Array.from(rules)) {
+      if (rule instanceof CSSPageRule) {
+        if (!rule.selectorText) found.push(rule);
+      } else if (rule instanceof CSSMediaRule) {
+        if (forPrint(rule.media)) pageRules(rule.cssRules, found);
+      }
+    }
+    return found;
+  };
+  const pageRequest = () => {
+    const request = {};
+    const margin = sides.map(() => null);
+    for (const sheet of Array.from(document.styleSheets)) {
+      if (sheet.disabled || !forPrint(sheet.media)) continue;
+      let rules;
+      try { rules = sheet.cssRules; } catch (e) { continue; }
+      for (const rule of pageRules(rules, [])) {
+        const size = rule.style.getPropertyValue('size');
+        if (size) request.size = size;
+        sides.forEach((side, i) => {
+          const value = rule.style.getPropertyValue('margin-' + side);
+          if (value) margin[i] = value;
+        });
+      }
+    }
+    if (margin.every((m) => m !== null)) request.margin = margin;
+    return request;
+  };
   window.print = function () {
     try {
-      window.webkit.messageHandlers.kestrunePrint.postMessage(String(document.title));
+      const message = Object.assign({ title: String(document.title) }, pageRequest());
+      window.webkit.messageHandlers.kestrunePrint.postMessage(JSON.stringify(message));
     } catch (e) {}
     return print.apply(window, arguments);
   };
@@ -137,8 +173,8 @@ class GtkBackend final : public Backend {
     WebKitWebView* view;
     GRef<WebKitUserContentManager> content;
     bool fullscreen = false;
-    std::string print_title;  // the page's title at the moment it asked to print
-    int reloads = 0;          // after a lost page process
+    PrintRequest print_request;  // what the page handed over as it asked to print
+    int reloads = 0;             // after a lost page process
   };
 
   static void scheme_request(WebKitURISchemeRequest* request, gpointer self);
@@ -156,6 +192,18 @@ class GtkBackend final : public Backend {
   Window* window_of_view(WebKitWebView* view);
   void handle_scheme_request(WebKitURISchemeRequest* request);
   void print(Window& window, WebKitPrintOperation* operation);
+  void print_without_dialog(WebKitPrintOperation* operation, GtkPrintSettings* settings);
+  static void file_print_failed(WebKitPrintOperation*, GError* error, gpointer self);
+  static void file_print_finished(WebKitPrintOperation* operation, gpointer self);
+
+  friend void kestrune::desktop::print_to_file_for_tests(
+      Backend& backend, const std::string& path, std::function<void(const std::string&)> done);
+  struct FilePrint {
+    std::string path;
+    std::function<void(const std::string&)> done;
+  };
+  std::optional<FilePrint> print_to_file_;  // tests only: print without a dialog
+  std::string file_print_error_;
 
   GRef<WebKitWebContext> context_;
   GRef<WebKitSettings> settings_;
@@ -498,7 +546,28 @@ gboolean GtkBackend::print_requested(WebKitWebView*, WebKitPrintOperation* opera
   return TRUE;
 }
 
+// The A4 sheet the page was laid out for, as the print operation's page setup.
+GRef<GtkPageSetup> page_setup_for(const PageRequest& page) {
+  GRef<GtkPageSetup> setup(gtk_page_setup_new());
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_page_setup_set_paper_size(setup.get(), a4);
+  gtk_paper_size_free(a4);
+  gtk_page_setup_set_orientation(
+      setup.get(), page.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+  if (page.margins) {
+    const PageMargins& m = *page.margins;
+    gtk_page_setup_set_top_margin(setup.get(), m.top, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup.get(), m.right, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup.get(), m.bottom, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup.get(), m.left, GTK_UNIT_MM);
+  }
+  return setup;
+}
+
 void GtkBackend::print(Window& window, WebKitPrintOperation* operation) {
+  PrintRequest request = std::move(window.print_request);
+  window.print_request = {};
+
   // The page's title is the proposed file name when printing to a file; the
   // folder is the one used last time.
   GRef<GtkPrintSettings> settings(print_settings_ ? gtk_print_settings_copy(print_settings_.get())
@@ -514,13 +583,25 @@ void GtkBackend::print(Window& window, WebKitPrintOperation* operation) {
     gtk_print_settings_unset(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI);
   }
   const char* title = webkit_web_view_get_title(window.view);
-  std::string name = print_file_name(!window.print_title.empty() ? window.print_title
-                                     : title                     ? title
-                                                                 : "");
-  window.print_title.clear();
+  std::string name = print_file_name(!request.title.empty() ? request.title : title ? title : "");
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_BASENAME, name.c_str());
-  webkit_print_operation_set_print_settings(operation, settings.get());
 
+  // The web view lays the page out on the operation's page setup, whatever
+  // the page's CSS says, so the paper the page asked for is proposed here.
+  // A page that asks for none gets what the dialog used last.
+  if (request.page) {
+    GRef<GtkPageSetup> setup = page_setup_for(*request.page);
+    gtk_print_settings_set_paper_size(settings.get(), gtk_page_setup_get_paper_size(setup.get()));
+    gtk_print_settings_set_orientation(settings.get(), gtk_page_setup_get_orientation(setup.get()));
+    webkit_print_operation_set_page_setup(operation, setup.get());
+  }
+
+  if (print_to_file_) {
+    print_without_dialog(operation, settings.get());
+    return;
+  }
+
+  webkit_print_operation_set_print_settings(operation, settings.get());
   GRef<WebKitPrintOperation> keep(WEBKIT_PRINT_OPERATION(g_object_ref(operation)));
   WebKitPrintOperationResponse response =
       webkit_print_operation_run_dialog(operation, GTK_WINDOW(window.window));
@@ -531,12 +612,39 @@ void GtkBackend::print(Window& window, WebKitPrintOperation* operation) {
   }
 }
 
+void GtkBackend::print_without_dialog(WebKitPrintOperation* operation, GtkPrintSettings* settings) {
+  GString_ uri(g_filename_to_uri(print_to_file_->path.c_str(), nullptr, nullptr));
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri ? uri.get() : "");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  webkit_print_operation_set_print_settings(operation, settings);
+  // The operation outlives this signal: it is released when it reports.
+  g_object_ref(operation);
+  g_signal_connect(operation, "failed", G_CALLBACK(&GtkBackend::file_print_failed), this);
+  g_signal_connect(operation, "finished", G_CALLBACK(&GtkBackend::file_print_finished), this);
+  webkit_print_operation_print(operation);
+}
+
+void GtkBackend::file_print_failed(WebKitPrintOperation*, GError* error, gpointer self) {
+  auto* backend = static_cast<GtkBackend*>(self);
+  backend->file_print_error_ = error && error->message ? error->message : "print failed";
+}
+
+void GtkBackend::file_print_finished(WebKitPrintOperation* operation, gpointer self) {
+  auto* backend = static_cast<GtkBackend*>(self);
+  std::string error = std::move(backend->file_print_error_);
+  backend->file_print_error_.clear();
+  g_object_unref(operation);
+  if (backend->print_to_file_ && backend->print_to_file_->done)
+    backend->print_to_file_->done(error);
+}
+
 void GtkBackend::print_title_received(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                       gpointer window) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!value || !jsc_value_is_string(value)) return;
   GString_ text(jsc_value_to_string(value));
-  static_cast<Window*>(window)->print_title = text ? text.get() : "";
+  static_cast<Window*>(window)->print_request = print_request(text ? text.get() : "");
 }
 
 void GtkBackend::web_process_terminated(WebKitWebView* view,
@@ -571,6 +679,11 @@ BackendOrError make_backend() {
     return {nullptr, "เปิดหน้าต่างไม่ได้: ไม่พบจอแสดงผล (DISPLAY)"};
   }
   return {std::make_unique<GtkBackend>(), ""};
+}
+
+void print_to_file_for_tests(Backend& backend, const std::string& path,
+                             std::function<void(const std::string&)> done) {
+  static_cast<GtkBackend&>(backend).print_to_file_ = GtkBackend::FilePrint{path, std::move(done)};
 }
 
 }  // namespace kestrune::desktop

@@ -126,4 +126,11 @@ inline constexpr const char* kStartupErrorTitle = "Kestrune — เปิดโ�
 // the user closes it. Without a screen it shows nothing.
 void show_startup_error(const std::string& message);
 
+// Tests only, never called by the application: from now on every print of
+// the backend's windows goes without a dialog to the PDF file at path, with
+// the same page setup a dialog would have been given; done receives the
+// error text, or nothing, once the file is written.
+void print_to_file_for_tests(Backend& backend, const std::string& path,
+                             std::function<void(const std::string&)> done);
+
 }  // namespace kestrune::desktop

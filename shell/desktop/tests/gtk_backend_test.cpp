@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -198,6 +200,205 @@ TEST_F(GtkBackendTest, PagesReachTheCoreTheServicesAndEachOther) {
 
   EXPECT_EQ(closed["closed"], "true");
   EXPECT_EQ(closed["foundAfter"], "false");
+}
+
+// Opens the play-group screen of the tournament once the interface is up.
+constexpr const char* kOpenGroupsScript = R"((() => {
+  localStorage.setItem('woodball.currentTournamentId', '%TOURNAMENT%');
+  location.assign('/groups');
+})();)";
+
+// Presses one of the screen's print buttons as soon as it can be pressed.
+constexpr const char* kPressPrintScript = R"((async () => {
+  for (let i = 0; i < 400; i++) {
+    const button = Array.from(document.querySelectorAll('button')).find(
+      (b) => b.textContent.includes('%BUTTON%') && !b.disabled);
+    if (button) { button.click(); return; }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  fetch('/probe/no-button', { method: 'POST', body: '"%BUTTON%"' });
+})();)";
+
+std::string with(std::string text, const std::string& key, const std::string& value) {
+  for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+    text.replace(at, key.size(), value);
+  return text;
+}
+
+struct PdfPages {
+  std::vector<std::pair<double, double>> sizes;  // width, height in millimetres
+};
+
+// The pages of a PDF written by the print system: cairo writes every page's
+// media box in plain text.
+PdfPages pdf_pages(const fs::path& file) {
+  std::string pdf = testing::read_file(file);
+  PdfPages out;
+  static const std::regex box(
+      R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])");
+  for (std::sregex_iterator it(pdf.begin(), pdf.end(), box), end; it != end; ++it) {
+    double w = std::stod((*it)[3]) - std::stod((*it)[1]);
+    double h = std::stod((*it)[4]) - std::stod((*it)[2]);
+    out.sizes.emplace_back(w * 25.4 / 72, h * 25.4 / 72);
+  }
+  return out;
+}
+
+// The text of a PDF without spaces, read with pdftotext (poppler-utils);
+// pages end with a form feed.
+std::string pdf_text(const fs::path& file) {
+  std::string command = "pdftotext '" + file.string() + "' - 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  std::erase_if(out, [](char c) { return c == ' ' || c == '\n'; });
+  return out;
+}
+
+// The desktop prints the screen's sheets through its own print path, on the
+// paper the page asks for: score cards on A4 landscape, the sign-in sheet on
+// A4 portrait (the web view would otherwise use the dialog's default paper).
+TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
+  const std::string tid = make_tournament("พิมพ์ทดสอบ");
+  std::vector<std::string> ids;
+  for (auto [name, sex] : {std::pair{"สมชาย ใจดี", "male"}, std::pair{"สมศักดิ์ รักดี", "male"},
+                           std::pair{"สมหญิง สวยงาม", "female"}}) {
+    ids.push_back(ok("add_athlete", {{"tournamentId", tid},
+                                     {"name", name},
+                                     {"age", 40},
+                                     {"sex", sex},
+                                     {"address", nullptr},
+                                     {"province", "ตาก"},
+                                     {"phone", nullptr},
+                                     {"idCard", nullptr},
+                                     {"matchType", "บุคคล"},
+                                     {"medicalCondition", "ไม่มี"}})
+                      .value("id", ""));
+  }
+  auto group = [](const char* sex, Json members) {
+    return Json{{"startCourse", "A"},     {"startGate", 1},  {"sex", sex},
+                {"ageDivision", nullptr}, {"name", nullptr}, {"athleteIds", std::move(members)}};
+  };
+  ok("save_groups",
+     {{"tournamentId", tid},
+      {"matchType", "บุคคล"},
+      {"groups", Json::array({group("male", {ids[0], ids[1]}), group("female", {ids[2]})})}});
+
+  auto made = make_backend();
+  ASSERT_TRUE(made.backend) << made.error;
+  Backend& backend = *made.backend;
+  WorkerPool pool(2);
+  DesktopApp app(state_, backend, pool);
+
+  const fs::path cards = data() / "cards.pdf";
+  const fs::path signin = data() / "signin.pdf";
+  enum class Phase { starting, opening, cards, signin, done } phase = Phase::starting;
+  std::vector<std::string> print_errors;
+  std::string missing_button;
+  bool timed_out = false;
+
+  auto press = [&](const char* button) {
+    backend.run_script_in_all_windows(with(kPressPrintScript, "%BUTTON%", button));
+  };
+  auto printed = [&](const std::string& error) {
+    print_errors.push_back(error);
+    if (phase == Phase::cards) {
+      phase = Phase::signin;
+      print_to_file_for_tests(backend, signin.string(), [&](const std::string& e) {
+        print_errors.push_back(e);
+        phase = Phase::done;
+        backend.close_window("main");
+      });
+      press("ใบลงทะเบียนผู้มาแข่งขัน");
+    }
+  };
+  print_to_file_for_tests(backend, cards.string(), printed);
+
+  backend.on_request([&](SchemeRequest request, const Reply& reply) {
+    if (request.path.starts_with("/probe/")) {
+      missing_button = request.body;
+      backend.close_window("main");
+      SchemeResponse r;
+      r.body = "null";
+      return reply(std::move(r));
+    }
+    std::string path = request.path;
+    app.handle(std::move(request), [&, path, reply](SchemeResponse r) {
+      reply(std::move(r));
+      if (path != "/invoke/get_app_config") return;
+      if (phase == Phase::starting) {
+        phase = Phase::opening;
+        backend.run_script_in_all_windows(with(kOpenGroupsScript, "%TOURNAMENT%", tid));
+      } else if (phase == Phase::opening) {
+        phase = Phase::cards;
+        press("ใบบันทึกคะแนน");
+      }
+    });
+  });
+
+  ASSERT_FALSE(app.open_main_window());
+  std::pair<bool*, Backend*> stop_context{&timed_out, &backend};
+  guint limit = g_timeout_add_seconds(
+      180,
+      [](gpointer p) -> gboolean {
+        auto* ctx = static_cast<std::pair<bool*, Backend*>*>(p);
+        *ctx->first = true;
+        ctx->second->quit();
+        return G_SOURCE_REMOVE;
+      },
+      &stop_context);
+  backend.run();
+  if (!timed_out) g_source_remove(limit);
+  pool.shutdown();
+
+  ASSERT_FALSE(timed_out) << "stopped while waiting, phase " << static_cast<int>(phase);
+  EXPECT_EQ(missing_button, "");
+  EXPECT_EQ(print_errors, (std::vector<std::string>{"", ""}));
+
+  // Kept for a person to look at when a run asks for it.
+  std::error_code ec;
+  if (const char* keep = std::getenv("KESTRUNE_KEEP_PRINTS")) {
+    fs::copy_file(cards, fs::path(keep) / "desktop-cards.pdf", fs::copy_options::overwrite_existing,
+                  ec);
+    fs::copy_file(signin, fs::path(keep) / "desktop-signin.pdf",
+                  fs::copy_options::overwrite_existing, ec);
+  }
+
+  // Two sheets per group, each an A4 page lying on its side.
+  auto card_pages = pdf_pages(cards);
+  ASSERT_EQ(card_pages.sizes.size(), 4u) << testing::read_file(cards).size();
+  for (auto [w, h] : card_pages.sizes) {
+    EXPECT_NEAR(w, 297, 0.5);
+    EXPECT_NEAR(h, 210, 0.5);
+  }
+  // The men's block and the women's block, each on upright A4.
+  auto signin_pages = pdf_pages(signin);
+  ASSERT_EQ(signin_pages.sizes.size(), 2u);
+  for (auto [w, h] : signin_pages.sizes) {
+    EXPECT_NEAR(w, 210, 0.5);
+    EXPECT_NEAR(h, 297, 0.5);
+  }
+
+  // Each file holds its own document, not the screen's ordinary print-out.
+  // Extracted Thai text comes with stray spaces inside words, so spaces are
+  // dropped before looking.
+  std::string cards_text = pdf_text(cards);
+  ASSERT_FALSE(cards_text.empty()) << "pdftotext (poppler-utils) is needed to read the PDF";
+  EXPECT_NE(cards_text.find("ใบบันทึกคะแนนการแข่งขันวู้ดบอลพิมพ์ทดสอบ"), std::string::npos) << cards_text;
+  EXPECT_NE(cards_text.find("รวม2คอร์ส"), std::string::npos);
+  std::string signin_text = pdf_text(signin);
+  auto men = signin_text.find("ใบลงทะเบียนผู้มาแข่งขัน—บุคคลชาย");
+  auto women = signin_text.find("ใบลงทะเบียนผู้มาแข่งขัน—บุคคลหญิง");
+  ASSERT_NE(men, std::string::npos) << signin_text;
+  ASSERT_NE(women, std::string::npos) << signin_text;
+  // The women's block starts a page of its own.
+  auto page_break = signin_text.find('\f', men);
+  EXPECT_LT(page_break, women);
+  EXPECT_NE(signin_text.find("สมหญิงสวยงาม", women), std::string::npos);
 }
 
 }  // namespace

@@ -24,7 +24,12 @@ import './scoreSheet.css';
 
 const mm = (value: number) => `${value}mm`;
 
-export const SCORE_SHEET_PAGE_RULE = `@page { size: A4 landscape; margin: ${PAGE.margin}mm; }`;
+/**
+ * A4 landscape with 6 mm margins, except 5.7 mm at the bottom: some web views
+ * cut the page's height down to whole CSS pixels (198 mm is 748.35 px), and a
+ * 198 mm sheet would then spill onto a blank page of its own.
+ */
+export const SCORE_SHEET_PAGE_RULE = `@page { size: A4 landscape; margin: ${PAGE.margin}mm ${PAGE.margin}mm ${PAGE.bottomMargin}mm; }`;
 
 function Field({ label, value, width }: { label: string; value: string; width: number }) {
   return (

@@ -32,6 +32,7 @@ export interface ScoreSheetInput {
 export const PAGE = {
   /** A4 landscape less a 6 mm margin on every side. */
   margin: 6,
+  bottomMargin: 5.7,
   width: 285,
   height: 198,
   heading: 15,
