@@ -244,8 +244,32 @@ PdfPages pdf_pages(const fs::path& file) {
   return out;
 }
 
-// The text of a PDF without spaces, read with pdftotext (poppler-utils);
-// pages end with a form feed.
+// Text as it can be compared with what pdftotext reads back: the PDF's fonts
+// draw stacked Thai marks with glyphs that map to no character, and extracted
+// text has stray spaces inside words, so spaces, line ends and the marks above
+// and below the letters (U+0E31, U+0E34 to U+0E3A, U+0E47 to U+0E4E) are
+// dropped on both sides. Form feeds, which end pages, stay.
+std::string comparable(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\n') continue;
+    if (c == '\xE0' && i + 2 < text.size()) {
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      const auto third = static_cast<unsigned char>(text[i + 2]);
+      const bool mark = (second == 0xB8 && (third == 0xB1 || (third >= 0xB4 && third <= 0xBA))) ||
+                        (second == 0xB9 && third >= 0x87 && third <= 0x8E);
+      if (mark) {
+        i += 2;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+// The text of a PDF, read with pdftotext (poppler-utils), made comparable.
 std::string pdf_text(const fs::path& file) {
   std::string command = "pdftotext '" + file.string() + "' - 2>/dev/null";
   std::string out;
@@ -255,8 +279,7 @@ std::string pdf_text(const fs::path& file) {
       out.append(buffer, n);
     ::pclose(pipe);
   }
-  std::erase_if(out, [](char c) { return c == ' ' || c == '\n'; });
-  return out;
+  return comparable(out);
 }
 
 // The desktop prints the screen's sheets through its own print path, on the
@@ -384,21 +407,20 @@ TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
   }
 
   // Each file holds its own document, not the screen's ordinary print-out.
-  // Extracted Thai text comes with stray spaces inside words, so spaces are
-  // dropped before looking.
   std::string cards_text = pdf_text(cards);
   ASSERT_FALSE(cards_text.empty()) << "pdftotext (poppler-utils) is needed to read the PDF";
-  EXPECT_NE(cards_text.find("ใบบันทึกคะแนนการแข่งขันวู้ดบอลพิมพ์ทดสอบ"), std::string::npos) << cards_text;
-  EXPECT_NE(cards_text.find("รวม2คอร์ส"), std::string::npos);
+  EXPECT_NE(cards_text.find(comparable("ใบบันทึกคะแนนการแข่งขันวู้ดบอลพิมพ์ทดสอบ")), std::string::npos)
+      << cards_text;
+  EXPECT_NE(cards_text.find(comparable("รวม2คอร์ส")), std::string::npos);
   std::string signin_text = pdf_text(signin);
-  auto men = signin_text.find("ใบลงทะเบียนผู้มาแข่งขัน—บุคคลชาย");
-  auto women = signin_text.find("ใบลงทะเบียนผู้มาแข่งขัน—บุคคลหญิง");
+  auto men = signin_text.find(comparable("ใบลงทะเบียนผู้มาแข่งขัน—บุคคลชาย"));
+  auto women = signin_text.find(comparable("ใบลงทะเบียนผู้มาแข่งขัน—บุคคลหญิง"));
   ASSERT_NE(men, std::string::npos) << signin_text;
   ASSERT_NE(women, std::string::npos) << signin_text;
   // The women's block starts a page of its own.
   auto page_break = signin_text.find('\f', men);
   EXPECT_LT(page_break, women);
-  EXPECT_NE(signin_text.find("สมหญิงสวยงาม", women), std::string::npos);
+  EXPECT_NE(signin_text.find(comparable("สมหญิงสวยงาม"), women), std::string::npos);
 }
 
 }  // namespace
