@@ -1,6 +1,7 @@
 // The concurrency test: several clients at once on one kestrune-server, each
 // adding, changing and deleting its own athletes, saving and clearing its own
-// score cells, saving its own play groups and reading everything back, as
+// score cells, saving its own play groups (one of them also the age
+// divisions of config.json) and reading everything back, as
 // score boards and registration desks on several machines would. Every
 // answer must be a success, and everything a client reads of its own must be
 // exactly what it last wrote: another client's save landing in its records,
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -55,6 +57,7 @@ struct Model {
   std::map<std::string, Json> athletes;  // id -> the fields it sent
   std::map<std::string, long> cells;     // "athleteId/course/gate" -> strokes
   Json groups = Json::array();           // as sent, in order
+  Json divisions;                        // config.json's age divisions (client 0 only)
   int added = 0;                         // names never repeat
 };
 
@@ -159,10 +162,14 @@ class Client {
         save_groups();
       else if (r < 67)
         read_athletes();
-      else if (r < 80)
+      else if (r < 77)
         read_cells();
-      else if (r < 90)
+      else if (r < 85)
         read_groups();
+      else if (r < 88 && number_ == 0)
+        save_divisions();
+      else if (r < 90)
+        read_config();
       else
         read_tournaments();
     }
@@ -309,6 +316,21 @@ class Client {
       check("groups", groups_of(*r, m_.match_type), m_.groups);
   }
 
+  // config.json is one file for everybody: client 0 writes its age
+  // divisions, every client reads the whole configuration.
+  void save_divisions() {
+    Json d = Json::array({{{"key", "k" + std::to_string(step_)},
+                           {"label", "รุ่น " + std::to_string(step_)},
+                           {"minAge", step_ % 100},
+                           {"maxAge", nullptr}}});
+    if (call("save_age_divisions", {{"divisions", d}})) m_.divisions = d;
+  }
+
+  void read_config() {
+    auto r = call("get_app_config", Json::object());
+    if (r && !m_.divisions.is_null()) check("age divisions", (*r)["ageDivisions"], m_.divisions);
+  }
+
   void read_tournaments() {
     auto r = call("list_tournaments", Json::object());
     if (!r) return;
@@ -331,6 +353,9 @@ class Client {
 // missing, nothing extra, nothing of one client in another's records.
 void check_all(const Server& s, const std::vector<Model>& models, Tally& tally,
                const std::string& when) {
+  if (!models.empty() && !models[0].divisions.is_null() &&
+      s.must("get_app_config")["ageDivisions"] != models[0].divisions)
+    tally.mismatch(when + " config.json: age divisions differ");
   std::set<std::string> tournaments;
   for (const Model& m : models) tournaments.insert(m.tournament);
   for (const std::string& t : tournaments) {
@@ -404,6 +429,8 @@ int main(int argc, char** argv) {
   fs::remove_all(o.work);
   const fs::path data = o.work / "data";
   fs::create_directories(data);
+  // As an older version left it: the first reads complete it and write it back.
+  std::ofstream(data / "config.json") << "{\"gates\": 12}\n";
   std::printf("concurrency test: %d clients x %d commands, seed %llu, server %s\n", o.clients,
               o.commands, static_cast<unsigned long long>(o.seed), o.server.c_str());
 

@@ -118,6 +118,7 @@ Result<Json> save_age_divisions(AppState&, Args& a) {
   auto dir = data_dir();
   if (!dir) return dir.error();
   const fs::path path = *dir / "config.json";
+  std::lock_guard lock(config_file_mutex());
   auto config = current_config(path);
   if (!config) return config.error();
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 #include "test_support.hpp"
 
 namespace kestrune {
@@ -124,6 +127,26 @@ TEST_F(AgeDivisions, NoTemporaryFileIsLeftBeside) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(data())) names.push_back(e.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"config.json"});
+}
+
+// get_app_config rewrites a file that lacks keys or holds old values; a save
+// landing between that read and that rewrite must not be undone by it.
+TEST_F(AgeDivisions, ASaveBesideAReadThatRewritesTheFileIsKept) {
+  for (int round = 0; round < 30; ++round) {
+    // An older version's file lacks keys, so the read writes it back completed.
+    write_file(config(), "{\"gates\": 12}\n");
+    const Json mine = Json::array({division("r" + std::to_string(round), "รอบ", round, nullptr)});
+    std::latch start(2);
+    std::thread reader([&] {
+      start.arrive_and_wait();
+      (void)call("get_app_config");
+    });
+    start.arrive_and_wait();
+    Result<Json> saved = call("save_age_divisions", {{"divisions", mine}});
+    reader.join();
+    ASSERT_TRUE(saved.ok()) << saved.message();
+    ASSERT_EQ(ok("get_app_config")["ageDivisions"], mine) << "round " << round;
+  }
 }
 
 }  // namespace

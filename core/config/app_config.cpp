@@ -348,10 +348,16 @@ Status write_json_file(const std::filesystem::path& path, const Json& value) {
   return write_file_atomically(path, text);
 }
 
+std::mutex& config_file_mutex() {
+  static std::mutex m;
+  return m;
+}
+
 Result<Json> get_app_config() {
   auto dir = data_dir();
   if (!dir) return dir.error();
   const auto path = *dir / "config.json";
+  std::lock_guard lock(config_file_mutex());
 
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {

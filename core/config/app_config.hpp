@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,11 @@ bool upgrade_app_config(AppConfig& config);
 
 // get_app_config: reads, upgrades and completes data_dir()/config.json.
 Result<Json> get_app_config();
+
+// Held by everything that reads config.json and may write it back (the
+// completing read above, the age divisions' save): without it a rewrite made
+// from an older read would undo a save that landed in between.
+std::mutex& config_file_mutex();
 
 // Writes a JSON value as two-space indented UTF-8, replacing the file whole.
 Status write_json_file(const std::filesystem::path& path, const Json& value);
