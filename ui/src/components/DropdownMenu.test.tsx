@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DropdownMenu, type DropdownItem } from './DropdownMenu';
+import { DropdownMenu, menuPlacement, type DropdownItem } from './DropdownMenu';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -109,6 +109,16 @@ describe('DropdownMenu', () => {
     expect(young).not.toHaveBeenCalled();
   });
 
+  it('stays open while its own list scrolls', () => {
+    render(makeItems().items);
+    openMenu();
+    act(() => {
+      menu()!.dispatchEvent(new Event('scroll'));
+    });
+    expect(menu()).not.toBeNull();
+    expect(menu()!.getAttribute('style')).toMatch(/max-height: \d+px/);
+  });
+
   it('stays open on a press inside the menu and toggles on its button', () => {
     render(makeItems().items);
     openMenu();
@@ -135,5 +145,26 @@ describe('DropdownMenu', () => {
     expect(document.activeElement).toBe(entries()[0]);
     press('ArrowUp');
     expect(document.activeElement).toBe(entries()[1]);
+  });
+});
+
+describe('menuPlacement', () => {
+  // The room below is the window's height less the button's bottom and 12 pixels;
+  // above, the button's top less 12.
+  it.each([
+    ['fits below', 860, 100, 140, 300, { up: false, maxHeight: 708 }],
+    ['too long below, more room above', 860, 480, 520, 600, { up: true, maxHeight: 468 }],
+    [
+      'too long for either side: the larger one, scrolling',
+      860,
+      300,
+      340,
+      900,
+      { up: false, maxHeight: 508 },
+    ],
+    ['a button at the very bottom', 860, 820, 860, 400, { up: true, maxHeight: 808 }],
+    ['a cramped window keeps a few items', 150, 40, 80, 400, { up: false, maxHeight: 120 }],
+  ] as const)('%s', (_case, windowHeight, top, bottom, menuHeight, expected) => {
+    expect(menuPlacement(top, bottom, windowHeight, menuHeight)).toEqual(expected);
   });
 });

@@ -10,8 +10,20 @@
  * shows a "✕" (accessible name "ลบ " + label) that closes the menu and runs
  * the delete. A press outside, Escape, scrolling or resizing the window closes
  * the menu without a choice. The arrow keys move between the items.
+ *
+ * A long menu never runs past the window: it opens upward when there is more
+ * room above its button, and scrolls inside itself when even that is short
+ * (a scroll of its own list does not close it).
  */
-import { useCallback, useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useId,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type KeyboardEvent,
+} from 'react';
 import './DropdownMenu.css';
 
 export interface DropdownItem {
@@ -39,6 +51,36 @@ export interface DropdownMenuProps {
 
 export const DELETE_ITEM_PREFIX = 'ลบ ';
 
+/** Room kept between the menu and its button, and between the menu and the window's edge. */
+const MENU_GAP = 4;
+const WINDOW_MARGIN = 8;
+/** A cramped window still shows a few items, scrolling the rest. */
+const MIN_MENU_HEIGHT = 120;
+
+export interface MenuPlacement {
+  up: boolean;
+  /** The most height the menu may take, in pixels. */
+  maxHeight: number;
+}
+
+/**
+ * Where a menu of `menuHeight` goes for a button spanning `buttonTop` to
+ * `buttonBottom` in a window `windowHeight` high: below when it fits there or
+ * when below is the larger room, else above; never taller than its side's room
+ * (nor shorter than a few items).
+ */
+export function menuPlacement(
+  buttonTop: number,
+  buttonBottom: number,
+  windowHeight: number,
+  menuHeight: number,
+): MenuPlacement {
+  const below = Math.max(0, windowHeight - buttonBottom - MENU_GAP - WINDOW_MARGIN);
+  const above = Math.max(0, buttonTop - MENU_GAP - WINDOW_MARGIN);
+  const up = menuHeight > below && above > below;
+  return { up, maxHeight: Math.max(MIN_MENU_HEIGHT, Math.floor(up ? above : below)) };
+}
+
 export function DropdownMenu({
   label,
   items,
@@ -52,8 +94,21 @@ export function DropdownMenu({
   const buttonRef = useRef<HTMLButtonElement>(null);
   const menuRef = useRef<HTMLDivElement>(null);
   const menuId = useId();
+  const [placement, setPlacement] = useState<MenuPlacement | null>(null);
 
   const close = useCallback(() => setOpen(false), []);
+
+  // Measured before the first paint of the open menu, so it never flashes past the window.
+  useLayoutEffect(() => {
+    const button = buttonRef.current;
+    const menu = menuRef.current;
+    if (!open || !button || !menu) {
+      setPlacement(null);
+      return;
+    }
+    const rect = button.getBoundingClientRect();
+    setPlacement(menuPlacement(rect.top, rect.bottom, window.innerHeight, menu.scrollHeight));
+  }, [open]);
 
   useEffect(() => {
     if (!open) return;
@@ -66,17 +121,22 @@ export function DropdownMenu({
         buttonRef.current?.focus();
       }
     };
-    // Scrolling anywhere moves the button away from under the menu.
+    // Scrolling anywhere else moves the button away from under the menu; the
+    // menu's own list scrolling keeps it where it is.
+    const onScroll = (event: Event) => {
+      if (menuRef.current && menuRef.current.contains(event.target as Node)) return;
+      close();
+    };
     window.addEventListener('mousedown', onPointerDown, true);
     window.addEventListener('touchstart', onPointerDown, true);
     window.addEventListener('keydown', onKeyDown);
-    window.addEventListener('scroll', close, true);
+    window.addEventListener('scroll', onScroll, true);
     window.addEventListener('resize', close);
     return () => {
       window.removeEventListener('mousedown', onPointerDown, true);
       window.removeEventListener('touchstart', onPointerDown, true);
       window.removeEventListener('keydown', onKeyDown);
-      window.removeEventListener('scroll', close, true);
+      window.removeEventListener('scroll', onScroll, true);
       window.removeEventListener('resize', close);
     };
   }, [open, close]);
@@ -126,7 +186,8 @@ export function DropdownMenu({
       </button>
       {open && (
         <div
-          className="dropdown-menu"
+          className={'dropdown-menu' + (placement?.up ? ' dropdown-menu-up' : '')}
+          style={placement ? { maxHeight: placement.maxHeight } : undefined}
           role="menu"
           id={menuId}
           aria-label={label}
