@@ -28,6 +28,12 @@ TEST_F(Setup, StartUpRemovesWhatACrashLeftAndKeepsEverythingElse) {
   write_file(t / "1f2e.db.creating", "half a file");
   write_file(t / "t9.db.split-part", "half a split");
   write_file(t / "c0de.db.tmp-77-3", "half a copy");
+  // A delete cut short after the file went and before its log and index did.
+  write_file(t / "gone.db-wal", "log");
+  write_file(t / "gone.db-shm", "index");
+  write_file(t / "gone.db-journal", "journal");
+  // The index of a file that is there is the file's own.
+  write_file(t / "damaged.db-shm", "its index");
   // A create of an older version that failed before its row: the schema, nothing else.
   ASSERT_TRUE(open_db_file(t / "rowless.db").ok());
   // Not ours to judge: a damaged file, and one without a tournament row but with data.
@@ -49,7 +55,8 @@ TEST_F(Setup, StartUpRemovesWhatACrashLeftAndKeepsEverythingElse) {
   ASSERT_TRUE(setup().ok());
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(t)) left.insert(e.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{kept + ".db", "damaged.db", "orphans.db"}));
+  EXPECT_EQ(left,
+            (std::set<std::string>{kept + ".db", "damaged.db", "damaged.db-shm", "orphans.db"}));
   std::set<std::string> beside;
   for (const auto& e : fs::directory_iterator(data()))
     if (e.is_regular_file()) beside.insert(e.path().filename().string());

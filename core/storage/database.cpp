@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "storage/paths.hpp"
@@ -344,14 +345,17 @@ Result<Db*> conn_for(ConnectionCache& cache, const std::string& id) {
 void drop_connection(ConnectionCache& cache, const std::string& id) { cache.drop(id); }
 
 Status remove_db_file(const std::filesystem::path& path) {
+  // The file itself goes first: a crash in between then leaves a log without
+  // its file, which start-up removes, and never the file without the recent
+  // commits its log held (a deleted tournament coming back older).
   std::error_code ec;
+  std::filesystem::remove(path, ec);
+  if (ec) return file_error(ec);
   for (const char* suffix : {"-wal", "-shm", "-journal"}) {
     std::filesystem::path side = path;
     side += suffix;
     std::filesystem::remove(side, ec);
   }
-  std::filesystem::remove(path, ec);
-  if (ec) return file_error(ec);
   return {};
 }
 
@@ -380,6 +384,14 @@ bool is_scratch_name(const std::string& name) {
   for (const char* marker : {".creating", ".restoring", ".split-part", ".tmp-"})
     if (name.find(marker) != std::string::npos) return true;
   return false;
+}
+
+// "x.db" for "x.db-wal", "x.db-shm" and "x.db-journal"; nothing for other names.
+std::optional<std::string> db_side_file_owner(const std::string& name) {
+  for (std::string_view suffix : {".db-wal", ".db-shm", ".db-journal"})
+    if (name.size() > suffix.size() && name.ends_with(suffix))
+      return name.substr(0, name.size() - suffix.size() + 3);
+  return std::nullopt;
 }
 
 // A file small enough to be an empty schema, opened without migrating, with
@@ -423,6 +435,13 @@ void tidy_tournaments_dir() {
       std::filesystem::remove_all(p, ignored);
     } else if (p.extension() == ".db" && holds_nothing(p)) {
       (void)remove_db_file(p);
+    } else if (const auto side = db_side_file_owner(name)) {
+      // The log or index of a file a delete removed just before a crash.
+      std::error_code ec2;
+      if (!std::filesystem::exists(p.parent_path() / *side, ec2) && !ec2) {
+        std::error_code ignored;
+        std::filesystem::remove(p, ignored);
+      }
     }
   }
 }
