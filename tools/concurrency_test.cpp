@@ -1,7 +1,8 @@
 // The concurrency test: several clients at once on one kestrune-server, each
 // adding, changing and deleting its own athletes, saving and clearing its own
 // score cells, saving its own play groups (one of them also the age
-// divisions of config.json) and reading everything back, as
+// divisions of config.json), making and deleting tournaments of its own and
+// reading everything back, as
 // score boards and registration desks on several machines would. Every
 // answer must be a success, and everything a client reads of its own must be
 // exactly what it last wrote: another client's save landing in its records,
@@ -58,6 +59,8 @@ struct Model {
   std::map<std::string, long> cells;     // "athleteId/course/gate" -> strokes
   Json groups = Json::array();           // as sent, in order
   Json divisions;                        // config.json's age divisions (client 0 only)
+  std::optional<std::string> own;        // a tournament of its own, made and deleted again
+  std::set<std::string> deleted;         // its own tournaments deleted so far
   int added = 0;                         // names never repeat
 };
 
@@ -170,8 +173,10 @@ class Client {
         save_divisions();
       else if (r < 90)
         read_config();
-      else
+      else if (r < 97)
         read_tournaments();
+      else
+        make_or_delete_tournament();
     }
   }
 
@@ -336,8 +341,29 @@ class Client {
     if (!r) return;
     std::set<std::string> listed;
     for (const Json& t : *r) listed.insert(t["id"].get<std::string>());
-    if (listed.size() != kTournaments || listed.count(m_.tournament) == 0)
+    bool deleted_listed = std::any_of(m_.deleted.begin(), m_.deleted.end(),
+                                      [&](const std::string& id) { return listed.count(id) > 0; });
+    if (listed.count(m_.tournament) == 0 || (m_.own && listed.count(*m_.own) == 0) ||
+        deleted_listed)
       tally_.mismatch("client " + std::to_string(number_) + " list_tournaments: " + r->dump());
+  }
+
+  // Tournaments come and go while others list and save: a deleted one must
+  // stay deleted, file and all.
+  void make_or_delete_tournament() {
+    if (m_.own) {
+      if (call("delete_tournament", {{"id", *m_.own}})) {
+        m_.deleted.insert(*m_.own);
+        m_.own.reset();
+      }
+      return;
+    }
+    auto r = call("create_tournament",
+                  {{"name", "ชั่วคราว " + std::to_string(number_) + "/" + std::to_string(step_)},
+                   {"eventDate", kDay},
+                   {"venue", nullptr},
+                   {"format", "open"}});
+    if (r) m_.own = (*r)["id"].get<std::string>();
   }
 
   const Server& server_;
@@ -356,8 +382,17 @@ void check_all(const Server& s, const std::vector<Model>& models, Tally& tally,
   if (!models.empty() && !models[0].divisions.is_null() &&
       s.must("get_app_config")["ageDivisions"] != models[0].divisions)
     tally.mismatch(when + " config.json: age divisions differ");
-  std::set<std::string> tournaments;
-  for (const Model& m : models) tournaments.insert(m.tournament);
+  std::set<std::string> tournaments, expected;
+  for (const Model& m : models) {
+    tournaments.insert(m.tournament);
+    expected.insert(m.tournament);
+    if (m.own) expected.insert(*m.own);
+  }
+  std::set<std::string> listed;
+  for (const Json& t : s.must("list_tournaments")) listed.insert(t["id"].get<std::string>());
+  if (listed != expected)
+    tally.mismatch(when + ": " + std::to_string(listed.size()) + " tournaments listed, " +
+                   std::to_string(expected.size()) + " made and not deleted");
   for (const std::string& t : tournaments) {
     Json athletes = s.must("get_athletes", {{"tournamentId", t}});
     Json cards = s.must("get_match_results", {{"tournamentId", t}});
@@ -468,6 +503,16 @@ int main(int argc, char** argv) {
   server.stop();
   std::vector<std::string> damaged, leftover;
   check_data_files(data, damaged, leftover);
+  {
+    // One file per tournament that is there, and none for a deleted one.
+    size_t expected = kTournaments, files = 0;
+    for (const Model& m : models) expected += m.own ? 1 : 0;
+    for (const auto& e : fs::directory_iterator(data / "tournaments"))
+      if (e.path().extension() == ".db") ++files;
+    if (files != expected)
+      tally.mismatch(std::to_string(files) + " tournament files, " + std::to_string(expected) +
+                     " tournaments");
+  }
   server.start();
   check_all(server, models, tally, "after a restart");
   server.stop();

@@ -90,6 +90,10 @@ Result<Json> list_tournaments(AppState& state, Args&) {
       Db* db = (*guard)->find(id);
       std::unique_ptr<Db> passing;
       if (!db) {
+        // The folder was read before the lock: a tournament deleted since is
+        // gone, and opening its name would make an empty file in its place.
+        std::error_code gone;
+        if (!fs::exists(p, gone) && !gone) continue;
         auto opened = open_db_file(p);
         if (!opened) {
           cannot_read(p, opened.message());

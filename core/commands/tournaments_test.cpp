@@ -130,6 +130,36 @@ TEST_F(Tournaments, CreatingAndListingFromManyThreadsNeverFails) {
   EXPECT_EQ(files, size_t{kCreators * kCreatesEach});
 }
 
+// A listing reads the folder before it takes the lock; a tournament deleted
+// in between must not come back as an empty file when the listing opens it.
+TEST_F(Tournaments, DeletingWhileOthersListLeavesNoFileBehind) {
+  constexpr int kTournaments = 30, kListers = 2;
+  std::vector<std::string> ids;
+  for (int i = 0; i < kTournaments; ++i) ids.push_back(make_tournament("ลบ " + std::to_string(i)));
+  std::atomic<bool> deleting{true};
+  std::mutex errors_mutex;
+  std::vector<std::string> errors;
+  auto record = [&](const Result<Json>& r) {
+    if (r) return;
+    std::lock_guard lock(errors_mutex);
+    errors.push_back(r.message());
+  };
+  std::vector<std::thread> threads;
+  for (int l = 0; l < kListers; ++l) {
+    threads.emplace_back([&] {
+      while (deleting) record(dispatch(state_, "list_tournaments", Json::object()));
+    });
+  }
+  for (const auto& id : ids) record(dispatch(state_, "delete_tournament", {{"id", id}}));
+  deleting = false;
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(errors.empty()) << errors.size() << " errors, the first: " << errors.front();
+  EXPECT_EQ(ok("list_tournaments"), Json::array());
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(tournaments())) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{});
+}
+
 // With the common limit of open files below the number of tournaments, a
 // listing must still read them all and a create must still work afterwards.
 TEST_F(Tournaments, MoreTournamentsThanTheOpenFileLimit) {
