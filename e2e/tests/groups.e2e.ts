@@ -468,6 +468,41 @@ test('the sign-in sheet and the score cards print on A4', async ({ page }) => {
   expect(Math.abs(twenty.square * MM_PER_PX - 1.836)).toBeLessThan(0.1);
   expect(Math.abs(twenty.squareWidth * MM_PER_PX - 1.836)).toBeLessThan(0.1);
 
+  // What the sheet cuts it cuts at its edges only: boxes that cut their text
+  // hold the whole height of its font, or a tone mark stacked on an upper
+  // vowel (ศักดิ์, ที่) goes missing from the paper; and the table's outer
+  // rules, half of which lie outside a collapsed table, stay on the sheet.
+  const edges = await first.evaluate((sheet) => {
+    const room = (selector: string) =>
+      Array.from(sheet.querySelectorAll(selector))
+        .filter((el) => (el.textContent ?? '') !== '')
+        .map((el) => {
+          const range = document.createRange();
+          range.selectNodeContents(el);
+          const text = range.getBoundingClientRect();
+          const box = el.getBoundingClientRect();
+          return { above: text.top - box.top, below: box.bottom - text.bottom };
+        });
+    const own = sheet.getBoundingClientRect();
+    const table = sheet.querySelector('.ss-table')!.getBoundingClientRect();
+    return {
+      lines: [...room('.ss-title'), ...room('.ss-signature-name')],
+      names: room('.ss-names .ss-clip'),
+      tableLeft: table.left - own.left,
+      tableRight: own.right - table.right,
+    };
+  });
+  expect(edges.lines).toHaveLength(8);
+  expect(edges.names).toHaveLength(3);
+  for (const { above, below } of edges.lines) {
+    expect(above).toBeGreaterThanOrEqual(0);
+    expect(below).toBeGreaterThanOrEqual(0);
+  }
+  for (const { above } of edges.names) expect(above).toBeGreaterThanOrEqual(0);
+  const halfRule = 0.35 / 2 / MM_PER_PX;
+  expect(edges.tableLeft).toBeGreaterThanOrEqual(halfRule - 0.05);
+  expect(edges.tableRight).toBeGreaterThanOrEqual(halfRule - 0.05);
+
   const cardsPdf = path.join(screenshotDir, 'groups-score-cards.pdf');
   await page.pdf({ path: cardsPdf, preferCSSPageSize: true, printBackground: true });
   const cardPages = pdfPageSizes(cardsPdf);

@@ -15,6 +15,7 @@ import {
   signaturePlaces,
   squareSize,
   startsTallyRow,
+  TABLE_WIDTH,
   TALLY_NUMBERS,
   type ScoreSheetInput,
   type Sheet,
@@ -85,7 +86,12 @@ function SheetPage({ sheet, input }: { sheet: Sheet; input: ScoreSheetInput }) {
         </div>
       </header>
 
-      <table className="ss-table">
+      {/* Set in by the half of its outer rule that lies outside it, so that
+          the sheet's edge does not cut the rule. */}
+      <table
+        className="ss-table"
+        style={{ width: mm(TABLE_WIDTH), marginLeft: mm(PAGE.border / 2) }}
+      >
         <colgroup>
           <col style={{ width: mm(PAGE.numberColumn) }} />
           <col style={{ width: mm(PAGE.namesColumn) }} />

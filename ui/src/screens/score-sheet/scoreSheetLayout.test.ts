@@ -48,8 +48,9 @@ describe('sizes', () => {
 
   it('the page adds up', () => {
     expect(LINES_HEIGHT).toBe(153);
-    expect(gateColumnWidth(12, false) * 12).toBeCloseTo(285 - 7 - 32 - 13, 6);
-    expect(gateColumnWidth(12, true) * 12).toBeCloseTo(285 - 7 - 32 - 26, 6);
+    // The 285 mm sheet less the two outer 0.35 mm rules.
+    expect(gateColumnWidth(12, false) * 12).toBeCloseTo(284.3 - 7 - 32 - 13, 6);
+    expect(gateColumnWidth(12, true) * 12).toBeCloseTo(284.3 - 7 - 32 - 26, 6);
   });
 
   it('lines: the larger of minRows and the players', () => {

@@ -98,11 +98,19 @@ export function digitSize(square: number): number {
   return Math.min(PAGE.maxDigit, PAGE.digitFactor * square);
 }
 
-/** Width of one gate column: what the fixed columns leave, shared equally. */
+/**
+ * The table's box. A collapsed table's outer rules lie half inside and half
+ * outside its box, so the box is one rule narrower than the sheet and its
+ * columns share one rule less again.
+ */
+export const TABLE_WIDTH = PAGE.width - PAGE.border;
+const COLUMNS_WIDTH = TABLE_WIDTH - PAGE.border;
+
+/** Width of one gate column: what the fixed columns leave of the table, shared equally. */
 export function gateColumnWidth(gates: number, bothCourses: boolean): number {
   const fixed =
     PAGE.numberColumn + PAGE.namesColumn + PAGE.totalColumn + (bothCourses ? PAGE.totalColumn : 0);
-  return (PAGE.width - fixed) / Math.max(1, gates);
+  return (COLUMNS_WIDTH - fixed) / Math.max(1, gates);
 }
 
 /**
