@@ -1,8 +1,9 @@
+import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Locator, Page } from '@playwright/test';
 import { expect, screenshotDir, startSharedServer, test, type SharedServer } from '../fixtures';
-import { answerDialogs, CURRENT_KEY, pathPrompt } from '../app';
+import { answerDialogs, createTournament, CURRENT_KEY, pathPrompt } from '../app';
 import { readWorkbook } from '../export';
 
 // Both workbooks were saved by a spreadsheet program from the CSV sources beside them.
@@ -321,4 +322,42 @@ test('the entry list and the club prize formula come in from workbooks and the f
     'สูตรชมรมน่าน',
   ]);
   await expect(page.locator('.awards-unsaved')).toHaveCount(0);
+});
+
+test('a damaged formula file is named on the awards screen, refuses imports and keeps the built-in formulas', async ({
+  start,
+}) => {
+  const damaged = '[{"name": "สูตรเก่า", "prizes": [';
+  const formulaFile = (dir: string) => path.join(dir, 'prize-formulas.json');
+  const { page, dataDir } = await start({
+    prepare: (dir) => writeFile(formulaFile(dir), damaged),
+  });
+  answerDialogs(page);
+  await createTournament(page, { name: 'ไฟล์สูตรเสีย', format: 'OPEN' });
+  await page.locator('.nav-link', { hasText: 'รางวัล' }).click();
+  await page
+    .locator('.awards-views')
+    .getByRole('tab', { name: /สร้างรางวัล/ })
+    .click();
+
+  const message = page.locator('.awards-formula-error');
+  await expect(message).toHaveAttribute('role', 'alert');
+  await expect(message).toHaveText(
+    /^อ่านไฟล์ prize-formulas\.json ไม่ได้ \(.+\) — ลบไฟล์นี้แล้วนำเข้าสูตรใหม่$/,
+  );
+
+  // The built-in formulas do not need the file.
+  await (await openFormulaMenu(page)).getByRole('menuitem', { name: 'Top 5 ชาย' }).click();
+  expect((await prizeRows(page)).map((r) => r[0])).toEqual([
+    'อันดับ 1 ชาย',
+    'อันดับ 2 ชาย',
+    'อันดับ 3 ชาย',
+    'อันดับ 4 ชาย',
+    'อันดับ 5 ชาย',
+  ]);
+
+  // An import is refused with the same reason, and the organiser's file is left as it was.
+  await importFormula(page, clubFormula);
+  await expect(message).toHaveText(/^นำเข้าสูตรไม่สำเร็จ: อ่านไฟล์ prize-formulas\.json ไม่ได้ \(/);
+  expect(await readFile(formulaFile(dataDir), 'utf8')).toBe(damaged);
 });
