@@ -1,33 +1,102 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer,
-# libFuzzer) in build-fuzz/ and runs each for the given number of seconds,
-# one after another, at the lowest priority and one job each.
-#   bash fuzz/run.sh 600              every target for 10 minutes
-#   bash fuzz/run.sh 60 xls formula   only those targets
+# libFuzzer) in build-fuzz/ and runs each for the given number of seconds at
+# the lowest priority, one job each.
+#   bash fuzz/run.sh 600                   every target for 10 minutes, one after another
+#   bash fuzz/run.sh 60 xls formula        only those targets
+#   FUZZ_PARALLEL=2 bash fuzz/run.sh 600   two targets at a time (the machine has two cores)
+#   bash fuzz/run.sh merge commands        folds the grown corpus into fuzz/corpus/commands
+#                                          (only inputs that reach something new are added)
+# Targets: xlsx ods xls formula (workbook readers), commands (every catalogue
+# command's arguments), config (config.json), formulas (prize-formulas.json),
+# http (the loopback server's requests).
 # Findings land in build-fuzz/findings/<target>/; the corpus grows in
-# build-fuzz/corpus/<target>/ (seeded from fuzz/corpus/<target>/).
+# build-fuzz/corpus/<target>/ (seeded from fuzz/corpus/<target>/). Each run ends
+# with one summary line: target, seconds, executions, corpus size, findings.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-seconds="${1:-60}"
-shift || true
-targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(xlsx ods xls formula)
+all=(xlsx ods xls formula commands config formulas http)
 build="$root/build-fuzz"
+mode=run
+if [ "${1:-}" = merge ]; then
+  mode=merge
+  shift
+  seconds=0
+else
+  seconds="${1:-60}"
+  shift || true
+fi
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
+parallel="${FUZZ_PARALLEL:-1}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKESTRUNE_FUZZ=ON -DKESTRUNE_BUILD_DESKTOP=OFF -DKESTRUNE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
+nice -n 19 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
-for t in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$t" "$build/findings/$t"
-  rm -f "$build/findings/$t/fuzz-0.log"
-  echo "== fuzz_$t for ${seconds}s"
+# Workbooks are larger than anything typed or sent as JSON.
+max_len() {
+  case "$1" in
+    xlsx | ods | xls | formula) echo 262144 ;;
+    *) echo 65536 ;;
+  esac
+}
+
+dict_args() {
+  local dict="$root/fuzz/dict/$1.dict"
+  [ -f "$dict" ] && echo "-dict=$dict"
+  return 0
+}
+
+if [ "$mode" = merge ]; then
+  for t in "${targets[@]}"; do
+    # Adds to the committed corpus only the grown inputs that reach new code.
+    "$build/fuzz/fuzz_$t" -merge=1 -rss_limit_mb=2048 -max_len="$(max_len "$t")" \
+      $(dict_args "$t") "$root/fuzz/corpus/$t" "$build/corpus/$t" 2>&1 | grep -E "MERGE-OUTER: [0-9]+ new files" || true
+    echo "fuzz/corpus/$t: $(ls "$root/fuzz/corpus/$t" | wc -l) files"
+  done
+  exit 0
+fi
+
+run_one() {
+  local t="$1"
+  local dir="$build/findings/$t"
+  mkdir -p "$build/corpus/$t" "$dir"
+  rm -f "$dir/fuzz-0.log"
+  touch "$dir/.started"
+  local start=$SECONDS
   # With -jobs the run's output goes to fuzz-0.log in the working folder.
-  (cd "$build/findings/$t" && nice -n 19 "$build/fuzz/fuzz_$t" -jobs=1 -workers=1 \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=262144 -timeout=60 \
-    -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
+  (cd "$dir" && nice -n 19 "$build/fuzz/fuzz_$t" -jobs=1 -workers=1 \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -max_len="$(max_len "$t")" -timeout=60 \
+    $(dict_args "$t") -print_final_stats=1 -artifact_prefix="$dir/" \
     "$build/corpus/$t" "$root/fuzz/corpus/$t" >/dev/null 2>&1 || true)
-  log="$build/findings/$t/fuzz-0.log"
-  grep -E "^#[0-9]+ +(INITED|DONE)|^stat::|ERROR|SUMMARY" "$log" || tail -5 "$log"
-  ls "$build/findings/$t" | grep -v '^fuzz-0.log$' || echo "no findings"
+  local log="$dir/fuzz-0.log"
+  local execs findings corpus
+  execs=$(grep -E "^stat::number_of_executed_units" "$log" | awk '{print $2}' | tail -1)
+  # Findings of this run only: earlier ones stay until they are dealt with.
+  findings=$(find "$dir" -maxdepth 1 -type f -newer "$dir/.started" ! -name 'fuzz-0.log' | wc -l)
+  corpus=$(ls "$build/corpus/$t" | wc -l)
+  local report
+  report=$(
+    echo "== fuzz_$t"
+    grep -E "^#[0-9]+ +(INITED|DONE)|ERROR|SUMMARY" "$log" || tail -5 "$log"
+    find "$dir" -maxdepth 1 -type f -newer "$dir/.started" ! -name 'fuzz-0.log' -printf '  finding: %f\n'
+    echo "summary: $t seconds=$((SECONDS - start)) execs=${execs:-?} corpus=$corpus findings=$findings"
+  )
+  echo "$report"
+}
+
+running=0
+for t in "${targets[@]}"; do
+  if [ "$parallel" -gt 1 ]; then
+    run_one "$t" &
+    running=$((running + 1))
+    if [ "$running" -ge "$parallel" ]; then
+      wait -n
+      running=$((running - 1))
+    fi
+  else
+    run_one "$t"
+  fi
 done
+wait

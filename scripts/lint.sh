@@ -22,8 +22,9 @@ echo "clang-tidy"
 if [ ! -f build/compile_commands.json ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_BUILD_DESKTOP=ON >/dev/null
 fi
-# Translation units this build compiles (the macOS file and the fuzz targets
-# are not built here); headers are checked through them (HeaderFilterRegex).
+# Translation units this build compiles (the macOS file is not built here;
+# the fuzz targets are, as the programs that replay their corpus); headers
+# are checked through them (HeaderFilterRegex).
 # Test sources are left out: GoogleTest's macros make each of them cost as much
 # as ten product files, and what the checks look for matters in shipped code.
 mapfile -t units < <(

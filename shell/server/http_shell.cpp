@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "assets.hpp"
 #include "invoke.hpp"
@@ -276,7 +277,8 @@ std::string local_redirect_target(std::string_view path) {
   return "/" + std::string(rest);
 }
 
-void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& options) {
+void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& options,
+                    CommandRunner run) {
   // A backstop for bodies without a stated length; each command's own limit
   // is checked from Content-Length before any of the body is read.
   server.set_payload_max_length(kMaxRawBodyHint);
@@ -339,8 +341,8 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
   });
 
   server.Post(R"(/invoke/([A-Za-z0-9_]+))",
-              [&state](const httplib::Request& req, httplib::Response& res) {
-                answer(res, invoke_command(state, req.matches[1].str(), req.body));
+              [&state, run = std::move(run)](const httplib::Request& req, httplib::Response& res) {
+                answer(res, run(state, req.matches[1].str(), req.body));
               });
   server.Post(R"(/invoke/.*)", [](const httplib::Request& req, httplib::Response& res) {
     answer(res, error_answer(404, "ไม่รู้จักคำสั่ง: " + req.path.substr(kInvokePrefix.size())));

@@ -7,8 +7,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "invoke.hpp"
 
 namespace kestrune {
 
@@ -46,9 +49,15 @@ class GuardedServer : public httplib::Server {
   RequestLimits limits_;
 };
 
+// What POST /invoke/<command> does once the guards have let it through. The
+// server runs invoke_command; a harness may run the command in a sandbox.
+using CommandRunner =
+    std::function<InvokeAnswer(AppState& state, std::string_view command, std::string_view body)>;
+
 // Installs the guards and the routes: GET / and assets, GET /platform/info,
 // GET /platform/unreadable-files, POST /invoke/<command>.
-void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& options);
+void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& options,
+                    CommandRunner run = invoke_command);
 
 // Whether a Host header names this server (127.0.0.1 or localhost on its port).
 bool host_allowed(std::string_view host, int port);
