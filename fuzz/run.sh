@@ -5,8 +5,8 @@
 #   bash fuzz/run.sh 600                   every target for 10 minutes, one after another
 #   bash fuzz/run.sh 60 xls formula        only those targets
 #   FUZZ_PARALLEL=2 bash fuzz/run.sh 600   two targets at a time (the machine has two cores)
-#   bash fuzz/run.sh merge commands        folds the grown corpus into fuzz/corpus/commands
-#                                          (only inputs that reach something new are added)
+#   bash fuzz/run.sh merge commands        adds to fuzz/corpus/commands the few grown inputs
+#                                          (FUZZ_PICK, default 25) that reach the most new code
 # Targets: xlsx ods xls formula (workbook readers), commands (every catalogue
 # command's arguments), config (config.json), formulas (prize-formulas.json),
 # http (the loopback server's requests).
@@ -50,9 +50,16 @@ dict_args() {
 
 if [ "$mode" = merge ]; then
   for t in "${targets[@]}"; do
-    # Adds to the committed corpus only the grown inputs that reach new code.
-    "$build/fuzz/fuzz_$t" -merge=1 -rss_limit_mb=2048 -max_len="$(max_len "$t")" \
-      $(dict_args "$t") "$root/fuzz/corpus/$t" "$build/corpus/$t" 2>&1 | grep -E "MERGE-OUTER: [0-9]+ new files" || true
+    # The merge records which edges each input reaches; a greedy cover over
+    # them keeps the committed corpus to a few dozen files.
+    control="$build/merge-$t.control"
+    rm -rf "$build/merge-$t" "$control"
+    mkdir -p "$build/merge-$t"
+    nice -n 19 "$build/fuzz/fuzz_$t" -merge=1 -use_counters=0 -rss_limit_mb=2048 \
+      -max_len="$(max_len "$t")" -merge_control_file="$control" \
+      "$build/merge-$t" "$root/fuzz/corpus/$t" "$build/corpus/$t" >/dev/null 2>&1 || true
+    python3 "$root/fuzz/pick_corpus.py" "$control" "${FUZZ_PICK:-25}" "$root/fuzz/corpus/$t" |
+      while read -r f; do cp "$f" "$root/fuzz/corpus/$t/"; done
     echo "fuzz/corpus/$t: $(ls "$root/fuzz/corpus/$t" | wc -l) files"
   done
   exit 0
