@@ -269,9 +269,9 @@ std::string comparable(const std::string& text) {
   return out;
 }
 
-// The text of a PDF, read with pdftotext (poppler-utils), made comparable.
-std::string pdf_text(const fs::path& file) {
-  std::string command = "pdftotext '" + file.string() + "' - 2>/dev/null";
+// What pdftotext (poppler-utils) prints for a PDF, with the given options.
+std::string pdftotext(const fs::path& file, const std::string& options) {
+  std::string command = "pdftotext " + options + " '" + file.string() + "' - 2>/dev/null";
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -279,7 +279,22 @@ std::string pdf_text(const fs::path& file) {
       out.append(buffer, n);
     ::pclose(pipe);
   }
-  return comparable(out);
+  return out;
+}
+
+// The text of a PDF, made comparable.
+std::string pdf_text(const fs::path& file) { return comparable(pdftotext(file, "")); }
+
+// The top edges, in millimetres from the top of the first page, of the words
+// of the first page that read exactly `word`.
+std::vector<double> word_tops(const fs::path& file, const std::string& word) {
+  std::string boxes = pdftotext(file, "-bbox -f 1 -l 1");
+  static const std::regex box(R"re(<word xMin="[-\d.]+" yMin="([-\d.]+)"[^>]*>([^<]*)</word>)re");
+  std::vector<double> out;
+  for (std::sregex_iterator it(boxes.begin(), boxes.end(), box), end; it != end; ++it) {
+    if ((*it)[2] == word) out.push_back(std::stod((*it)[1]) * 25.4 / 72);
+  }
+  return out;
 }
 
 // The desktop prints the screen's sheets through its own print path, on the
@@ -421,6 +436,12 @@ TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
   auto page_break = signin_text.find('\f', men);
   EXPECT_LT(page_break, women);
   EXPECT_NE(signin_text.find(comparable("สมหญิงสวยงาม"), women), std::string::npos);
+
+  // At its true size: the men's two rows, 9 mm each, are 9 mm apart on paper
+  // (the web view would otherwise stretch the sheet by a fifteenth).
+  auto provinces = word_tops(signin, "ตาก");
+  ASSERT_EQ(provinces.size(), 2u) << pdftotext(signin, "-bbox -f 1 -l 1");
+  EXPECT_NEAR(provinces[1] - provinces[0], 9.0, 0.15);
 }
 
 }  // namespace

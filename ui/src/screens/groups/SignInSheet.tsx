@@ -6,7 +6,16 @@ import { PrintHeader, type ExportTournament } from '../../export';
 import type { SignInBlock } from './groupsPrint';
 import { PRINT_TEXT } from './strings';
 
-export const SIGN_IN_PAGE_RULE = '@page { size: A4 portrait; margin: 12mm 10mm; }';
+const MARGIN = { topBottom: 12, sides: 10 };
+export const SIGN_IN_PAGE_RULE = `@page { size: A4 portrait; margin: ${MARGIN.topBottom}mm ${MARGIN.sides}mm; }`;
+
+/**
+ * The sheet is exactly as wide as the page between its margins. A web view
+ * that lays a narrower document out at a width of its own and stretches it
+ * to the paper (the desktop one does, by a fifteenth) then prints it at its
+ * true size, as it prints the score sheets.
+ */
+const SHEET_WIDTH = `${210 - 2 * MARGIN.sides}mm`;
 
 function NameWords({ name }: { name: string }) {
   // Each word stays whole; a long name breaks only between words.
@@ -32,7 +41,7 @@ export function SignInSheet({
 }) {
   const c = PRINT_TEXT.columns;
   return (
-    <div className="signin-sheet">
+    <div className="signin-sheet" style={{ width: SHEET_WIDTH }}>
       <style>{SIGN_IN_PAGE_RULE}</style>
       {blocks.map((block, b) => (
         <section key={b} className={'signin-block' + (b > 0 ? ' signin-new-page' : '')}>
