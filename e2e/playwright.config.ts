@@ -8,8 +8,10 @@ export default defineConfig({
   testMatch: '**/*.e2e.ts',
   workers: 2,
   fullyParallel: true,
-  timeout: 60_000,
-  expect: { timeout: 10_000 },
+  // Generous limits: the tests check behaviour, never speed, and shared CI
+  // machines under load can take several times longer than a quiet one.
+  timeout: 150_000,
+  expect: { timeout: 20_000 },
   retries: 0,
   reporter: [['list']],
   outputDir: './test-results',
