@@ -86,7 +86,7 @@ run_one() {
   local report
   report=$(
     echo "== fuzz_$t"
-    grep -E "^#[0-9]+ +(INITED|DONE)|ERROR|SUMMARY" "$log" || tail -5 "$log"
+    grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|ERROR|SUMMARY" "$log" || tail -5 "$log"
     find "$dir" -maxdepth 1 -type f -newer "$dir/.started" ! -name 'fuzz-0.log' -printf '  finding: %f\n'
     echo "summary: $t seconds=$((SECONDS - start)) execs=${execs:-?} corpus=$corpus findings=$findings"
   )
