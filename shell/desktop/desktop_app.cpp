@@ -5,6 +5,7 @@
 
 #include "assets.hpp"
 #include "invoke.hpp"
+#include "live_page.hpp"
 #include "product.hpp"
 #include "routes.hpp"
 #include "util/text.hpp"
@@ -34,6 +35,7 @@ SchemeResponse error_response(int status, std::string_view message) {
 std::size_t max_request_body_for(std::string_view path) {
   constexpr std::string_view kInvoke = "/invoke/";
   if (path.starts_with(kInvoke)) return max_request_body(path.substr(kInvoke.size()));
+  if (path.starts_with("/platform/live/")) return live::kMaxLiveBody;
   return kMaxJsonBody;
 }
 
@@ -50,11 +52,13 @@ WindowOptions main_window_options() {
 }
 
 DesktopApp::DesktopApp(AppState& state, Backend& backend, WorkerPool& pool)
-    : state_(state), backend_(backend), pool_(pool) {
+    : state_(state), backend_(backend), pool_(pool), live_(std::make_unique<live::LivePage>()) {
   backend_.on_request(
       [this](SchemeRequest request, Reply reply) { handle(std::move(request), std::move(reply)); });
   backend_.on_window_closed([this](const std::string& label) { window_closed(label); });
 }
+
+DesktopApp::~DesktopApp() = default;
 
 std::optional<std::string> DesktopApp::open_main_window() {
   return backend_.open_window(main_window_options());
@@ -85,6 +89,8 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
       return reply(json_response(200, unreadable_files_json(state_)));
     case RouteKind::invoke:
       return invoke(route.command, std::move(request.body), std::move(reply));
+    case RouteKind::live:
+      return live(route.command, std::move(request.body), std::move(reply));
     case RouteKind::not_found:
       return reply(error_response(404, "ไม่พบสิ่งที่ขอ"));
     case RouteKind::wrong_method:
@@ -172,6 +178,24 @@ void DesktopApp::invoke(const std::string& command, std::string body, Reply repl
       answer = error_answer(500, e.what());
     } catch (...) {
       answer = error_answer(500, "คำสั่ง " + command + " ล้มเหลวโดยไม่ทราบสาเหตุ");
+    }
+    backend.post([reply = std::move(reply), answer = std::move(answer)]() mutable {
+      reply(json_response(answer.status, std::move(answer.body)));
+    });
+  };
+  if (!pool_.submit(std::move(task))) reply(error_response(503, "โปรแกรมกำลังปิด"));
+}
+
+void DesktopApp::live(const std::string& action, std::string body, Reply reply) {
+  // Opening and closing a port may wait a moment (closing lets a request in
+  // flight finish), so it runs beside the commands, never on the main loop.
+  auto task = [&page = *live_, &backend = backend_, action, body = std::move(body),
+               reply]() mutable {
+    InvokeAnswer answer{500, ""};
+    try {
+      answer = live::live_route(page, action, body);
+    } catch (const std::exception& e) {
+      answer = error_answer(500, e.what());
     }
     backend.post([reply = std::move(reply), answer = std::move(answer)]() mutable {
       reply(json_response(answer.status, std::move(answer.body)));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,10 @@
 
 namespace kestrune {
 struct AppState;
+namespace live {
+class LivePage;
 }
+}  // namespace kestrune
 
 namespace kestrune::desktop {
 
@@ -26,6 +30,10 @@ class DesktopApp {
  public:
   // Registers itself with the backend; state, backend and pool must outlive it.
   DesktopApp(AppState& state, Backend& backend, WorkerPool& pool);
+  // Closes the phones' live ranking port, if it is open.
+  ~DesktopApp();
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
 
   // Opens the window "main" with the interface; error text when it cannot.
   std::optional<std::string> open_main_window();
@@ -39,11 +47,15 @@ class DesktopApp {
 
  private:
   void invoke(const std::string& command, std::string body, Reply reply);
+  void live(const std::string& action, std::string body, Reply reply);
   void ask_for_files(const FileDialogOptions& options, const std::string& window, Reply reply);
 
   AppState& state_;
   Backend& backend_;
   WorkerPool& pool_;
+  // The phones' live ranking: off until the interface switches it on, and
+  // gone with the application.
+  std::unique_ptr<live::LivePage> live_;
 };
 
 // The main window's options: "main", "Kestrune", 1280 x 800, at least 800 x 600.

@@ -1,6 +1,7 @@
 #include "desktop_app.hpp"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <condition_variable>
 #include <map>
@@ -252,6 +253,26 @@ TEST_F(DesktopAppTest, WrongMethodsAndUnknownServices) {
   SchemeResponse bad = ask("POST", "/platform/window/find", "[1]");
   EXPECT_EQ(bad.status, 400);
   EXPECT_EQ(json_of(bad), "ข้อมูลที่ส่งมาต้องเป็น JSON object");
+}
+
+TEST_F(DesktopAppTest, TheLiveRankingPortOpensWhenAskedAndClosesWithTheApplication) {
+  EXPECT_EQ(json_of(ask("POST", "/platform/live/status", "{}"))["on"], false);
+  EXPECT_EQ(ask("GET", "/platform/live/status").status, 405);
+  EXPECT_EQ(ask("POST", "/platform/live/everything", "{}").status, 404);
+
+  Json on = json_of(ask("POST", "/platform/live/start", "{}"));
+  ASSERT_EQ(on["on"], true) << on.dump();
+  std::string url = on["urls"][0].get<std::string>();
+  int port = std::stoi(url.substr(url.rfind(':') + 1));
+  httplib::Client phone("127.0.0.1", port);
+  phone.set_connection_timeout(3);
+  auto waiting = phone.Get("/live.json");
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(waiting->body, R"({"state":"waiting"})");
+
+  // The application quits: the port goes with it.
+  app_.reset();
+  EXPECT_FALSE(phone.Get("/live.json"));
 }
 
 TEST_F(DesktopAppTest, OpensADisplayWindowOncePerLabel) {

@@ -12,6 +12,7 @@ namespace kestrune::desktop {
 namespace {
 
 constexpr std::string_view kInvokePrefix = "/invoke/";
+constexpr std::string_view kLivePrefix = "/platform/live/";
 
 // Limits that keep a window on some screen and usable; larger or smaller
 // values are pulled in rather than refused.
@@ -97,6 +98,10 @@ Route route_for(std::string_view method, std::string_view path) {
     if (method != "POST") return {RouteKind::wrong_method, {}};
     // Any name is handed on: the core refuses an unknown one in its own words.
     return {RouteKind::invoke, std::string(name)};
+  }
+  if (path.starts_with(kLivePrefix)) {
+    if (method != "POST") return {RouteKind::wrong_method, {}};
+    return {RouteKind::live, std::string(path.substr(kLivePrefix.size()))};
   }
   if (path == "/platform/info") return only("GET", RouteKind::platform_info);
   if (path == "/platform/unreadable-files") return only("GET", RouteKind::unreadable_files);

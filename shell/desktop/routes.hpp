@@ -26,13 +26,14 @@ enum class RouteKind {
   window_fullscreen,     // POST /platform/window/fullscreen
   window_is_fullscreen,  // POST /platform/window/is-fullscreen
   event_emit,            // POST /platform/event/emit
+  live,                  // POST /platform/live/<action>: the phones' live ranking
   not_found,
   wrong_method,
 };
 
 struct Route {
   RouteKind kind = RouteKind::not_found;
-  std::string command;  // for invoke
+  std::string command;  // for invoke; the action for live
 };
 
 Route route_for(std::string_view method, std::string_view path);

@@ -31,6 +31,8 @@ TEST(RouteFor, NamesEachServiceAndItsMethod) {
       {"POST", "/platform/window/fullscreen", RouteKind::window_fullscreen},
       {"POST", "/platform/window/is-fullscreen", RouteKind::window_is_fullscreen},
       {"POST", "/platform/event/emit", RouteKind::event_emit},
+      {"POST", "/platform/live/start", RouteKind::live},
+      {"GET", "/platform/live/status", RouteKind::wrong_method},
       {"POST", "/platform/unknown", RouteKind::not_found},
       {"GET", "/platform", RouteKind::not_found},
       {"POST", "/invoke", RouteKind::not_found},

@@ -1,165 +1,20 @@
 #include "http_shell.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sodium.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "assets.hpp"
 #include "invoke.hpp"
+#include "live_page.hpp"
 
 namespace kestrune {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// ---- Reading requests under deadlines ----
-
-// Waits until fd is ready for `events` or the time is up; true when ready.
-bool wait_for(int fd, short events, std::chrono::milliseconds timeout) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, timeout.count())));
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0;
-  }
-}
-
-// One connection's socket as httplib reads and writes it, with the deadlines
-// of the request being read: the headers must be in within limits.headers of
-// the request's start and fit in limits.header_bytes, the whole request
-// within limits.request.
-class DeadlineStream final : public httplib::Stream {
- public:
-  DeadlineStream(int sock, const RequestLimits& limits) : sock_(sock), limits_(limits) {}
-
-  void begin_request() {
-    started_ = Clock::now();
-    in_headers_ = true;
-    header_bytes_ = 0;
-    close_after_ = false;
-  }
-  void headers_read() { in_headers_ = false; }
-  void close_after_answer() { close_after_ = true; }
-  bool must_close() const { return close_after_; }
-
-  bool is_readable() const override {
-    return buffered() > 0 || wait_for(sock_, POLLIN, remaining());
-  }
-  bool is_writable() const override { return wait_for(sock_, POLLOUT, kWriteTimeout); }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (size == 0) return 0;
-    if (buffered() == 0) {
-      auto left = remaining();
-      if (left.count() <= 0 || !wait_for(sock_, POLLIN, left)) return -1;
-      ssize_t n;
-      do {
-        n = ::recv(sock_, buf_.data(), buf_.size(), 0);
-      } while (n < 0 && errno == EINTR);
-      if (n <= 0) return n;
-      off_ = 0;
-      len_ = static_cast<size_t>(n);
-    }
-    size_t n = std::min(size, buffered());
-    if (in_headers_) {
-      header_bytes_ += n;
-      if (header_bytes_ > limits_.header_bytes) return -1;
-    }
-    std::memcpy(ptr, buf_.data() + off_, n);
-    off_ += n;
-    return static_cast<ssize_t>(n);
-  }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
-    ssize_t n;
-    do {
-      n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n;
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    address_of(true, ip, port);
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    address_of(false, ip, port);
-  }
-  socket_t socket() const override { return sock_; }
-
- private:
-  static constexpr std::chrono::milliseconds kWriteTimeout{5000};
-
-  size_t buffered() const { return len_ - off_; }
-
-  std::chrono::milliseconds remaining() const {
-    auto limit = in_headers_ ? limits_.headers : limits_.request;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(started_ + limit - Clock::now());
-  }
-
-  void address_of(bool peer, std::string& ip, int& port) const {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    auto* sa = reinterpret_cast<sockaddr*>(&addr);
-    if ((peer ? ::getpeername(sock_, sa, &len) : ::getsockname(sock_, sa, &len)) != 0) return;
-    char text[INET6_ADDRSTRLEN] = {};
-    if (addr.ss_family == AF_INET) {
-      auto* in = reinterpret_cast<sockaddr_in*>(&addr);
-      ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-      port = ntohs(in->sin_port);
-    } else if (addr.ss_family == AF_INET6) {
-      auto* in6 = reinterpret_cast<sockaddr_in6*>(&addr);
-      ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-      port = ntohs(in6->sin6_port);
-    }
-    ip = text;
-  }
-
-  int sock_;
-  RequestLimits limits_;
-  Clock::time_point started_ = Clock::now();
-  bool in_headers_ = true;
-  size_t header_bytes_ = 0;
-  bool close_after_ = false;
-  std::array<char, 4096> buf_{};
-  size_t off_ = 0;
-  size_t len_ = 0;
-};
-
-// The stream of the request this worker thread is reading, for the routes.
-thread_local DeadlineStream* current_stream = nullptr;
-
-// After answering a request whose body was never read: stop sending, then
-// read and drop what the client still sends for a moment, so that closing
-// does not reset the connection before the client has read the answer.
-void drain_and_close(int sock) {
-  ::shutdown(sock, SHUT_WR);
-  constexpr auto kDrainTime = std::chrono::seconds(2);
-  constexpr size_t kDrainBytes = 128u << 20;
-  auto until = Clock::now() + kDrainTime;
-  std::array<char, 16384> sink{};
-  size_t drained = 0;
-  while (drained < kDrainBytes) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (left.count() <= 0 || !wait_for(sock, POLLIN, left)) break;
-    ssize_t n = ::recv(sock, sink.data(), sink.size(), 0);
-    if (n <= 0) break;
-    drained += static_cast<size_t>(n);
-  }
-  ::close(sock);
-}
 
 // ---- The guards ----
 
@@ -196,43 +51,9 @@ std::string_view trimmed(std::string_view s) {
 }
 
 constexpr std::string_view kInvokePrefix = "/invoke/";
+constexpr std::string_view kLivePrefix = "/platform/live/";
 
 }  // namespace
-
-void GuardedServer::headers_read() {
-  if (current_stream) current_stream->headers_read();
-}
-
-void GuardedServer::close_after_answer() {
-  if (current_stream) current_stream->close_after_answer();
-}
-
-bool GuardedServer::process_and_close_socket(socket_t sock) {
-  DeadlineStream strm(sock, limits_);
-  bool ret = false;
-  bool drain = false;
-  const auto idle = std::chrono::seconds(keep_alive_timeout_sec_);
-  for (size_t count = keep_alive_max_count_;
-       svr_sock_ != INVALID_SOCKET && count > 0 && wait_for(sock, POLLIN, idle); --count) {
-    strm.begin_request();
-    current_stream = &strm;
-    bool connection_closed = false;
-    ret = process_request(strm, count == 1, connection_closed, nullptr);
-    current_stream = nullptr;
-    if (strm.must_close()) {
-      drain = true;
-      break;
-    }
-    if (!ret || connection_closed) break;
-  }
-  if (drain) {
-    drain_and_close(sock);
-  } else {
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-  }
-  return ret;
-}
 
 bool host_allowed(std::string_view host, int port) {
   std::string p = ":" + std::to_string(port);
@@ -316,12 +137,13 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
                      options.token))
       return refuse(res, 403, "กรุณาเปิดโปรแกรมจากที่อยู่ที่ kestrune-server พิมพ์ไว้ (มีรหัสเข้าใช้)");
 
-    if (req.method == "POST" && req.path.starts_with(kInvokePrefix)) {
-      std::string command = req.path.substr(kInvokePrefix.size());
+    const bool live_route = req.path.starts_with(kLivePrefix);
+    if (req.method == "POST" && (req.path.starts_with(kInvokePrefix) || live_route)) {
+      std::string command = live_route ? "" : req.path.substr(kInvokePrefix.size());
       // JSON only: a form or a no-cors fetch of another page can only send
       // text/plain, form or multipart bodies.
       const char* wanted =
-          takes_raw_body(command) ? "application/octet-stream" : "application/json";
+          !live_route && takes_raw_body(command) ? "application/octet-stream" : "application/json";
       if (!content_type_is(req.get_header_value("Content-Type"), wanted))
         return refuse(res, 415, std::string("ข้อมูลที่ส่งมาต้องเป็น ") + wanted);
       if (req.has_header("Transfer-Encoding"))
@@ -331,8 +153,8 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
         char* end = nullptr;
         errno = 0;
         unsigned long long n = std::strtoull(length.c_str(), &end, 10);
-        if (errno != 0 || *end != '\0' || n > max_request_body(command))
-          return refuse(res, 413, "ข้อมูลที่ส่งมาใหญ่เกินไป");
+        size_t most = live_route ? live::kMaxLiveBody : max_request_body(command);
+        if (errno != 0 || *end != '\0' || n > most) return refuse(res, 413, "ข้อมูลที่ส่งมาใหญ่เกินไป");
       }
     } else if (req.method != "GET" && req.method != "HEAD") {
       return refuse(res, 405, "ใช้ " + req.method + " กับ " + req.path + " ไม่ได้");
@@ -346,6 +168,13 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
               });
   server.Post(R"(/invoke/.*)", [](const httplib::Request& req, httplib::Response& res) {
     answer(res, error_answer(404, "ไม่รู้จักคำสั่ง: " + req.path.substr(kInvokePrefix.size())));
+  });
+
+  // The live ranking for phones: switched and fed by this page, served on a port of its own.
+  server.Post(R"(/platform/live/([a-z]+))", [&options](const httplib::Request& req,
+                                                       httplib::Response& res) {
+    answer(res, options.live ? live::live_route(*options.live, req.matches[1].str(), req.body)
+                             : error_answer(404, "ไม่พบสิ่งที่ขอ"));
   });
 
   server.Get("/platform/info", [](const httplib::Request&, httplib::Response& res) {

@@ -5,48 +5,25 @@
 
 #include <httplib.h>
 
-#include <chrono>
-#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "guarded_server.hpp"
 #include "invoke.hpp"
 
 namespace kestrune {
 
 struct AppState;
 
+namespace live {
+class LivePage;
+}
+
 struct HttpShellOptions {
-  std::string token;  // the secret the start-up address carries
-  int port = 0;       // filled in once bound
-};
-
-// How long one request may take to arrive. A browser on the same machine
-// sends its headers at once; a connection that trickles them would otherwise
-// hold a worker for as long as it likes.
-struct RequestLimits {
-  std::chrono::milliseconds headers{5000};   // from the first byte to the end of the headers
-  std::chrono::milliseconds request{60000};  // the whole request, body included
-  std::size_t header_bytes = 64u << 10;      // request line and headers together
-};
-
-// httplib's server with the requests read under RequestLimits: each request
-// gets its deadlines, and a connection whose request was refused before its
-// body was read is closed after the answer (the rest of the body is drained
-// briefly first, so the client still reads the answer).
-class GuardedServer : public httplib::Server {
- public:
-  explicit GuardedServer(RequestLimits limits = {}) : limits_(limits) {}
-
-  // Called by the routes: the headers are in, the body is next.
-  static void headers_read();
-  // Called by the routes when they answer without reading the body.
-  static void close_after_answer();
-
- private:
-  bool process_and_close_socket(socket_t sock) override;
-  RequestLimits limits_;
+  std::string token;               // the secret the start-up address carries
+  int port = 0;                    // filled in once bound
+  live::LivePage* live = nullptr;  // the phones' live ranking, switched from the page
 };
 
 // What POST /invoke/<command> does once the guards have let it through. The
@@ -55,7 +32,8 @@ using CommandRunner =
     std::function<InvokeAnswer(AppState& state, std::string_view command, std::string_view body)>;
 
 // Installs the guards and the routes: GET / and assets, GET /platform/info,
-// GET /platform/unreadable-files, POST /invoke/<command>.
+// GET /platform/unreadable-files, POST /invoke/<command>, and, when
+// options.live is set, POST /platform/live/<action>.
 void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& options,
                     CommandRunner run = invoke_command);
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "http_shell.hpp"
+#include "live_page.hpp"
 #include "setup.hpp"
 #include "storage/paths.hpp"
 
@@ -82,8 +83,11 @@ int main(int argc, char** argv) {
 
   kestrune::GuardedServer server;
   server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+  // Off until the page switches it on; closed again when the server stops.
+  kestrune::live::LivePage live;
   kestrune::HttpShellOptions options;
   options.token = random_token();
+  options.live = &live;
   kestrune::install_routes(server, **state, options);
 
   if (port == 0) {

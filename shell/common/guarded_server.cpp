@@ -1,0 +1,284 @@
+#include "guarded_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace kestrune {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---- Reading requests under deadlines ----
+
+// Waits until fd is ready for `events` or the time is up; true when ready.
+bool wait_for(int fd, short events, std::chrono::milliseconds timeout) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, timeout.count())));
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0;
+  }
+}
+
+// One connection's socket as httplib reads and writes it, with the deadlines
+// of the request being read: the headers must be in within limits.headers of
+// the request's start and fit in limits.header_bytes, the whole request
+// within limits.request.
+class DeadlineStream final : public httplib::Stream {
+ public:
+  DeadlineStream(int sock, const RequestLimits& limits) : sock_(sock), limits_(limits) {}
+
+  void begin_request() {
+    started_ = Clock::now();
+    in_headers_ = true;
+    header_bytes_ = 0;
+    close_after_ = false;
+  }
+  void headers_read() { in_headers_ = false; }
+  void close_after_answer() { close_after_ = true; }
+  bool must_close() const { return close_after_; }
+
+  bool is_readable() const override {
+    return buffered() > 0 || wait_for(sock_, POLLIN, remaining());
+  }
+  bool is_writable() const override { return wait_for(sock_, POLLOUT, kWriteTimeout); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (size == 0) return 0;
+    if (buffered() == 0) {
+      auto left = remaining();
+      if (left.count() <= 0 || !wait_for(sock_, POLLIN, left)) return -1;
+      ssize_t n;
+      do {
+        n = ::recv(sock_, buf_.data(), buf_.size(), 0);
+      } while (n < 0 && errno == EINTR);
+      if (n <= 0) return n;
+      off_ = 0;
+      len_ = static_cast<size_t>(n);
+    }
+    size_t n = std::min(size, buffered());
+    if (in_headers_) {
+      header_bytes_ += n;
+      if (header_bytes_ > limits_.header_bytes) return -1;
+    }
+    std::memcpy(ptr, buf_.data() + off_, n);
+    off_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    ssize_t n;
+    do {
+      n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    address_of(true, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    address_of(false, ip, port);
+  }
+  socket_t socket() const override { return sock_; }
+
+ private:
+  static constexpr std::chrono::milliseconds kWriteTimeout{5000};
+
+  size_t buffered() const { return len_ - off_; }
+
+  std::chrono::milliseconds remaining() const {
+    auto limit = in_headers_ ? limits_.headers : limits_.request;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(started_ + limit - Clock::now());
+  }
+
+  void address_of(bool peer, std::string& ip, int& port) const {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    auto* sa = reinterpret_cast<sockaddr*>(&addr);
+    if ((peer ? ::getpeername(sock_, sa, &len) : ::getsockname(sock_, sa, &len)) != 0) return;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+      auto* in = reinterpret_cast<sockaddr_in*>(&addr);
+      ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+      port = ntohs(in->sin_port);
+    } else if (addr.ss_family == AF_INET6) {
+      auto* in6 = reinterpret_cast<sockaddr_in6*>(&addr);
+      ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+      port = ntohs(in6->sin6_port);
+    }
+    ip = text;
+  }
+
+  int sock_;
+  RequestLimits limits_;
+  Clock::time_point started_ = Clock::now();
+  bool in_headers_ = true;
+  size_t header_bytes_ = 0;
+  bool close_after_ = false;
+  std::array<char, 4096> buf_{};
+  size_t off_ = 0;
+  size_t len_ = 0;
+};
+
+// The stream of the request this worker thread is reading, for the routes.
+thread_local DeadlineStream* current_stream = nullptr;
+
+// After answering a request whose body was never read: stop sending, then
+// read and drop what the client still sends for a moment, so that closing
+// does not reset the connection before the client has read the answer.
+void drain_and_close(int sock) {
+  ::shutdown(sock, SHUT_WR);
+  constexpr auto kDrainTime = std::chrono::seconds(2);
+  constexpr size_t kDrainBytes = 128u << 20;
+  auto until = Clock::now() + kDrainTime;
+  std::array<char, 16384> sink{};
+  size_t drained = 0;
+  while (drained < kDrainBytes) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    if (left.count() <= 0 || !wait_for(sock, POLLIN, left)) break;
+    ssize_t n = ::recv(sock, sink.data(), sink.size(), 0);
+    if (n <= 0) break;
+    drained += static_cast<size_t>(n);
+  }
+  ::close(sock);
+}
+
+// ---- Bounded connections ----
+
+// Set while the accepting thread turns a connection away itself.
+thread_local bool turning_away = false;
+
+// httplib's thread pool with a bound on the connections that wait: beyond it
+// the accepting thread runs the connection's task itself, which (seeing
+// turning_away) answers 503 without reading and closes at once.
+class BoundedQueue final : public httplib::TaskQueue {
+ public:
+  BoundedQueue(std::size_t workers, std::size_t waiting) : waiting_(waiting) {
+    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+  }
+  BoundedQueue(const BoundedQueue&) = delete;
+  BoundedQueue& operator=(const BoundedQueue&) = delete;
+  ~BoundedQueue() override = default;
+
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (jobs_.size() < waiting_) {
+        jobs_.push_back(std::move(fn));
+        ready_.notify_one();
+        return;
+      }
+    }
+    turning_away = true;
+    fn();
+    turning_away = false;
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        fn = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      fn();
+    }
+  }
+
+  std::size_t waiting_;
+  std::vector<std::thread> threads_;
+  std::deque<std::function<void()>> jobs_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool stopping_ = false;
+};
+
+void turn_away(int sock) {
+  static constexpr std::string_view kBusy =
+      "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nRetry-After: 5\r\n"
+      "Connection: close\r\n\r\n";
+  // Never waits: a client that cannot take these few bytes at once gets nothing.
+  (void)::send(sock, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+}
+
+}  // namespace
+
+void GuardedServer::headers_read() {
+  if (current_stream) current_stream->headers_read();
+}
+
+void GuardedServer::close_after_answer() {
+  if (current_stream) current_stream->close_after_answer();
+}
+
+void GuardedServer::bound_connections(std::size_t workers, std::size_t waiting) {
+  new_task_queue = [workers, waiting] { return new BoundedQueue(workers, waiting); };
+}
+
+bool GuardedServer::process_and_close_socket(socket_t sock) {
+  if (turning_away) {
+    turn_away(sock);
+    return false;
+  }
+  DeadlineStream strm(sock, limits_);
+  bool ret = false;
+  bool drain = false;
+  const auto idle = std::chrono::seconds(keep_alive_timeout_sec_);
+  for (size_t count = keep_alive_max_count_;
+       svr_sock_ != INVALID_SOCKET && count > 0 && wait_for(sock, POLLIN, idle); --count) {
+    strm.begin_request();
+    current_stream = &strm;
+    bool connection_closed = false;
+    ret = process_request(strm, count == 1, connection_closed, nullptr);
+    current_stream = nullptr;
+    if (strm.must_close()) {
+      drain = true;
+      break;
+    }
+    if (!ret || connection_closed) break;
+  }
+  if (drain) {
+    drain_and_close(sock);
+  } else {
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+  }
+  return ret;
+}
+
+}  // namespace kestrune
