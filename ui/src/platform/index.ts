@@ -1,4 +1,5 @@
-export { invoke, errorText, CommandError, NETWORK_FAILURE } from './invoke';
+export { invoke, errorText, CommandError, NETWORK_FAILURE, onCommandDone } from './invoke';
+export { live, LIVE_OFF, type LiveStatus } from './live';
 export {
   platformInfo,
   unreadableTournamentFiles,

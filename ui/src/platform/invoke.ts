@@ -19,6 +19,28 @@ const UNREADABLE_ANSWER = 'คำตอบจากโปรแกรมหล�
 
 type FetchLike = (input: string, init?: RequestInit) => Promise<Response>;
 
+const doneListeners = new Set<(command: string) => void>();
+
+/**
+ * Calls listener with the name of every command that succeeded in this
+ * window (the live page uses it to pass a new score on without waiting for
+ * its next round); answers the function that stops listening.
+ */
+export function onCommandDone(listener: (command: string) => void): () => void {
+  doneListeners.add(listener);
+  return () => doneListeners.delete(listener);
+}
+
+function commandDone(command: string) {
+  for (const listener of doneListeners) {
+    try {
+      listener(command);
+    } catch {
+      // A listener's failure is its own; the command's caller still gets its answer.
+    }
+  }
+}
+
 /** The text to show for any failure: a command's message stays exactly as the core wrote it. */
 export function errorText(error: unknown): string {
   if (error instanceof Error) return error.message;
@@ -53,6 +75,7 @@ export function makeInvoke(fetchImpl: FetchLike) {
       throw new CommandError(NETWORK_FAILURE, command);
     }
     if (response.status !== 200) throw failureFromBody(command, response.status, body);
+    commandDone(command);
     if (body.trim() === '') return null as T;
     try {
       return JSON.parse(body) as T;

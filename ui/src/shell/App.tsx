@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { BrowserRouter } from 'react-router-dom';
+import { LivePublisher } from '../live/LivePublisher';
 import { invoke } from '../platform';
 import { isRankingDisplay } from '../screens/ranking-display/strings';
 import { RankingDisplayScreen } from '../screens/ranking-display/RankingDisplayScreen';
@@ -44,6 +45,7 @@ export function App() {
       ) : (
         <BrowserRouter>
           <AppRoutes configWarning={start.configWarning} />
+          <LivePublisher />
         </BrowserRouter>
       )}
     </TournamentProvider>

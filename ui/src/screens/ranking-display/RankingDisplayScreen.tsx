@@ -1,18 +1,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   errorText,
-  invoke,
   isOwnWindowFullscreen,
   listenAppEvent,
   setOwnWindowFullscreen,
 } from '../../platform';
-import {
-  usePersistedValue,
-  type Athlete,
-  type MatchResult,
-  type Team,
-  type Tournament,
-} from '../../rules';
+import { usePersistedValue } from '../../rules';
+import { LiveQr } from '../../live/LiveQr';
 import { DOWNLOAD_PAGE_URL } from '../../shell/strings';
 import {
   displayLayout,
@@ -27,8 +21,8 @@ import {
   type DisplayData,
   type DisplayRow,
   type DisplaySide,
-  type SponsorLike,
 } from './displayModel';
+import { loadDisplayData } from './displayData';
 import { paramsFromMessage, paramsFromQuery, type DisplayParams } from './displayParams';
 import { QrCode } from './QrCode';
 import { ScrollingRows, Ticker } from './Scrolling';
@@ -41,28 +35,6 @@ import {
   TICKER_SPEED,
 } from './strings';
 import './display.css';
-
-const list = <T,>(value: T[] | null | undefined): T[] => (Array.isArray(value) ? value : []);
-
-async function loadDisplayData(tournamentId: string): Promise<DisplayData> {
-  const args = { tournamentId };
-  const [tournaments, athletes, cards, dates, sponsors, teams] = await Promise.all([
-    invoke<Tournament[]>('list_tournaments'),
-    invoke<Athlete[]>('get_athletes', args),
-    invoke<MatchResult[]>('get_match_results', args),
-    invoke<string[]>('list_match_dates', args),
-    invoke<SponsorLike[]>('get_sponsors', args),
-    invoke<Team[]>('get_teams', args),
-  ]);
-  return {
-    tournaments: list(tournaments),
-    athletes: list(athletes),
-    cards: list(cards),
-    dates: [...list(dates)].sort(),
-    sponsors: list(sponsors),
-    teams: list(teams),
-  };
-}
 
 /** Loads everything now and every RELOAD_MS while there is a tournament id. */
 function useDisplayData(tournamentId: string) {
@@ -270,6 +242,7 @@ export function RankingDisplayScreen() {
           </div>
         </div>
         <div className="display-tools">
+          <LiveQr />
           <div className="display-qr">
             <QrCode text={DOWNLOAD_PAGE_URL} size="5.5rem" />
             <div className="display-qr-label">

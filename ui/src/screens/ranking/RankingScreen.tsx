@@ -33,6 +33,7 @@ import {
 } from '../../rules';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
 import { ExportMenu, PrintHeader } from '../../export';
+import { LivePanel } from '../../live/LivePanel';
 import { useTournaments } from '../../shell/TournamentContext';
 import { displayWindowLabel } from '../ranking-display/displayParams';
 import { DISPLAY_EVENT } from '../ranking-display/strings';
@@ -451,6 +452,7 @@ export function RankingScreen() {
             </div>
           )}
           <p className="hint">{displayPlanText(chosenTypes)}</p>
+          <LivePanel />
         </div>
       )}
 

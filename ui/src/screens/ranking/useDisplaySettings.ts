@@ -1,5 +1,5 @@
 import { useCallback, useReducer } from 'react';
-import { browserStorage, readPersisted, writePersisted } from '../../rules';
+import { browserStorage, readPersisted, writePersisted, type KeyValueStore } from '../../rules';
 import { ALL_DIVISIONS } from '../ranking-display/displayParams';
 import {
   displayOnByDefault,
@@ -11,6 +11,24 @@ import {
 } from './rankingView';
 import { SETTING } from './strings';
 
+/** The remembered display settings of one match type of a tournament. */
+export function storedDisplaySettings(
+  store: KeyValueStore | null,
+  tournamentId: string,
+  type: string,
+): TypeDisplaySettings {
+  const prefix = typePrefix(tournamentId, type);
+  return {
+    on: readPersisted(store, keyOf(prefix, SETTING.displayOn), displayOnByDefault(type), isBoolean),
+    divisions: readPersisted(
+      store,
+      keyOf(prefix, SETTING.displayDivisions),
+      [ALL_DIVISIONS],
+      isKeyList,
+    ),
+  };
+}
+
 /**
  * The display settings of every match type (whether it has a window, and
  * which divisions it shows). The panel edits one type but the button and the
@@ -20,25 +38,10 @@ export function useDisplaySettings(tournamentId: string | null) {
   const [version, changed] = useReducer((n: number) => n + 1, 0);
 
   const settingsOf = useCallback(
-    (type: string): TypeDisplaySettings => {
-      if (tournamentId === null) return { on: false, divisions: [ALL_DIVISIONS] };
-      const prefix = typePrefix(tournamentId, type);
-      const store = browserStorage();
-      return {
-        on: readPersisted(
-          store,
-          keyOf(prefix, SETTING.displayOn),
-          displayOnByDefault(type),
-          isBoolean,
-        ),
-        divisions: readPersisted(
-          store,
-          keyOf(prefix, SETTING.displayDivisions),
-          [ALL_DIVISIONS],
-          isKeyList,
-        ),
-      };
-    },
+    (type: string): TypeDisplaySettings =>
+      tournamentId === null
+        ? { on: false, divisions: [ALL_DIVISIONS] }
+        : storedDisplaySettings(browserStorage(), tournamentId, type),
     // `version` makes a new reader after every change, so that users of it re-run.
     // eslint-disable-next-line react-hooks/exhaustive-deps -- version is the change signal
     [tournamentId, version],

@@ -1,0 +1,110 @@
+import { useEffect } from 'react';
+import { listenAppEvent, live, onCommandDone } from '../platform';
+import { browserStorage, readPersisted } from '../rules';
+import { isText, keyOf, tournamentPrefix } from '../screens/ranking/rankingView';
+import { SETTING } from '../screens/ranking/strings';
+import { storedDisplaySettings } from '../screens/ranking/useDisplaySettings';
+import { loadDisplayData } from '../screens/ranking-display/displayData';
+import { DISPLAY_EVENT } from '../screens/ranking-display/strings';
+import { useTournaments } from '../shell/TournamentContext';
+import { liveSnapshot } from './snapshot';
+import { AFTER_CHANGE_MS, LIVE_ROUND_MS, SOURCE_KEY } from './strings';
+import { useLiveStatus } from './useLiveStatus';
+
+/** Commands that only read: they never change what the phones should see. */
+const READS_ONLY = /^(get_|list_|read_|check_|export_|initialize_database$|backup_database$)/;
+
+/** This window's name as a publisher; a reload of the same window keeps it. */
+function sourceId(): string {
+  const fresh = () => Math.random().toString(36).slice(2) + Date.now().toString(36);
+  try {
+    const stored = sessionStorage.getItem(SOURCE_KEY);
+    if (stored) return stored;
+    const id = fresh();
+    sessionStorage.setItem(SOURCE_KEY, id);
+    return id;
+  } catch {
+    return fresh();
+  }
+}
+
+/**
+ * While the live page is on, this window makes the phones' copy of the
+ * ranking every round, as the display windows do, and at once after a
+ * change typed in it (a score, an athlete, a sponsor, a display setting).
+ * It runs behind every screen of the main window, so the phones keep
+ * following while the organiser types scores elsewhere.
+ */
+export function LivePublisher() {
+  const { current } = useTournaments();
+  const { on } = useLiveStatus();
+  const tournamentId = current?.id ?? null;
+
+  useEffect(() => {
+    if (!on) return;
+    const source = sourceId();
+    let stopped = false;
+    let busy = false;
+    let again = false;
+
+    const round = async () => {
+      if (busy) {
+        again = true;
+        return;
+      }
+      busy = true;
+      try {
+        const data = tournamentId === null ? null : await loadDisplayData(tournamentId);
+        const store = browserStorage();
+        const snapshot = liveSnapshot({
+          tournamentId,
+          data,
+          storedDate:
+            tournamentId === null
+              ? ''
+              : readPersisted(
+                  store,
+                  keyOf(tournamentPrefix(tournamentId), SETTING.date),
+                  '',
+                  isText,
+                ),
+          settingsOf: (type) =>
+            tournamentId === null
+              ? { on: false, divisions: [] }
+              : storedDisplaySettings(store, tournamentId, type),
+        });
+        if (!stopped) await live.publish(source, snapshot);
+      } catch {
+        // The phones keep the last copy and say how old it is; the next round tries again.
+      }
+      busy = false;
+      if (again && !stopped) {
+        again = false;
+        void round();
+      }
+    };
+
+    let soon: ReturnType<typeof setTimeout> | undefined;
+    const roundSoon = () => {
+      clearTimeout(soon);
+      soon = setTimeout(() => void round(), AFTER_CHANGE_MS);
+    };
+
+    void round();
+    const timer = setInterval(() => void round(), LIVE_ROUND_MS);
+    const stopCommands = onCommandDone((command) => {
+      if (!READS_ONLY.test(command)) roundSoon();
+    });
+    // The ranking screen tells the display windows of a new day or division this way.
+    const stopEvents = listenAppEvent(DISPLAY_EVENT, roundSoon);
+    return () => {
+      stopped = true;
+      clearInterval(timer);
+      clearTimeout(soon);
+      stopCommands();
+      stopEvents();
+    };
+  }, [on, tournamentId]);
+
+  return null;
+}
