@@ -260,10 +260,13 @@ test('phones follow the display live, see nothing private, and can change nothin
   await expect(page.locator('.save-status')).toHaveText(/^✓ บันทึกแล้ว /);
   await expect(phoneNames(mobile)).toHaveText(newOrder, { timeout: 20_000 });
   expect(publishedAt, 'the main window published the new order').not.toBeNull();
-  // A little slack for the two pages' events reaching the test in order.
-  const next = polls.find((p) => p.sentAt > (publishedAt ?? 0) + 200);
-  expect(next, 'a poll after the publish').toBeDefined();
-  expect(await next?.names).toEqual(newOrder);
+  // The first poll that left after the publish brings the new order (with a
+  // little slack for the two pages' events reaching the test in order); when
+  // the phone changed on a poll inside that slack, the next one is awaited.
+  const after = (p: { sentAt: number }) => p.sentAt > (publishedAt ?? 0) + 200;
+  if (!polls.some(after))
+    await mobile.waitForRequest((r) => new URL(r.url()).pathname === '/live.json');
+  expect(await polls.find(after)?.names).toEqual(newOrder);
   await expect(firstSide.locator('.live-score')).toHaveText(['96', '100']);
   await expect(displayMen.locator('.display-name-text')).toHaveText(['ประยุทธ ตีไกล', 'สมชาย ตีแม่น'], {
     timeout: 7_000,
