@@ -33,6 +33,7 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
+const verdict = (ratio, target) => `(target ≤ ${target}×: ${ratio <= target ? 'met' : 'MISSED'})`;
 
 function startServer(dataDir) {
   return new Promise((resolve, reject) => {
@@ -245,7 +246,7 @@ try {
   console.log(`runs: ${RUNS} (medians)`);
   console.log(`score board first render, ${ROWS} rows: ${fmt(board)}`);
   console.log(
-    `  static table of the same cells:     ${fmt(table)}  → ${(board / table).toFixed(2)}×`,
+    `  static table of the same cells:     ${fmt(table)}  → ${(board / table).toFixed(2)}× ${verdict(board / table, 2)}`,
   );
   console.log(`  bare load of the four lists:        ${fmt(load)}`);
   console.log(
@@ -253,7 +254,7 @@ try {
   );
   console.log(`leaving a cell → stored:             ${fmt(leave)}`);
   console.log(
-    `  bare set_gate_score round trip:     ${fmt(save)}  → ${(leave / save).toFixed(2)}×`,
+    `  bare set_gate_score round trip:     ${fmt(save)}  → ${(leave / save).toFixed(2)}× ${verdict(leave / save, 1.5)}`,
   );
 } finally {
   await browser.close();

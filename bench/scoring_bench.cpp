@@ -228,7 +228,7 @@ struct Fixture {
     }
     file = tid + ".db";
     for (const fs::path& copy :
-         {root / "server" / "tournaments", root / "bare", root / "indexed" / "tournaments"}) {
+         {root / "server" / "tournaments", root / "bare", root / "bare-insert"}) {
       fs::create_directories(copy);
       fs::copy_file(core_dir / "tournaments" / file, copy / file);
     }
@@ -310,6 +310,7 @@ void BM_SetGateScoreServerUpdate(benchmark::State& st) {
   Server server(f.root / "server");
   httplib::Client client("127.0.0.1", server.port);
   client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);  // as a browser's connection is
   httplib::Headers auth{{"X-Kestrune-Token", server.token}};
   int64_t strokes = 3;
   for (auto _ : st) {
@@ -327,6 +328,7 @@ void BM_SetGateScoreServerInsert(benchmark::State& st) {
   Server server(f.root / "server");
   httplib::Client client("127.0.0.1", server.port);
   client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);  // as a browser's connection is
   httplib::Headers auth{{"X-Kestrune-Token", server.token}};
   static int64_t gate = 1000;
   for (auto _ : st) {
@@ -349,33 +351,6 @@ void BM_SetGateScoreCore(benchmark::State& st) {
 }
 BENCHMARK(BM_SetGateScoreCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// For comparison only: the same command on a copy of the file that has an
-// index on the gate rows' card, which the stored schema does not have. Every
-// cell save otherwise reads all gate rows of the file to find its own.
-void BM_SetGateScoreCoreIndexedCopy(benchmark::State& st) {
-  auto& f = fixture();
-  const fs::path dir = f.root / "indexed";
-  {
-    auto db = open_db_file(dir / "tournaments" / f.file);
-    must(db.ok(), "open indexed copy");
-    (*db)->exec(
-        "CREATE INDEX IF NOT EXISTS bench_gate_card ON gate_scores (match_result_id, course, "
-        "gate_number)");
-  }
-  set_data_dir_override(dir);
-  {
-    AppState state;
-    int64_t strokes = 3;
-    for (auto _ : st) {
-      strokes = strokes == 3 ? 4 : 3;
-      auto r = dispatch(state, "set_gate_score", f.cell(7, strokes));
-      must(r.ok(), "set_gate_score");
-    }
-  }
-  set_data_dir_override(f.core_dir);
-}
-BENCHMARK(BM_SetGateScoreCoreIndexedCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // Bare lower bound: one update of the same gate by its primary key, committed,
 // on a copy of the file opened exactly as the core opens it.
 void BM_BareUpdateCommit(benchmark::State& st) {
@@ -396,10 +371,11 @@ void BM_BareUpdateCommit(benchmark::State& st) {
 }
 BENCHMARK(BM_BareUpdateCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Bare lower bound of a first entry: one insert, committed.
+// Bare lower bound of a first entry: one insert, committed. On a copy of its
+// own, so the rows it adds never reach the plain query's count.
 void BM_BareInsertCommit(benchmark::State& st) {
   auto& f = fixture();
-  auto db = open_db_file(f.root / "bare" / f.file);
+  auto db = open_db_file(f.root / "bare-insert" / f.file);
   must(db.ok(), "open bare copy");
   SQLite::Statement q(**db, "SELECT match_result_id FROM gate_scores WHERE id = ?1");
   q.bind(1, f.gate_id);

@@ -79,103 +79,107 @@ interface Section {
 
 const sections: Section[] = [];
 
+/**
+ * A new load of the same cards: new objects, as a fresh answer from the core
+ * gives, so nothing worked out from the previous list applies. The copy itself
+ * is part of what is timed.
+ */
+const reload = () => cards.map((c) => ({ ...c, gates: [...c.gates] }));
+
+// What the screen keeps between recomputes: the individual cards, the
+// handicap table and the athletes of the chosen division.
+const solo = individualCards(cards);
+const hcp = handicapTable(athletes, practice);
+const inDivision = athletes.filter((a) => fitsDivision(a, null));
+
 for (const sex of ['male', 'female'] as const) {
-  // The daily ranking of a hat tournament, as the screen builds it: the
-  // individual cards, the handicap table, then the ranking.
-  const solo = individualCards(cards);
-  const hcp = handicapTable(athletes, practice);
-  const daily = dailyRanking(athletes, solo, sex, day, 'A', (id) => hcp.get(id) ?? null);
+  const daily = dailyRanking(inDivision, solo, sex, day, 'A', (id) => hcp.get(id) ?? null);
+  const byNet = sortByKey(daily.map((r) => ({ r, key: r.row.net })));
+  // On a change of sex, day or division the screen ranks its kept lists again.
   sections.push({
-    name: `daily ${sex} (handicap)`,
+    name: `daily ${sex} (handicap), on a change`,
+    rows: daily.length,
+    recompute: () => dailyRanking(inDivision, solo, sex, day, 'A', (id) => hcp.get(id) ?? null),
+    baseline: byNet,
+  });
+  // After a load: the individual cards, the handicap table, then the ranking,
+  // every card read for the first time.
+  sections.push({
+    name: `daily ${sex} (handicap), first after a load`,
     rows: daily.length,
     recompute: () => {
-      const inDivision = athletes.filter((a) => fitsDivision(a, null));
       const table = handicapTable(athletes, practice);
       return dailyRanking(
-        inDivision,
-        individualCards(cards),
+        athletes.filter((a) => fitsDivision(a, null)),
+        individualCards(reload()),
         sex,
         day,
         'A',
         (id) => table.get(id) ?? null,
       );
     },
-    baseline: sortByKey(
-      athletes
-        .filter((a) => daily.some((r) => r.row.athlete.id === a.id))
-        .map((a) => ({ a, key: daily.find((r) => r.row.athlete.id === a.id)!.row.net })),
-    ),
+    baseline: byNet,
   });
-
   if (sex === 'male') {
-    // The same, in its parts: the screen keeps the handicap table and the
-    // individual cards between recomputes of the ranking.
-    const byNet = daily.map((r) => ({ r, key: r.row.net }));
     sections.push({
       name: '  of which: handicap table',
       rows: hcp.size,
       recompute: () => handicapTable(athletes, practice),
-      baseline: sortByKey(byNet),
-    });
-    sections.push({
-      name: '  of which: daily ranking alone',
-      rows: daily.length,
-      recompute: () => dailyRanking(athletes, solo, sex, day, 'A', (id) => hcp.get(id) ?? null),
-      baseline: sortByKey(byNet),
+      baseline: byNet,
     });
   }
 
-  const cumulative = cumulativeRanking(athletes, solo, sex, 'A');
+  const cumulative = cumulativeRanking(inDivision, solo, sex, 'A');
+  const byAverage = sortByKey(cumulative.map((r) => ({ r, key: r.row.average ?? Infinity })));
   sections.push({
-    name: `cumulative ${sex}`,
+    name: `cumulative ${sex}, on a change`,
     rows: cumulative.length,
-    recompute: () => cumulativeRanking(athletes, individualCards(cards), sex, 'A'),
-    baseline: sortByKey(
-      athletes
-        .filter((a) => a.sex === sex)
-        .map((a) => ({
-          a,
-          key: cumulative.find((r) => r.row.athlete.id === a.id)?.row.average ?? Infinity,
-        })),
-    ),
+    recompute: () => cumulativeRanking(inDivision, solo, sex, 'A'),
+    baseline: byAverage,
+  });
+  sections.push({
+    name: `cumulative ${sex}, first after a load`,
+    rows: cumulative.length,
+    recompute: () => cumulativeRanking(inDivision, individualCards(reload()), sex, 'A'),
+    baseline: byAverage,
   });
 }
 
 {
   const pairsOfType = teams.filter((t) => t.matchType === 'คู่ผสม');
   const pairs = pairRanking(pairsOfType, cards, eventKeyOf('คู่ผสม'), day, 'A');
+  const byTotal = sortByKey(pairs.map((r) => ({ r, key: r.row.result.total })));
   sections.push({
-    name: 'pairs',
+    name: 'pairs, on a change',
     rows: pairs.length,
-    recompute: () =>
-      pairRanking(
-        teams.filter((t) => t.matchType === 'คู่ผสม'),
-        cards,
-        eventKeyOf('คู่ผสม'),
-        day,
-        'A',
-      ),
-    baseline: sortByKey(pairs.map((r) => ({ r, key: r.row.result.total }))),
+    recompute: () => pairRanking(pairsOfType, cards, eventKeyOf('คู่ผสม'), day, 'A'),
+    baseline: byTotal,
+  });
+  sections.push({
+    name: 'pairs, first after a load',
+    rows: pairs.length,
+    recompute: () => pairRanking(pairsOfType, reload(), eventKeyOf('คู่ผสม'), day, 'A'),
+    baseline: byTotal,
   });
 }
 
 {
   const kind = scoringKindOf('ทีม');
   const n = kind.kind === 'team' ? kind.countBest : 4;
-  const ofType = teams.filter((t) => t.matchType === 'ทีม');
-  const standings = teamStandings(ofType, cards, 'ทีม', day, n);
+  const ofType = teams.filter((t) => t.matchType === 'ทีม' && teamInDivision(t, null));
+  const standings = teamStandings(ofType, cards, eventKeyOf('ทีม'), day, n);
+  const byTotal = sortByKey(standings.map((s) => ({ s, key: s.total ?? Infinity })));
   sections.push({
-    name: 'teams',
+    name: 'teams, on a change',
     rows: standings.length,
-    recompute: () =>
-      teamStandings(
-        teams.filter((t) => t.matchType === 'ทีม' && teamInDivision(t, null)),
-        cards,
-        eventKeyOf('ทีม'),
-        day,
-        n,
-      ),
-    baseline: sortByKey(standings.map((s) => ({ s, key: s.total ?? Infinity }))),
+    recompute: () => teamStandings(ofType, cards, eventKeyOf('ทีม'), day, n),
+    baseline: byTotal,
+  });
+  sections.push({
+    name: 'teams, first after a load',
+    rows: standings.length,
+    recompute: () => teamStandings(ofType, reload(), eventKeyOf('ทีม'), day, n),
+    baseline: byTotal,
   });
 }
 
@@ -202,10 +206,12 @@ for (const sex of ['male', 'female'] as const) {
   const params = { tournamentId: 'bench', date: '', divisions: ['all'], divisionsByEvent: null };
   const layout = displayLayout(loaded, params, 'บุคคล');
   const rows = layout.sections[0]!.sides.flatMap((s) => s.rows);
+  // The window loads everything anew every 5 seconds, so each layout reads
+  // new card objects.
   sections.push({
-    name: 'display window (both sexes)',
+    name: 'display window (both sexes), each load',
     rows: rows.length,
-    recompute: () => displayLayout(loaded, params, 'บุคคล'),
+    recompute: () => displayLayout({ ...loaded, cards: reload() }, params, 'บุคคล'),
     baseline: sortByKey(rows.map((r) => ({ r, key: Number(r.values[r.values.length - 1]) }))),
   });
 }
@@ -214,13 +220,13 @@ console.log(
   `large tournament: ${athletes.length} athletes, ${data.dates.length} days, ${cards.length} cards`,
 );
 const lines = [
-  '| section | rows | recompute (µs) | sort by key (µs) | ratio |',
+  '| section | rows | recompute (µs) | sort by key (µs) | ratio (target ≤ 3×) |',
   '|---|---:|---:|---:|---:|',
 ];
 for (const s of sections) {
   const { full, base, ratio } = compare(s.recompute, s.baseline);
   lines.push(
-    `| ${s.name} | ${s.rows} | ${full.toFixed(1)} | ${base.toFixed(1)} | ${ratio.toFixed(1)}× |`,
+    `| ${s.name} | ${s.rows} | ${full.toFixed(1)} | ${base.toFixed(1)} | ${ratio.toFixed(1)}×${ratio <= 3 ? '' : ' MISSED'} |`,
   );
 }
 console.log(lines.join('\n'));

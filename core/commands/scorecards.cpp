@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +75,14 @@ namespace commands {
 
 namespace {
 
+// Hashes a card id wherever its text lies, so a lookup needs no copy of it.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
 // Strokes are stored as they come, so sums of absurd values must wrap rather
 // than overflow: reading a card never becomes undefined behaviour.
 int64_t add_strokes(int64_t a, int64_t b) {
@@ -97,25 +107,38 @@ struct GateInput {
   int64_t strokes = 0;
 };
 
+// Objects are built member by member: the brace-list form builds every member
+// as a temporary two-element array first, which is most of the cost of
+// reading a large tournament's cards.
 Json gate_json(int64_t gate_number, const std::string& course, int64_t strokes, bool in_one) {
-  return Json{
-      {"gateNumber", gate_number}, {"course", course}, {"strokes", strokes}, {"gateInOne", in_one}};
+  Json out(Json::value_t::object);
+  auto& members = out.get_ref<Json::object_t&>();
+  members.reserve(4);
+  members.emplace_back("gateNumber", gate_number);
+  members.emplace_back("course", course);
+  members.emplace_back("strokes", strokes);
+  members.emplace_back("gateInOne", in_one);
+  return out;
 }
 
 Json card_json(const std::string& id, const std::string& tournament_id,
                const std::string& athlete_id, const std::string& match_date,
                const std::string& event, const std::optional<std::string>& team_id, int64_t a_total,
                int64_t b_total, Json gates) {
-  return Json{{"id", id},
-              {"tournamentId", tournament_id},
-              {"athleteId", athlete_id},
-              {"matchDate", match_date},
-              {"event", event},
-              {"teamId", team_id ? Json(*team_id) : Json(nullptr)},
-              {"courseATotal", a_total},
-              {"courseBTotal", b_total},
-              {"total", add_strokes(a_total, b_total)},
-              {"gates", std::move(gates)}};
+  Json out(Json::value_t::object);
+  auto& members = out.get_ref<Json::object_t&>();
+  members.reserve(10);
+  members.emplace_back("id", id);
+  members.emplace_back("tournamentId", tournament_id);
+  members.emplace_back("athleteId", athlete_id);
+  members.emplace_back("matchDate", match_date);
+  members.emplace_back("event", event);
+  members.emplace_back("teamId", team_id ? Json(*team_id) : Json(nullptr));
+  members.emplace_back("courseATotal", a_total);
+  members.emplace_back("courseBTotal", b_total);
+  members.emplace_back("total", add_strokes(a_total, b_total));
+  members.emplace_back("gates", std::move(gates));
+  return out;
 }
 
 }  // namespace
@@ -189,7 +212,7 @@ Result<Json> get_match_results(AppState& state, Args& a) {
       std::vector<GateRow> gates;
     };
     std::vector<CardRow> cards;
-    std::unordered_map<std::string, size_t> by_id;
+    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> by_id;
     {
       SQLite::Statement q(db,
                           "SELECT id, athlete_id, match_date, event, team_id FROM match_results "
@@ -211,15 +234,26 @@ Result<Json> get_match_results(AppState& state, Args& a) {
       SQLite::Statement q(db,
                           "SELECT match_result_id, gate_number, course, strokes, gate_in_one "
                           "FROM gate_scores");
+      // A card's gates are usually stored one after another, so the card of
+      // the row before is tried first; the id is compared where it lies.
+      CardRow* last = nullptr;
       while (q.executeStep()) {
-        auto it = by_id.find(q.getColumn(0).getString());
-        if (it == by_id.end()) continue;
-        cards[it->second].gates.push_back(
-            GateRow{q.getColumn(1).getInt64(), q.getColumn(2).getString(),
-                    q.getColumn(3).getInt64(), q.getColumn(4).getInt() != 0});
+        const SQLite::Column card_id = q.getColumn(0);
+        std::string_view key(card_id.getText(), static_cast<size_t>(card_id.getBytes()));
+        if (last == nullptr || last->id != key) {
+          auto it = by_id.find(key);
+          if (it == by_id.end()) {
+            last = nullptr;
+            continue;
+          }
+          last = &cards[it->second];
+        }
+        last->gates.push_back(GateRow{q.getColumn(1).getInt64(), q.getColumn(2).getString(),
+                                      q.getColumn(3).getInt64(), q.getColumn(4).getInt() != 0});
       }
     }
     Json out = Json::array();
+    out.get_ref<Json::array_t&>().reserve(cards.size());
     for (CardRow& card : cards) {
       // Stable, so repeated gates keep the order they were stored in.
       std::stable_sort(card.gates.begin(), card.gates.end(),
@@ -230,6 +264,7 @@ Result<Json> get_match_results(AppState& state, Args& a) {
       int64_t a_total = 0;
       int64_t b_total = 0;
       Json gates = Json::array();
+      gates.get_ref<Json::array_t&>().reserve(card.gates.size());
       for (GateRow& g : card.gates) {
         if (g.course == "A")
           a_total = add_strokes(a_total, g.strokes);

@@ -256,6 +256,19 @@ void migrate(Db& db) {
 
   // Prizes
   for (const char* c : {"gates", "sheet"}) add_column(db, "prizes", c, "TEXT");
+
+  // Lookups: a card by its entrant and day, a gate by its card (every cell
+  // the score board saves does both), and the gates a deleted card takes with
+  // it. Without them each of these reads every row of the table.
+  db.exec(
+      "CREATE INDEX IF NOT EXISTS gate_scores_by_card "
+      "ON gate_scores (match_result_id, course, gate_number)");
+  db.exec(
+      "CREATE INDEX IF NOT EXISTS match_results_by_athlete "
+      "ON match_results (athlete_id, match_date, event)");
+  db.exec(
+      "CREATE INDEX IF NOT EXISTS match_results_by_team ON match_results (team_id, match_date, "
+      "event)");
 }
 
 constexpr const char* kGateInOneMismatch = "gate_in_one IS NOT (strokes = 1)";

@@ -18,7 +18,7 @@ using Db = SQLite::Database;
 // opening it again skips every schema check. The high half marks the file as
 // ours (another program's database rarely carries it), the low half counts
 // revisions of the schema: add a migration step, add one here.
-inline constexpr int kSchemaVersion = (0x4B54 << 16) | 1;
+inline constexpr int kSchemaVersion = (0x4B54 << 16) | 2;
 
 // How long a statement waits for a file that is busy before it fails.
 inline constexpr int kBusyTimeoutMs = 5000;

@@ -261,6 +261,28 @@ TEST(OpenDbFile, DurableSettingsAndTheSchemaStamp) {
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM match_dates"), 1);
 }
 
+// A file stamped by the previous revision has every table but not the
+// lookup indexes; opening it adds them, or every saved cell of a big
+// tournament keeps reading whole tables.
+TEST(OpenDbFile, AFileOfThePreviousRevisionGetsTheLookupIndexes) {
+  TempDir tmp;
+  auto path = tmp.path / "t.db";
+  const std::string indexes =
+      "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+      "('gate_scores_by_card', 'match_results_by_athlete', 'match_results_by_team')";
+  {
+    auto db = open_ok(path);
+    EXPECT_EQ(scalar(*db, indexes), 3);
+    db->exec(
+        "DROP INDEX gate_scores_by_card; DROP INDEX match_results_by_athlete; "
+        "DROP INDEX match_results_by_team; PRAGMA user_version = " +
+        std::to_string(kSchemaVersion - 1));
+  }
+  auto db = open_ok(path);
+  EXPECT_EQ(scalar(*db, indexes), 3);
+  EXPECT_EQ(scalar(*db, "PRAGMA user_version"), kSchemaVersion);
+}
+
 TEST(OpenDbFile, NotADatabaseFailsWithTheEngineText) {
   TempDir tmp;
   testing::write_file(tmp.path / "junk.db", std::string(4096, 'x'));

@@ -105,6 +105,10 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
   server.set_payload_max_length(kMaxRawBodyHint);
   server.set_read_timeout(5);
   server.set_keep_alive_timeout(5);
+  // An answer goes out as headers and then body. Held back until the first
+  // part is acknowledged, the body waits for the browser's delayed
+  // acknowledgement: tens of milliseconds on every saved cell.
+  server.set_tcp_nodelay(true);
 
   server.set_pre_routing_handler([&options](const httplib::Request& req, httplib::Response& res) {
     GuardedServer::headers_read();

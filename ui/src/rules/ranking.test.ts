@@ -541,3 +541,65 @@ describe('teamInDivision', () => {
     expect(teamInDivision(team(ages), key === null ? null : divisionByKey(key))).toBe(expected);
   });
 });
+
+// ---- Lists ranked again ----
+
+describe('ranking the same lists again', () => {
+  // What a card list's lookups are kept for must never change a result: a
+  // list ranked again after it grew in place, after a card's gates grew, or
+  // after the gate count changed ranks exactly as a fresh copy of it.
+  const rankAll = (cards: readonly (CardLike & { gates: GateScore[] })[], start: Course) => {
+    const people = [
+      athlete('p', 'male', 'ก'),
+      athlete('q', 'male', 'ข'),
+      athlete('r', 'male', 'ค'),
+    ];
+    const pairs = [{ id: 'pair1' }, { id: 'pair2' }];
+    const team = { id: 't', name: 'ทีม', members: people };
+    return {
+      daily: dailyRanking(people, cards, 'male', DAY, start),
+      cumulative: cumulativeRanking(people, cards, 'male', start),
+      pairs: pairRanking(pairs, cards, 'คู่', DAY, start),
+      teams: teamStandings([team], cards, 'ทีม', DAY, 2, () => start),
+    };
+  };
+  const fresh = (cards: readonly (CardLike & { gates: GateScore[] })[]) =>
+    cards.map((c) => ({ ...c, gates: c.gates.map((g) => ({ ...g })) }));
+
+  it('gives what a fresh copy gives after every kind of change', () => {
+    const cards = [
+      card({ athleteId: 'p', A: strokes({ 12: 3 }) }),
+      card({ athleteId: 'q', B: strokes({ 12: 3 }) }),
+      card({ athleteId: 'p', date: '2024-06-02', A: strokes({ 1: 5 }) }),
+      card({ athleteId: 'p', event: 'ทีม', A: strokes({ 12: 3 }) }),
+      card({ athleteId: 'q', event: 'ทีม', B: strokes().slice(0, 11) }),
+      card({ athleteId: 'p', event: 'คู่', teamId: 'pair1', A: strokes({ 4: 3 }) }),
+      card({ athleteId: 'q', event: 'คู่', teamId: 'pair2', B: strokes({ 4: 3 }) }),
+    ];
+    for (const start of ['A', 'B'] as const) {
+      expect(rankAll(cards, start)).toEqual(rankAll(fresh(cards), start));
+      expect(rankAll(cards, start)).toEqual(rankAll(fresh(cards), start));
+    }
+
+    // A card added to the list in place: r now plays and ranks first.
+    cards.push(card({ athleteId: 'r', A: strokes({ 12: 1 }) }));
+    cards.push(card({ athleteId: 'r', event: 'ทีม', A: strokes({ 12: 1 }) }));
+    const grown = rankAll(cards, 'A');
+    expect(grown.daily[0]!.row.athlete.id).toBe('r');
+    expect(grown.teams[0]!.total).not.toBeNull();
+    expect(grown).toEqual(rankAll(fresh(cards), 'A'));
+
+    // The team card missing B12 gets it: the team now counts q's card.
+    cards[4]!.gates.push({ course: 'B', gateNumber: 12, strokes: 2, gateInOne: false });
+    expect(rankAll(cards, 'A')).toEqual(rankAll(fresh(cards), 'A'));
+    expect(rankAll(cards, 'A').teams[0]!.members.find((m) => m.athlete.id === 'q')!.total).toBe(
+      cards[4]!.total,
+    );
+
+    // Nine gates a course: no card above is complete any more.
+    applyConfig({ gates: 9 });
+    expect(rankAll(cards, 'B')).toEqual(rankAll(fresh(cards), 'B'));
+    restoreBuiltInRules();
+    expect(rankAll(cards, 'A')).toEqual(rankAll(fresh(cards), 'A'));
+  });
+});

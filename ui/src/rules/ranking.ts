@@ -160,6 +160,30 @@ export function compareCountback(a: CountbackVector, b: CountbackVector): Countb
   return EQUAL;
 }
 
+/** Which of two count-back vectors wins (negative: a), without saying where. */
+function countbackOrder(a: CountbackVector, b: CountbackVector): number {
+  const length = Math.max(a.length, b.length);
+  for (let p = 0; p < length; p++) {
+    const x = p < a.length ? a[p]! : Infinity;
+    const y = p < b.length ? b[p]! : Infinity;
+    if (x !== y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+/** The tie note of each start course and deciding position, built once. */
+const decidedAtNotes = new Map<string, string>();
+
+function decidedAtNote(start: Course, position: number): string {
+  const key = `${rules.gates}\u0000${start}\u0000${position}`;
+  let note = decidedAtNotes.get(key);
+  if (note === undefined) {
+    note = `ตัดสินที่${countbackLabel(start, position)}`;
+    decidedAtNotes.set(key, note);
+  }
+  return note;
+}
+
 /** The position-by-position mean of several vectors; empty for none. */
 export function meanVector(vectors: readonly CountbackVector[]): number[] {
   if (vectors.length === 0) return [];
@@ -217,7 +241,7 @@ export function rankRows<T>(
     }
     if (x.group !== y.group) return y.group - x.group;
     if (x.score !== y.score) return x.score - y.score;
-    return compareCountback(countback(x), countback(y)).order || x.index - y.index;
+    return countbackOrder(countback(x), countback(y)) || x.index - y.index;
   });
 
   const tiedWith = (a: Keyed | undefined, b: Keyed) =>
@@ -232,20 +256,104 @@ export function rankRows<T>(
     if (neighbour === null) return { row: entry.row, tieNote: null };
     const { position } = compareCountback(countback(entry), countback(neighbour));
     const tieNote =
-      position === null ? ALL_GATES_EQUAL : `ตัดสินที่${countbackLabel(startOf(entry.row), position)}`;
+      position === null ? ALL_GATES_EQUAL : decidedAtNote(startOf(entry.row), position);
     return { row: entry.row, tieNote };
   });
 }
 
 // ---- Card lookup ----
 
-/** The first card per key, in the order the cards were given. */
-function firstCardBy<C>(cards: readonly C[], keyOf: (card: C) => string | null): Map<string, C> {
+/**
+ * What the rankings read of one list of cards, worked out when first asked for
+ * and kept while the list holds the same cards with the same number of gates
+ * and the gate count stays: the lists a screen loads are ranked again and
+ * again (another sex, day, division or section). It holds the first card per
+ * key for one kind of lookup and one day, each athlete's complete cards and
+ * cumulative figures, and each card's completeness and count-back vectors.
+ */
+interface CardIndex {
+  /** The cards and how many gates each had, to notice a list changed in place. */
+  cards: unknown[];
+  entries: Uint32Array;
+  gateCount: number;
+  firstBy: Map<string, Map<string, unknown>>;
+  completeOf: Map<string, unknown[]> | null;
+  cumulative: Map<string, CumulativeFigures>;
+  complete: Map<object, number>;
+  vectors: Record<Course, Map<object, CountbackVector>>;
+}
+
+const cardIndexes = new WeakMap<readonly object[], CardIndex>();
+
+function stillFits(index: CardIndex, cards: readonly { gates: readonly GateScore[] }[]): boolean {
+  if (index.gateCount !== rules.gates || index.cards.length !== cards.length) return false;
+  for (let i = 0; i < cards.length; i++) {
+    const card = cards[i]!;
+    if (index.cards[i] !== card || index.entries[i] !== card.gates.length) return false;
+  }
+  return true;
+}
+
+function indexOf(cards: readonly { gates: readonly GateScore[] }[]): CardIndex {
+  const known = cardIndexes.get(cards);
+  if (known && stillFits(known, cards)) return known;
+  const index: CardIndex = {
+    cards: [...cards],
+    entries: Uint32Array.from(cards, (card) => card.gates.length),
+    gateCount: rules.gates,
+    firstBy: new Map(),
+    completeOf: null,
+    cumulative: new Map(),
+    complete: new Map(),
+    vectors: { A: new Map(), B: new Map() },
+  };
+  cardIndexes.set(cards, index);
+  return index;
+}
+
+/** How many complete courses a card of the list has. */
+function completeIn(index: CardIndex, card: { gates: readonly GateScore[] }): number {
+  let complete = index.complete.get(card);
+  if (complete === undefined) {
+    complete = completeCount(card);
+    index.complete.set(card, complete);
+  }
+  return complete;
+}
+
+/** A card's count-back vector, shared by every ranking of the list: never change it. */
+function countbackIn(
+  index: CardIndex,
+  card: { gates: readonly GateScore[] },
+  start: Course,
+): CountbackVector {
+  const vectors = index.vectors[start];
+  let vector = vectors.get(card);
+  if (!vector) {
+    vector = countbackVector(card.gates, start);
+    vectors.set(card, vector);
+  }
+  return vector;
+}
+
+/**
+ * The first card per key, in the order the cards were given. `lookup` names
+ * the kind of key and the day, so that one list keeps one map per lookup.
+ */
+function firstCardBy<C extends { gates: readonly GateScore[] }>(
+  cards: readonly C[],
+  lookup: string,
+  keyOf: (card: C) => string | null,
+): Map<string, C> {
+  const index = indexOf(cards);
+  const known = index.firstBy.get(lookup);
+  if (known) return known as Map<string, C>;
   const map = new Map<string, C>();
   for (const card of cards) {
     const key = keyOf(card);
     if (key !== null && !map.has(key)) map.set(key, card);
   }
+  index.firstBy.set(lookup, map);
   return map;
 }
 
@@ -271,7 +379,10 @@ export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends Ca
   start: Course,
   handicapOf: (athleteId: string) => number | null | undefined = () => null,
 ): RankedRow<DailyRow<A, C>>[] {
-  const byAthlete = firstCardBy(cards, (card) => (card.matchDate === date ? card.athleteId : null));
+  const index = indexOf(cards);
+  const byAthlete = firstCardBy(cards, `day\u0000${date}`, (card) =>
+    card.matchDate === date ? card.athleteId : null,
+  );
   const rows: DailyRow<A, C>[] = [];
   for (const athlete of athletes) {
     if (athlete.sex !== sex) continue;
@@ -283,9 +394,9 @@ export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends Ca
   return rankRows(
     rows,
     (r) => r.net,
-    (r) => countbackVector(r.result.gates, start),
+    (r) => countbackIn(index, r.result, start),
     () => start,
-    (r) => completeCount(r.result),
+    (r) => completeIn(index, r.result),
   );
 }
 
@@ -299,6 +410,59 @@ export interface CumulativeRow<A = Athlete> {
   average: number | null;
   best: number | null;
   tieKey: number[];
+}
+
+type CumulativeFigures = Omit<CumulativeRow, 'athlete'>;
+
+interface ThaiNameOrder {
+  list: readonly unknown[];
+  names: string[];
+  order: unknown[];
+  rank: Map<unknown, number> | null;
+}
+
+const thaiNameOrders = new WeakMap<readonly unknown[], ThaiNameOrder>();
+
+/** A list's Thai name order, kept while the list holds the same entries and names. */
+function thaiNameOrderOf<T extends { name: string }>(list: readonly T[]): ThaiNameOrder {
+  const known = thaiNameOrders.get(list);
+  if (
+    known &&
+    known.list.length === list.length &&
+    list.every((e, i) => known.list[i] === e && known.names[i] === e.name)
+  )
+    return known;
+  const order: ThaiNameOrder = {
+    list: [...list],
+    names: list.map((e) => e.name),
+    order: [...list].sort((x, y) => compareThai(x.name, y.name)),
+    rank: null,
+  };
+  thaiNameOrders.set(list, order);
+  return order;
+}
+
+/** The entries in Thai name order. */
+function inThaiNameOrder<T extends { name: string }>(list: readonly T[]): readonly T[] {
+  return thaiNameOrderOf(list).order as T[];
+}
+
+/**
+ * Each entry's place in Thai name order (equal names share one): collating is
+ * far slower than comparing two numbers.
+ */
+function thaiNameRank<T extends { name: string }>(list: readonly T[]): Map<T, number> {
+  const known = thaiNameOrderOf(list);
+  if (known.rank) return known.rank as Map<T, number>;
+  const rank = new Map<T, number>();
+  let previous: T | null = null;
+  for (const [i, entry] of (known.order as T[]).entries()) {
+    const same = previous !== null && compareThai(previous.name, entry.name) === 0;
+    rank.set(entry, same ? rank.get(previous!)! : i);
+    previous = entry;
+  }
+  known.rank = rank;
+  return rank;
 }
 
 /**
@@ -315,28 +479,50 @@ export function cumulativeRanking<
   sex: string,
   start: Course,
 ): RankedRow<CumulativeRow<A>>[] {
-  const cardsOf = new Map<string, C[]>();
-  for (const card of cards) {
-    if (!isCardComplete(card)) continue;
-    const list = cardsOf.get(card.athleteId);
-    if (list) list.push(card);
-    else cardsOf.set(card.athleteId, [card]);
+  const index = indexOf(cards);
+  let cardsOf = index.completeOf as Map<string, C[]> | null;
+  if (!cardsOf) {
+    cardsOf = new Map<string, C[]>();
+    for (const card of cards) {
+      if (!isCardComplete(card)) continue;
+      const list = cardsOf.get(card.athleteId);
+      if (list) list.push(card);
+      else cardsOf.set(card.athleteId, [card]);
+    }
+    index.completeOf = cardsOf;
   }
-  const rows = athletes
+  // An athlete's figures depend only on the athlete's complete cards and the
+  // start course, so they are worked out once per list of cards and shared by
+  // the rows of every recompute (rows are read, never changed).
+  const figuresOf = (athleteId: string): CumulativeFigures => {
+    const key = `${start}\u0000${athleteId}`;
+    const known = index.cumulative.get(key);
+    if (known) return known;
+    const complete = cardsOf.get(athleteId) ?? [];
+    const byDate: Record<string, number> = {};
+    for (const card of complete) byDate[card.matchDate] = card.total;
+    const totals = Object.values(byDate);
+    const figures: CumulativeFigures = {
+      byDate,
+      gamesPlayed: totals.length,
+      average: totals.length === 0 ? null : roundedMean(totals),
+      best: totals.length === 0 ? null : Math.min(...totals),
+      tieKey: meanVector(complete.map((card) => countbackIn(index, card, start))),
+    };
+    index.cumulative.set(key, figures);
+    return figures;
+  };
+  const rows = inThaiNameOrder(athletes)
     .filter((athlete) => athlete.sex === sex)
-    .sort((a, b) => compareThai(a.name, b.name))
     .map((athlete): CumulativeRow<A> => {
-      const complete = cardsOf.get(athlete.id) ?? [];
-      const byDate: Record<string, number> = {};
-      for (const card of complete) byDate[card.matchDate] = card.total;
-      const totals = Object.values(byDate);
+      const f = figuresOf(athlete.id);
       return {
         athlete,
-        byDate,
-        gamesPlayed: totals.length,
-        average: totals.length === 0 ? null : roundedMean(totals),
-        best: totals.length === 0 ? null : Math.min(...totals),
-        tieKey: meanVector(complete.map((card) => countbackVector(card.gates, start))),
+        byDate: f.byDate,
+        gamesPlayed: f.gamesPlayed,
+        average: f.average,
+        best: f.best,
+        tieKey: f.tieKey,
       };
     });
   return rankRows(
@@ -362,7 +548,8 @@ export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
   date: string,
   start: Course,
 ): RankedRow<PairRow<P, C>>[] {
-  const byPair = firstCardBy(cards, (card) =>
+  const index = indexOf(cards);
+  const byPair = firstCardBy(cards, `pair\u0000${event}\u0000${date}`, (card) =>
     card.event === event && card.matchDate === date && card.teamId ? card.teamId : null,
   );
   const rows: PairRow<P, C>[] = [];
@@ -373,9 +560,9 @@ export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
   return rankRows(
     rows,
     (r) => r.result.total,
-    (r) => countbackVector(r.result.gates, start),
+    (r) => countbackIn(index, r.result, start),
     () => start,
-    (r) => completeCount(r.result),
+    (r) => completeIn(index, r.result),
   );
 }
 
@@ -417,9 +604,9 @@ interface MemberKey {
   vector: () => CountbackVector;
 }
 
-function memberKey(total: number, gates: readonly GateScore[], start: Course): MemberKey {
-  let vector: CountbackVector | null = null;
-  return { total, vector: () => (vector ??= countbackVector(gates, start)) };
+function memberKey(total: number, vector: () => CountbackVector): MemberKey {
+  let known: CountbackVector | null = null;
+  return { total, vector: () => (known ??= vector()) };
 }
 
 /**
@@ -466,7 +653,8 @@ export function teamStandings<
   countBest: number,
   startOf: (team: T) => Course = () => 'A',
 ): TeamStanding<T, A, C>[] {
-  const byAthlete = firstCardBy(cards, (card) =>
+  const index = indexOf(cards);
+  const byAthlete = firstCardBy(cards, `member\u0000${event}\u0000${date}`, (card) =>
     card.event === event && card.matchDate === date && !card.teamId ? card.athleteId : null,
   );
 
@@ -474,12 +662,15 @@ export function teamStandings<
     const start = startOf(team);
     const members: MemberScore<A, C>[] = (team.members as readonly A[]).map((athlete) => {
       const result = byAthlete.get(athlete.id) ?? null;
-      const total = result && isCardComplete(result) ? result.total : null;
+      const total = result && completeIn(index, result) === 2 ? result.total : null;
       return { athlete, result, total, counted: false };
     });
     const scored = members
       .filter((m) => m.total !== null)
-      .map((m) => ({ member: m, key: memberKey(m.total!, m.result!.gates, start) }))
+      .map((m) => ({
+        member: m,
+        key: memberKey(m.total!, () => countbackIn(index, m.result!, start)),
+      }))
       .sort((x, y) => compareMemberKeys(x.key, y.key).order);
     const counted = scored.slice(0, Math.max(0, countBest));
     for (const c of counted) c.member.counted = true;
@@ -502,18 +693,18 @@ export function teamStandings<
     };
   });
 
+  const nameRank = thaiNameRank(teams);
+  const byName = (x: (typeof built)[number], y: (typeof built)[number]) =>
+    nameRank.get(x.standing.team)! - nameRank.get(y.standing.team)!;
   built.sort((x, y) => {
     const a = x.standing.total;
     const b = y.standing.total;
     if (a === null || b === null) {
-      if (a === null && b === null) return compareThai(x.standing.team.name, y.standing.team.name);
+      if (a === null && b === null) return byName(x, y);
       return a === null ? 1 : -1;
     }
     if (a !== b) return a - b;
-    return (
-      compareMembers(x.keys, y.keys).order ||
-      compareThai(x.standing.team.name, y.standing.team.name)
-    );
+    return compareMembers(x.keys, y.keys).order || byName(x, y);
   });
 
   const sameTotal = (i: number, j: number) =>
