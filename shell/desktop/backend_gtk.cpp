@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,6 +83,30 @@ constexpr const char* kPrintTitleScript = R"((() => {
     return print.apply(window, arguments);
   };
 })();)";
+
+// For the start-up benchmark only (bench/desktop_bench.mjs sets
+// KESTRUNE_REPORT_READY): the main window says "ready" on standard output once
+// the home page shows the current tournament and has painted it. The bare
+// window the benchmark compares against reports the same way.
+constexpr const char* kReadyScript = R"((() => {
+  const report = () =>
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => window.webkit.messageHandlers.kestruneReady.postMessage('')),
+    );
+  const shown = () => document.querySelector('.banner-title') !== null;
+  if (shown()) return report();
+  const watch = new MutationObserver(() => {
+    if (!shown()) return;
+    watch.disconnect();
+    report();
+  });
+  watch.observe(document, { childList: true, subtree: true });
+})();)";
+
+void ready_reported(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
+}
 
 std::string app_origin_prefix() { return std::string(kOrigin) + "/"; }
 
@@ -301,6 +326,16 @@ std::optional<std::string> GtkBackend::open_window(const WindowOptions& options)
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(w->content.get(), hand_over_title);
   webkit_user_script_unref(hand_over_title);  // a boxed value, not a GObject
+  if (options.label == kMainLabel && g_getenv("KESTRUNE_REPORT_READY") != nullptr) {
+    g_signal_connect(w->content.get(), "script-message-received::kestruneReady",
+                     G_CALLBACK(&ready_reported), nullptr);
+    webkit_user_content_manager_register_script_message_handler(w->content.get(), "kestruneReady");
+    WebKitUserScript* ready =
+        webkit_user_script_new(kReadyScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit_user_content_manager_add_script(w->content.get(), ready);
+    webkit_user_script_unref(ready);
+  }
 
   w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                          "settings", settings_.get(), "user-content-manager",
