@@ -117,7 +117,15 @@ bool is_path_key(const std::string& key) {
 
 void copy_tree(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // libFuzzer's timer signal can cut a file copy short; that is the harness's
+  // problem, not a finding, so the copy is simply made again.
+  for (int attempt = 0;; ++attempt) {
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (!ec) return;
+    if (ec != std::errc::interrupted || attempt == 100)
+      throw fs::filesystem_error("copy", from, to, ec);
+  }
 }
 
 }  // namespace
