@@ -2,6 +2,7 @@ import path from 'node:path';
 import type { Page } from '@playwright/test';
 import { expect, screenshotDir, startSharedServer, test, type SharedServer } from '../fixtures';
 import { CURRENT_KEY } from '../app';
+import { exportTo } from '../export';
 
 interface Round {
   athleteId: string;
@@ -140,6 +141,19 @@ test('practice games in vs Par mode give averages and handicaps', async ({ page 
   await game(page, 'ตรี', 2).press('Tab');
   await expect.poll(() => figures(page)).toContainEqual(['ตรี', '1', '68', '10']);
   expect((await rounds(t.id)).filter((r) => r.athleteId === t.athletes['ตรี'])).toHaveLength(1);
+
+  // The exported table holds what the cells show.
+  const file = await exportTo(page, 'Excel', path.join(server.dataDir, 'แฮนดิแคป'));
+  const sheets = await server.invoke<{ name: string; rows: string[][] }[]>('read_xlsx_sheets', {
+    path: file,
+  });
+  expect(sheets.map((s) => s.name)).toEqual(['แฮนดิแคปชาย']);
+  expect(sheets[0].rows.slice(4)).toEqual([
+    ['ลำดับ', 'ชื่อ', 'เกม 1', 'เกม 2', 'เล่นแล้ว', 'ค่าเฉลี่ย', 'HCP'],
+    ['1', 'โท', '48', '48', '2', '48', '0'],
+    ['2', 'เอก', '51', '46', '2', '48.5', '0'],
+    ['3', 'ตรี', '68', '', '1', '68', '10'],
+  ]);
 
   // The women are measured against the best woman only.
   await page.getByRole('combobox', { name: 'เพศ' }).selectOption('female');

@@ -33,7 +33,7 @@ test('the side bar lists the screens in order and shows the version', async ({ s
     await expect(page).toHaveURL(
       new RegExp(`^http://127\\.0\\.0\\.1:\\d+${route.replace('/', '\\/')}$`),
     );
-    await expect(page.locator('.screen h1, .screen .banner').first()).toBeVisible();
+    await expect(page.locator('.screen h1:visible, .screen .banner:visible').first()).toBeVisible();
   }
 });
 
