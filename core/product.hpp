@@ -6,7 +6,10 @@
 namespace kestrune {
 
 inline constexpr std::string_view kProductName = "Kestrune";
-inline constexpr std::string_view kVersion = KESTRUNE_VERSION;
+// The version this build carries. Defined in one small library of its own
+// (version.cpp), so a program can be linked with another version without
+// rebuilding the core: the update tests make a "newer" copy that way.
+extern const std::string_view kVersion;
 // Names the per-user data folder.
 inline constexpr std::string_view kAppIdentifier = "app.kestrune.desktop";
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "update/settings.hpp"
 #include "util/result.hpp"
 
 namespace kestrune {
@@ -143,6 +144,8 @@ struct AppState {
   Poisonable<ConnectionCache> connection_cache;
   Poisonable<std::optional<UpdateAsset>> pending_update;
   UnreadableFiles unreadable_files;
+  // Set before any command runs and only read afterwards.
+  UpdateSettings update = built_in_update_settings();
 };
 
 }  // namespace kestrune

@@ -19,6 +19,8 @@ export interface StartOptions {
   prepare?: (dataDir: string) => void | Promise<void>;
   /** Start on an existing data directory instead of a fresh one. */
   dataDir?: string;
+  /** More command-line options for kestrune-server (e.g. --update-server URL). */
+  args?: string[];
 }
 
 export interface RunningApp {
@@ -105,9 +107,11 @@ export const test = base.extend<{
       const ownsDir = options.dataDir === undefined;
       const dataDir = options.dataDir ?? (await mkdtemp(path.join(tmpdir(), 'kestrune-e2e-')));
       if (options.prepare) await options.prepare(dataDir);
-      const child = spawn(serverPath, ['--port', '0', '--data-dir', dataDir], {
-        stdio: ['ignore', 'pipe', 'pipe'],
-      });
+      const child = spawn(
+        serverPath,
+        ['--port', '0', '--data-dir', dataDir, ...(options.args ?? [])],
+        { stdio: ['ignore', 'pipe', 'pipe'] },
+      );
       const started: Started = { child, dataDir, ownsDir };
       running.push(started);
       const address = await waitForAddress(child);
@@ -144,7 +148,7 @@ export async function startSharedServer(options: StartOptions = {}): Promise<Sha
   const ownsDir = options.dataDir === undefined;
   const dataDir = options.dataDir ?? (await mkdtemp(path.join(tmpdir(), 'kestrune-e2e-')));
   if (options.prepare) await options.prepare(dataDir);
-  const child = spawn(serverPath, ['--port', '0', '--data-dir', dataDir], {
+  const child = spawn(serverPath, ['--port', '0', '--data-dir', dataDir, ...(options.args ?? [])], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const started: Started = { child, dataDir, ownsDir };

@@ -8,6 +8,7 @@
 #include <semaphore>
 
 #include "bridge.hpp"
+#include "commands/commands.hpp"
 #include "product.hpp"
 #include "storage/paths.hpp"
 
@@ -64,6 +65,12 @@ InvokeAnswer invoke_command(AppState& state, std::string_view command, std::stri
 
   try {
     SlotHold slot(body.size() > kLargeBody);
+    // The update package is the body itself, not a JSON object of arguments.
+    if (takes_raw_body(command)) {
+      auto result = commands::install_update_package(state, body);
+      if (!result) return error_answer(400, result.message());
+      return {200, result->dump()};
+    }
     auto args = parse_body_object(body);
     if (!args) return error_answer(400, "คำสั่ง " + std::string(command) + ": " + args.message());
     auto result = dispatch(state, command, *args);
@@ -77,12 +84,13 @@ InvokeAnswer invoke_command(AppState& state, std::string_view command, std::stri
   }
 }
 
-std::string platform_info_json(std::string_view shell) {
+std::string platform_info_json(std::string_view shell, std::string_view update_server) {
   auto data = data_dir();
   return Json{{"shell", std::string(shell)},
               {"version", std::string(kVersion)},
               {"homeDir", home_dir()},
-              {"dataDir", data ? data->string() : std::string()}}
+              {"dataDir", data ? data->string() : std::string()},
+              {"updateServer", std::string(update_server)}}
       .dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -43,9 +43,10 @@ Result<Json> parse_body_object(std::string_view body);
 InvokeAnswer error_answer(int status, std::string_view message);
 
 // The platform description the interface asks for: which shell, which
-// version, and the folders a path prompt can propose (the user's home folder
-// and the data folder; "" when unknown).
-std::string platform_info_json(std::string_view shell);
+// version, the folders a path prompt can propose (the user's home folder
+// and the data folder; "" when unknown), and the update server's address
+// ("" when this build checks nowhere).
+std::string platform_info_json(std::string_view shell, std::string_view update_server = {});
 
 // The tournament files the last listing could not read, as a JSON list of
 // {file, folder, error}: the interface names them on the tournament bar.

@@ -84,7 +84,7 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
       return reply(std::move(r));
     }
     case RouteKind::platform_info:
-      return reply(json_response(200, platform_info_json("desktop")));
+      return reply(json_response(200, platform_info_json("desktop", state_.update.server)));
     case RouteKind::unreadable_files:
       return reply(json_response(200, unreadable_files_json(state_)));
     case RouteKind::invoke:

@@ -404,5 +404,18 @@ TEST_F(DesktopAppTest, SaveDialogProposesTheName) {
   EXPECT_EQ(bad.status, 400);
 }
 
+TEST_F(DesktopAppTest, TheUpdatePackageTravelsAsTheRawBody) {
+  state_.update.server = "https://updates.example.org";
+  EXPECT_EQ(json_of(ask("GET", "/platform/info"))["updateServer"], "https://updates.example.org");
+
+  // A JSON body is not a package; raw bytes reach the core's own checks.
+  SchemeResponse json_body = ask("POST", "/invoke/install_update", "{}");
+  EXPECT_EQ(json_body.status, 400);
+  EXPECT_EQ(json_of(json_body), "ข้อมูลไฟล์อัปเดตไม่ถูกต้อง");
+  SchemeResponse raw = ask("POST", "/invoke/install_update", std::string("PK\x03\x04\0\xff", 6));
+  EXPECT_EQ(raw.status, 400);
+  EXPECT_EQ(json_of(raw), "ยังไม่ได้ตรวจหาเวอร์ชันใหม่");
+}
+
 }  // namespace
 }  // namespace kestrune::desktop

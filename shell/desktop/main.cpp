@@ -48,6 +48,16 @@ int main() {
     std::cerr << made.error << "\n";
     return 1;
   }
+  kestrune::desktop::Backend& backend = *made.backend;
+  // An installed update ends this copy once the new one has been started;
+  // the new one waits for that before it opens its window.
+  (*state)->update.relaunch.program = "kestrune";
+  (*state)->update.quit = [&backend] {
+    backend.post([&backend] {
+      backend.close_all_windows();
+      backend.quit();
+    });
+  };
   kestrune::desktop::WorkerPool pool(kWorkers);
   kestrune::desktop::DesktopApp app(**state, *made.backend, pool);
   if (auto error = app.open_main_window()) {

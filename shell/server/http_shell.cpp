@@ -181,8 +181,9 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
                              : error_answer(404, "ไม่พบสิ่งที่ขอ"));
   });
 
-  server.Get("/platform/info", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(platform_info_json("server"), "application/json; charset=utf-8");
+  server.Get("/platform/info", [&state](const httplib::Request&, httplib::Response& res) {
+    res.set_content(platform_info_json("server", state.update.server),
+                    "application/json; charset=utf-8");
   });
   server.Get("/platform/unreadable-files",
              [&state](const httplib::Request&, httplib::Response& res) {

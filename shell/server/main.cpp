@@ -4,6 +4,8 @@
 #include <sodium.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -11,8 +13,10 @@
 
 #include "http_shell.hpp"
 #include "live_page.hpp"
+#include "product.hpp"
 #include "setup.hpp"
 #include "storage/paths.hpp"
+#include "update/settings.hpp"
 
 namespace {
 
@@ -23,10 +27,25 @@ void stop(int) {
 }
 
 int usage() {
-  std::cerr << "usage: kestrune-server [--port N] [--data-dir DIR]\n"
-               "  --port N        port on 127.0.0.1 (0 = any free port, the default)\n"
-               "  --data-dir DIR  data folder (default: the desktop application's)\n";
+  std::cerr << "usage: kestrune-server [--port N] [--data-dir DIR] [--update-server URL]\n"
+               "                       [--update-public-key BASE64] | --version\n"
+               "  --port N                    port on 127.0.0.1 (0 = any free port, the default)\n"
+               "  --data-dir DIR              data folder (default: the desktop application's)\n"
+               "  --update-server URL         where the interface looks for updates\n"
+               "                              (default: the one this build was made with)\n"
+               "  --update-public-key BASE64  the key update manifests must be signed with\n"
+               "                              (default: the one this build was made with)\n"
+               "  --version                   prints the version and ends\n";
   return 2;
+}
+
+// An installed update restarts the server with the same token, so that the
+// page already open in the browser keeps working; it is handed over in the
+// environment, which other users cannot read, never on the command line.
+constexpr const char* kTokenHandover = "KESTRUNE_SERVER_TOKEN";
+
+bool valid_token(const std::string& t) {
+  return t.size() == 48 && t.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 std::string random_token() {
@@ -42,12 +61,24 @@ std::string random_token() {
 int main(int argc, char** argv) {
   int port = 0;
   std::string data_dir;
+  std::optional<std::string> update_server;
+  std::optional<std::string> update_key;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--port" || a == "--data-dir") && i + 1 < argc) {
+    if (a == "--version" && argc == 2) {
+      std::cout << kestrune::kVersion << "\n";
+      return 0;
+    }
+    if ((a == "--port" || a == "--data-dir" || a == "--update-server" ||
+         a == "--update-public-key") &&
+        i + 1 < argc) {
       std::string v = argv[++i];
       if (a == "--data-dir") {
         data_dir = v;
+      } else if (a == "--update-server") {
+        update_server = v;
+      } else if (a == "--update-public-key") {
+        update_key = v;
       } else {
         char* end = nullptr;
         long p = std::strtol(v.c_str(), &end, 10);
@@ -61,6 +92,15 @@ int main(int argc, char** argv) {
   if (sodium_init() < 0) {
     std::cerr << "libsodium failed to start\n";
     return 1;
+  }
+  std::optional<kestrune::UpdatePublicKey> public_key;
+  if (update_key) {
+    auto key = kestrune::decode_public_key(*update_key);
+    if (!key) {
+      std::cerr << key.message() << "\n";
+      return 2;
+    }
+    public_key = *key;
   }
   if (!data_dir.empty()) kestrune::set_data_dir_override(std::filesystem::absolute(data_dir));
 
@@ -80,6 +120,9 @@ int main(int argc, char** argv) {
     std::cerr << state.message() << "\n";
     return 1;
   }
+  kestrune::UpdateSettings& update = (*state)->update;
+  if (update_server) update.server = *update_server;
+  if (public_key) update.public_key = public_key;
 
   kestrune::GuardedServer server;
   server.new_task_queue = [] { return new httplib::ThreadPool(16); };
@@ -88,6 +131,10 @@ int main(int argc, char** argv) {
   kestrune::HttpShellOptions options;
   options.token = random_token();
   options.live = &live;
+  if (const char* handed = std::getenv(kTokenHandover); handed && valid_token(handed)) {
+    options.token = handed;
+  }
+  ::unsetenv(kTokenHandover);
   kestrune::install_routes(server, **state, options);
 
   if (port == 0) {
@@ -100,6 +147,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   options.port = port;
+
+  // After an update the new copy of this server starts with the same
+  // options on the same port, once this process has ended.
+  update.relaunch.program = "kestrune-server";
+  update.relaunch.arguments = {"--port", std::to_string(port)};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::string(argv[i]) != "--port") {
+      update.relaunch.arguments.emplace_back(argv[i]);
+      update.relaunch.arguments.emplace_back(argv[i + 1]);
+    }
+  }
+  if (!data_dir.empty()) {
+    // The new copy may start elsewhere; the folder is named in full.
+    for (size_t i = 0; i + 1 < update.relaunch.arguments.size(); ++i) {
+      if (update.relaunch.arguments[i] == "--data-dir")
+        update.relaunch.arguments[i + 1] = std::filesystem::absolute(data_dir).string();
+    }
+  }
+  update.relaunch.environment = {std::string(kTokenHandover) + "=" + options.token};
+  update.quit = [&server] { server.stop(); };
 
   running = &server;
   std::signal(SIGINT, stop);

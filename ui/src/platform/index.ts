@@ -1,4 +1,11 @@
-export { invoke, errorText, CommandError, NETWORK_FAILURE, onCommandDone } from './invoke';
+export {
+  invoke,
+  invokeBytes,
+  errorText,
+  CommandError,
+  NETWORK_FAILURE,
+  onCommandDone,
+} from './invoke';
 export { live, LIVE_OFF, type LiveStatus } from './live';
 export {
   platformInfo,

@@ -7,6 +7,8 @@ export interface PlatformInfo {
   homeDir: string;
   /** The application's data folder, or '' when it cannot be prepared. */
   dataDir: string;
+  /** Base address of the update server; "" when this build checks nowhere. */
+  updateServer: string;
 }
 
 /** A tournament file the last listing could not read, named on the tournament bar. */
@@ -28,6 +30,7 @@ async function fetchInfo(): Promise<PlatformInfo> {
     version: text(value?.version),
     homeDir: text(value?.homeDir),
     dataDir: text(value?.dataDir),
+    updateServer: text(value?.updateServer),
   };
 }
 

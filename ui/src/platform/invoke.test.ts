@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CommandError, errorText, makeInvoke, NETWORK_FAILURE } from './invoke';
+import { CommandError, errorText, makeInvoke, makeInvokeBytes, NETWORK_FAILURE } from './invoke';
 
 function answering(status: number, body: string) {
   const calls: { input: string; init: RequestInit | undefined }[] = [];
@@ -81,5 +81,31 @@ describe('errorText', () => {
     [42, '42'],
   ])('%j → %j', (error, expected) => {
     expect(errorText(error)).toBe(expected);
+  });
+});
+
+describe('invokeBytes', () => {
+  it('posts the bytes themselves as the body and reads answers as invoke does', async () => {
+    const calls: RequestInit[] = [];
+    const send = (status: number, body: string) =>
+      makeInvokeBytes((_input, init) => {
+        calls.push(init ?? {});
+        return Promise.resolve(new Response(body, { status }));
+      });
+    await expect(
+      send(200, 'null')('install_update', new Uint8Array([80, 75, 3, 4])),
+    ).resolves.toBeNull();
+    expect([...(calls[0]!.body as Uint8Array)]).toEqual([80, 75, 3, 4]);
+    expect((calls[0]!.headers as Record<string, string>)['Content-Type']).toBe(
+      'application/octet-stream',
+    );
+    await expect(
+      send(400, '"ไฟล์อัปเดตโหลดมาไม่ครบหรือเสีย — ลองอัปเดตใหม่อีกครั้ง"')(
+        'install_update',
+        new Uint8Array(),
+      ),
+    ).rejects.toThrow('ไฟล์อัปเดตโหลดมาไม่ครบหรือเสีย — ลองอัปเดตใหม่อีกครั้ง');
+    const offline = makeInvokeBytes(() => Promise.reject(new TypeError('Failed to fetch')));
+    await expect(offline('install_update', new Uint8Array())).rejects.toThrow(NETWORK_FAILURE);
   });
 });

@@ -85,5 +85,37 @@ export function makeInvoke(fetchImpl: FetchLike) {
   };
 }
 
+/**
+ * Builds the sender of a command whose request body is raw bytes rather than
+ * a JSON object (the update package of `install_update`). Answers and
+ * failures read as those of `invoke`.
+ */
+export function makeInvokeBytes(fetchImpl: FetchLike) {
+  return async function invokeBytes<T = unknown>(command: string, bytes: Uint8Array): Promise<T> {
+    let response: Response;
+    let body: string;
+    try {
+      response = await fetchImpl('/invoke/' + command, {
+        method: 'POST',
+        body: bytes as Uint8Array<ArrayBuffer>,
+        headers: { 'Content-Type': 'application/octet-stream' },
+      });
+      body = await response.text();
+    } catch {
+      throw new CommandError(NETWORK_FAILURE, command);
+    }
+    if (response.status !== 200) throw failureFromBody(command, response.status, body);
+    if (body.trim() === '') return null as T;
+    try {
+      return JSON.parse(body) as T;
+    } catch {
+      throw new CommandError(`${UNREADABLE_ANSWER} (${command})`, command);
+    }
+  };
+}
+
+/** Sends raw bytes as a command's request body. */
+export const invokeBytes = makeInvokeBytes((input, init) => fetch(input, init));
+
 /** Runs a named command of the core with its JSON arguments. */
 export const invoke = makeInvoke((input, init) => fetch(input, init));

@@ -9,6 +9,8 @@ import {
   ROUTES,
   VERSION_PREFIX,
 } from './strings';
+import { UpdateBanner } from '../update/UpdateBanner';
+import { UpdateCheck } from '../update/UpdateCheck';
 import { TournamentBar } from './TournamentBar';
 
 function VersionLine() {
@@ -41,11 +43,11 @@ export function Frame({ configWarning }: { configWarning: string | null }) {
         </nav>
         <div className="sidebar-foot">
           <VersionLine />
-          {/* The update check button sits here, under the version line. */}
+          <UpdateCheck />
         </div>
       </aside>
       <main className="main">
-        {/* The update banner goes first, above the tournament bar. */}
+        <UpdateBanner />
         <TournamentBar />
         <div className="screen">
           {configWarning !== null && (

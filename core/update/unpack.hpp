@@ -1,0 +1,37 @@
+// Unpacking an update package (a ZIP archive) into a folder, refusing any
+// entry that could write outside it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kestrune {
+
+struct UnpackOutcome {
+  enum class Kind {
+    done,
+    could_not_run,  // the archive could not be read at all; text says why
+    unsuccessful,   // an entry was refused or could not be written
+  };
+  Kind kind = Kind::done;
+  std::string text;  // the system's or the archive library's text, when there is one
+
+  bool ok() const { return kind == Kind::done; }
+};
+
+// Whether a link at path (relative to the unpacked folder) with this target
+// stays inside the folder. The target may climb ("../") only at its start: a
+// ".." after a name could pass back up through another link, and there the
+// text no longer tells where it lands.
+bool link_stays_inside(const std::filesystem::path& link, std::string_view target);
+
+// Unpacks archive into folder (which exists). Refused, with nothing further
+// written: an absolute path, a ".." piece, a link whose target is absolute or
+// leads out of folder, an entry under such a link, a device or pipe, a
+// duplicate name, and archives beyond the size and count limits. Regular
+// files keep their permission bits (without set-id bits); folders stay
+// writable by their owner so that the folder can be removed again.
+UnpackOutcome unpack_zip(const std::filesystem::path& archive, const std::filesystem::path& folder);
+
+}  // namespace kestrune
