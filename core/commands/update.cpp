@@ -1,9 +1,10 @@
 // Self-update commands: checking a manifest and installing a package.
+#include "update/update.hpp"
+
 #include "commands/commands.hpp"
 #include "platform/platform.hpp"
 #include "product.hpp"
 #include "update/install.hpp"
-#include "update/update.hpp"
 #include "util/text.hpp"
 
 namespace kestrune::commands {
@@ -52,11 +53,14 @@ Result<Json> install_update_package(AppState& state, std::string_view body) {
     if (!cache) return cache.error();
     (*cache)->clear();
   }
-  auto bundle = install(body);
+  auto bundle = state.update.program_path.empty() ? install(body)
+                                                  : install_for(state.update.program_path, body);
   if (!bundle) return bundle.error();
+  if (state.update.release_data_dir) state.update.release_data_dir();
   if (auto started = platform::start_new_copy(*bundle, state.update.relaunch); !started) {
-    return Error{format_message("เปิดโปรแกรมใหม่ไม่ได้ ({}) — เปิดเองได้เลย อัปเดตเสร็จแล้ว",
-                                {started.message()})};
+    if (state.update.retake_data_dir) state.update.retake_data_dir();
+    return Error{
+        format_message("เปิดโปรแกรมใหม่ไม่ได้ ({}) — เปิดเองได้เลย อัปเดตเสร็จแล้ว", {started.message()})};
   }
   if (state.update.quit) state.update.quit();
   return Json(nullptr);

@@ -18,7 +18,8 @@
 #include "platform/platform.hpp"
 #include "product.hpp"
 
-extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX names it without a header
+// POSIX defines it but not every system declares it in a header.
+extern char** environ;
 
 namespace kestrune::platform {
 

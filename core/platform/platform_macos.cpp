@@ -19,7 +19,8 @@
 #include "platform/platform.hpp"
 #include "product.hpp"
 
-extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX names it without a header
+// POSIX defines it but not every system declares it in a header.
+extern char** environ;
 
 namespace kestrune::platform {
 
@@ -81,7 +82,8 @@ UnpackOutcome unpack_update(const std::filesystem::path& archive,
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return {UnpackOutcome::Kind::unsuccessful, ""};
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {UnpackOutcome::Kind::unsuccessful, ""};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return {UnpackOutcome::Kind::unsuccessful, ""};
   return {};
 }
 

@@ -52,12 +52,16 @@ std::error_code write_package(const fs::path& path, std::string_view bytes) {
 }
 
 // The unpacked bundle: the first entry of the folder, by name, whose
-// extension is "app".
+// extension is "app" and that is a folder of its own. A link by that name
+// could make the installed copy point anywhere, so it never counts.
 Result<std::optional<fs::path>> new_bundle_in(const fs::path& folder) {
   std::error_code ec;
   std::vector<fs::path> found;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().extension() == ".app") found.push_back(it->path());
+    std::error_code type_ec;
+    if (it->path().extension() == ".app" && it->is_directory(type_ec) && !it->is_symlink(type_ec)) {
+      found.push_back(it->path());
+    }
   }
   if (ec) return file_error(ec);
   if (found.empty()) return std::optional<fs::path>{};

@@ -39,8 +39,7 @@ Result<std::filesystem::path> install(std::string_view bytes);
 
 // The same for a given executable path.
 Result<std::filesystem::path> install_for(const std::filesystem::path& executable,
-                                          std::string_view bytes,
-                                          const InstallSteps& steps = {});
+                                          std::string_view bytes, const InstallSteps& steps = {});
 
 // The message for a failed step: permission refusals point the user to a
 // writable folder, anything else carries the system's text.

@@ -1,5 +1,6 @@
 #include "update/install.hpp"
 
+#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -10,9 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "commands/commands.hpp"
 #include "platform/platform.hpp"
+#include "setup.hpp"
 #include "test_support.hpp"
 #include "update/unpack.hpp"
+#include "update/update.hpp"
 
 namespace kestrune {
 namespace {
@@ -98,8 +102,7 @@ TEST_F(Install, ReplacesTheBundleAndKeepsRunBits) {
   EXPECT_EQ(read_file(bundle_ / "README"), "อ่านฉัน");
   EXPECT_EQ(fs::status(bundle_ / "kestrune").permissions() & fs::perms::owner_exec,
             fs::perms::owner_exec);
-  EXPECT_EQ(fs::status(bundle_ / "README").permissions() & fs::perms::owner_exec,
-            fs::perms::none);
+  EXPECT_EQ(fs::status(bundle_ / "README").permissions() & fs::perms::owner_exec, fs::perms::none);
   // A successful install leaves neither helper folder, and the data beside it alone.
   EXPECT_FALSE(fs::exists(dir_.path / ".woodball-old.app"));
   EXPECT_FALSE(fs::exists(dir_.path / ".woodball-update"));
@@ -114,9 +117,9 @@ TEST_F(Install, KeepsItsOwnNameWhateverThePackageCallsTheBundle) {
 }
 
 TEST_F(Install, LinksInsideThePackageAreKept) {
-  auto r = install_for(exe(), new_package({link("Kestrune.app/start", "kestrune"),
-                                           folder("Kestrune.app/lib/"),
-                                           link("Kestrune.app/lib/main", "../kestrune")}));
+  auto r = install_for(
+      exe(), new_package({link("Kestrune.app/start", "kestrune"), folder("Kestrune.app/lib/"),
+                          link("Kestrune.app/lib/main", "../kestrune")}));
   ASSERT_TRUE(r) << r.message();
   EXPECT_EQ(fs::read_symlink(bundle_ / "start"), "kestrune");
   EXPECT_EQ(read_file(bundle_ / "lib" / "main"), "new program");
@@ -133,8 +136,13 @@ TEST_F(Install, MaliciousPackagesInstallNothing) {
       {"an absolute path", {file("/tmp/kestrune-update-test-x", "escaped")}},
       {"a link to /etc", {link("Kestrune.app/etc", "/etc")}},
       {"a link leading out", {link("Kestrune.app/up", "../../x")}},
-      {"a climb after a name", {link("Kestrune.app/self", "."), link("Kestrune.app/y", "self/../../x")}},
-      {"a file under a link", {link("Kestrune.app/in", "."), file("Kestrune.app/in/x", "via link")}},
+      // Once moved into place, the bundle's "../" is the folder beside it.
+      {"a link leading beside the bundle", {link("Kestrune.app/data", "../data")}},
+      {"a link at the top level", {link("A.app", "Kestrune.app")}},
+      {"a climb after a name",
+       {link("Kestrune.app/self", "."), link("Kestrune.app/y", "self/../../x")}},
+      {"a file under a link",
+       {link("Kestrune.app/in", "."), file("Kestrune.app/in/x", "via link")}},
       {"a duplicate name", {file("Kestrune.app/kestrune", "second copy", 0755)}},
       {"a device", {Entry{"Kestrune.app/dev", "", S_IFCHR | 0644}}},
   };
@@ -164,6 +172,21 @@ TEST_F(Install, PackagesWithoutAUsableBundleInstallNothing) {
   auto r = install_for(exe(), "this is not a zip archive");
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.message().starts_with("แตกไฟล์อัปเดตไม่ได้ (")) << r.message();
+  expect_old_copy_whole();
+}
+
+TEST_F(Install, ABundleFolderThatIsALinkIsNotInstalled) {
+  // Another unpacker (the system's own elsewhere) may keep a link by a
+  // bundle's name; installing it would leave the copy pointing elsewhere.
+  InstallSteps steps;
+  steps.unpack = [](const fs::path&, const fs::path& folder) {
+    write_file(folder / "kestrune", "new program");
+    fs::create_directory_symlink(".", folder / "A.app");
+    return UnpackOutcome{};
+  };
+  auto r = install_for(exe(), new_package(), steps);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.message(), "แตกไฟล์อัปเดตไม่ได้");
   expect_old_copy_whole();
 }
 
@@ -203,8 +226,7 @@ TEST_F(Install, ATranslocatedCopyIsNotTouched) {
   steps.translocated = [](const fs::path&) { return true; };
   auto r = install_for(exe(), new_package(), steps);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.message(),
-            "ย้ายโปรแกรมไปไว้ในโฟลเดอร์ Applications ก่อน แล้วเปิดใหม่และกดอัปเดตอีกครั้ง");
+  EXPECT_EQ(r.message(), "ย้ายโปรแกรมไปไว้ในโฟลเดอร์ Applications ก่อน แล้วเปิดใหม่และกดอัปเดตอีกครั้ง");
   expect_old_copy_whole();
 }
 
@@ -226,9 +248,9 @@ TEST_F(Install, ALeftoverUpdateFolderIsReplaced) {
 }
 
 TEST(InstallMessages, StepFailuresNameTheStep) {
-  EXPECT_EQ(step_failure("บันทึกไฟล์อัปเดต", std::make_error_code(std::errc::no_space_on_device)),
-            "บันทึกไฟล์อัปเดตไม่ได้ (" +
-                std::make_error_code(std::errc::no_space_on_device).message() + ")");
+  EXPECT_EQ(
+      step_failure("บันทึกไฟล์อัปเดต", std::make_error_code(std::errc::no_space_on_device)),
+      "บันทึกไฟล์อัปเดตไม่ได้ (" + std::make_error_code(std::errc::no_space_on_device).message() + ")");
   for (auto e : {std::errc::permission_denied, std::errc::operation_not_permitted,
                  std::errc::read_only_file_system}) {
     EXPECT_EQ(step_failure("เตรียมไฟล์อัปเดต", std::make_error_code(e)),
@@ -252,6 +274,94 @@ std::string wait_for_file(const fs::path& path) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return read_file(path);
+}
+
+// The whole command on an installed copy: a signed manifest checked, the
+// package installed, the data folder handed over before the new copy starts.
+class InstallCommand : public testing::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    ASSERT_GE(sodium_init(), 0);
+    crypto_sign_keypair(state_.update.public_key.emplace().data(), secret_);
+    bundle_ = apps_.path / "Kestrune.app";
+    write_file(bundle_ / "kestrune", "old program");
+    state_.update.program_path = bundle_ / "kestrune";
+    state_.update.relaunch.after_this_process_ends = false;
+    // The new program notes whether the data folder was free when it started.
+    state_.update.relaunch.arguments = {(data() / "kestrune.lock").string(),
+                                        (apps_.path / "started.txt").string()};
+    auto taken = lock_data_dir(data());
+    ASSERT_TRUE(taken);
+    lock_ = std::move(*taken);
+    state_.update.release_data_dir = [this] { lock_.release(); };
+    state_.update.retake_data_dir = [this] {
+      if (auto again = lock_data_dir(data())) lock_ = std::move(*again);
+    };
+    state_.update.quit = [this] { ++quits_; };
+  }
+
+  // Offers the package as version 99.0.0 through a manifest signed with the test's key.
+  void offer(const std::string& package) {
+    Json asset = {{"url", "download/Kestrune-99.0.0.zip"},
+                  {"size", package.size()},
+                  {"sha256", sha256_hex(package)}};
+    std::string payload = Json{{"v", 1},
+                               {"version", "99.0.0"},
+                               {"date", "2025-03-01"},
+                               {"notes", nullptr},
+                               {"platforms", {{std::string(platform::update_platform()), asset}}}}
+                              .dump();
+    unsigned char sig[crypto_sign_BYTES];
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(payload.data()),
+                         payload.size(), secret_);
+    std::string signature(reinterpret_cast<const char*>(sig), sizeof sig);
+    ok("check_update", {{"manifest", Json{{"payload", encode_base64(payload)},
+                                          {"signature", encode_base64(signature)}}
+                                         .dump()}});
+  }
+
+  static std::string package() {
+    return make_zip({folder("Kestrune.app/"),
+                     file("Kestrune.app/kestrune",
+                          "#!/bin/sh\nif flock -n \"$1\" true; then echo free; else echo held; fi"
+                          " > \"$2\"\n",
+                          0755)});
+  }
+
+  // Whether another process could take the data folder now.
+  bool folder_free() { return lock_data_dir(data()).ok(); }
+
+  unsigned char secret_[crypto_sign_SECRETKEYBYTES] = {};
+  TempDir apps_;
+  fs::path bundle_;
+  DataDirLock lock_;
+  int quits_ = 0;
+};
+
+TEST_F(InstallCommand, InstallsHandsTheDataFolderToTheNewCopyAndQuits) {
+  std::string bytes = package();
+  offer(bytes);
+  auto r = commands::install_update_package(state_, bytes);
+  ASSERT_TRUE(r) << r.message();
+  EXPECT_EQ(quits_, 1);
+  EXPECT_EQ(wait_for_file(apps_.path / "started.txt"), "free\n");
+  EXPECT_TRUE(read_file(bundle_ / "kestrune").starts_with("#!/bin/sh"));
+}
+
+TEST_F(InstallCommand, ANewCopyThatCannotStartLeavesThisOneHoldingTheFolder) {
+  state_.update.relaunch.program = "kestrune-missing";
+  std::string bytes = package();
+  offer(bytes);
+  auto r = commands::install_update_package(state_, bytes);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.message().starts_with("เปิดโปรแกรมใหม่ไม่ได้ ("));
+  EXPECT_TRUE(r.message().ends_with(") — เปิดเองได้เลย อัปเดตเสร็จแล้ว")) << r.message();
+  EXPECT_EQ(quits_, 0);
+  EXPECT_TRUE(lock_.held());
+  EXPECT_FALSE(folder_free());
+  // The update itself is in place; only the start is left to the user.
+  EXPECT_TRUE(read_file(bundle_ / "kestrune").starts_with("#!/bin/sh"));
 }
 
 TEST(Relaunch, StartsTheProgramWithItsArgumentsAndEnvironment) {
@@ -286,8 +396,9 @@ TEST(Relaunch, TheNewCopyWaitsForTheOldOneToEnd) {
   fs::path bundle = dir.path / "Kestrune.app";
   fs::path out = dir.path / "started.txt";
   // The new copy notes whether the process that started it is still its parent.
-  write_file(bundle / "kestrune",
-             "#!/bin/sh\nif [ \"$PPID\" = \"$1\" ]; then echo running; else echo ended; fi > \"$2\"\n");
+  write_file(
+      bundle / "kestrune",
+      "#!/bin/sh\nif [ \"$PPID\" = \"$1\" ]; then echo running; else echo ended; fi > \"$2\"\n");
   fs::permissions(bundle / "kestrune", fs::perms(0755));
   pid_t old_copy = ::fork();
   ASSERT_GE(old_copy, 0);

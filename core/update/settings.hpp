@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +34,15 @@ struct UpdateSettings {
   // The key every manifest must be signed with; none: no manifest is trusted.
   std::optional<UpdatePublicKey> public_key;
   RelaunchSpec relaunch;
+  // The running program, whose bundle an update replaces; the system's
+  // answer when empty. Tests point it into a bundle of their own.
+  std::filesystem::path program_path;
+  // Lets go of the data folder just before the new copy starts, so that the
+  // new copy can take it; and takes it back when the new copy could not be
+  // started, since this one then keeps running. Set by the shell that holds
+  // the folder.
+  std::function<void()> release_data_dir;
+  std::function<void()> retake_data_dir;
   // Ends the application after the new copy has been started. Set by the
   // shell; without it an installed update leaves this process running.
   std::function<void()> quit;

@@ -87,10 +87,14 @@ bool write_all(int fd, const char* data, size_t size) {
 bool link_stays_inside(const fs::path& link, std::string_view target) {
   if (target.empty() || target.front() == '/' || target.find('\0') != std::string_view::npos)
     return false;
+  // The folder the link sits in, counted from the package's top level. A
+  // link at the top level itself is never needed and could stand in for
+  // the bundle folder.
   size_t depth = 0;
   for (const auto& piece : link.parent_path()) {
     if (!piece.empty()) ++depth;
   }
+  if (depth == 0) return false;
   size_t ups = 0;
   bool named = false;
   size_t start = 0;
@@ -106,12 +110,15 @@ bool link_stays_inside(const fs::path& link, std::string_view target) {
     }
     start = end + 1;
   }
-  return ups <= depth;
+  // Climbing to the top level would leave the bundle: once it is moved into
+  // place that level is the folder beside it (where the data lives).
+  return ups < depth;
 }
 
 UnpackOutcome unpack_zip(const fs::path& archive, const fs::path& folder) {
   int error = 0;
-  std::unique_ptr<zip_t, ZipCloser> zip(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  std::unique_ptr<zip_t, ZipCloser> zip(
+      zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!zip) {
     zip_error_t e;
     zip_error_init_with_code(&e, error);

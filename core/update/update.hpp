@@ -18,8 +18,7 @@ namespace kestrune {
 
 inline constexpr std::string_view kManifestInvalid = "ไฟล์รายการอัปเดตไม่ถูกต้อง";
 inline constexpr std::string_view kManifestNotOurs = "ไฟล์อัปเดตไม่ได้มาจาก Kestrune — ไม่ติดตั้ง";
-inline constexpr std::string_view kDownloadDamaged =
-    "ไฟล์อัปเดตโหลดมาไม่ครบหรือเสีย — ลองอัปเดตใหม่อีกครั้ง";
+inline constexpr std::string_view kDownloadDamaged = "ไฟล์อัปเดตโหลดมาไม่ครบหรือเสีย — ลองอัปเดตใหม่อีกครั้ง";
 inline constexpr std::string_view kNotRawBytes = "ข้อมูลไฟล์อัปเดตไม่ถูกต้อง";
 inline constexpr std::string_view kNotChecked = "ยังไม่ได้ตรวจหาเวอร์ชันใหม่";
 

@@ -66,13 +66,12 @@ class UpdateCheck : public CoreTest {
 
 TEST_F(UpdateCheck, OffersANewerVersionAndRemembersItsPackage) {
   Json info = ok("check_update", {{"manifest", manifest(keys_, payload("99.0.0").dump())}});
-  EXPECT_EQ(info.dump(),
-            Json({{"version", "99.0.0"},
-                  {"date", "2025-03-01"},
-                  {"notes", "แก้การพิมพ์ใบคะแนน"},
-                  {"url", "download/Kestrune-99.0.0.zip"},
-                  {"size", kPackage.size()}})
-                .dump());
+  EXPECT_EQ(info.dump(), Json({{"version", "99.0.0"},
+                               {"date", "2025-03-01"},
+                               {"notes", "แก้การพิมพ์ใบคะแนน"},
+                               {"url", "download/Kestrune-99.0.0.zip"},
+                               {"size", kPackage.size()}})
+                             .dump());
   // The package is now expected: other bytes are refused as damaged, not as unchecked.
   auto r = install("PK other bytes");
   ASSERT_FALSE(r);
@@ -124,11 +123,12 @@ TEST_F(UpdateCheck, MalformedManifestsAreInvalid) {
       manifest(keys_, "[1]"),
       manifest(keys_, Json{{"v", "1"}}.dump()),
       manifest(keys_, Json{{"v", 1}, {"version", "99.0.0"}}.dump()),
-      manifest(keys_, [&] {
-        Json bad = payload("99.0.0");
-        bad["platforms"]["other-system"] = {{"url", "x"}, {"size", -1}, {"sha256", ""}};
-        return bad.dump();
-      }()),
+      manifest(keys_,
+               [&] {
+                 Json bad = payload("99.0.0");
+                 bad["platforms"]["other-system"] = {{"url", "x"}, {"size", -1}, {"sha256", ""}};
+                 return bad.dump();
+               }()),
   };
   for (const auto& text : cases) {
     EXPECT_EQ(err("check_update", {{"manifest", text}}), kManifestInvalid) << text;

@@ -12,6 +12,9 @@ interface UpdateSite {
   url: string;
   publicKey: string;
   manifestRequests: number;
+  /** Holds manifest answers back until release() (a slow network). */
+  hold: () => void;
+  release: () => void;
   stop: () => Promise<void>;
 }
 
@@ -47,12 +50,23 @@ async function startUpdateSite(signer: KeyObject, publicKey: string): Promise<Up
     signature: sign(null, payload, signer).toString('base64'),
   });
   const site = { manifestRequests: 0 } as UpdateSite;
+  let held: (() => void)[] | null = null;
+  site.hold = () => {
+    held = [];
+  };
+  site.release = () => {
+    const waiting = held ?? [];
+    held = null;
+    for (const answer of waiting) answer();
+  };
   const server: Server = createServer((req, res) => {
     // The page runs on another origin (kestrune-server's).
     res.setHeader('Access-Control-Allow-Origin', '*');
     if (req.url === '/download/update.json') {
       site.manifestRequests++;
-      res.writeHead(200, { 'Content-Type': 'application/json' }).end(manifest);
+      const answer = () => res.writeHead(200, { 'Content-Type': 'application/json' }).end(manifest);
+      if (held) held.push(answer);
+      else answer();
     } else if (req.url === '/download/Kestrune-99.0.0.zip') {
       res.writeHead(200, {
         'Content-Type': 'application/zip',
@@ -95,13 +109,22 @@ test('a newer version is offered, put off, found again and refused when its pack
     await expect(banner(app)).toContainText(`มีเวอร์ชันใหม่ ${NEW_VERSION} — ${NOTES}`);
     await expect(page.locator('.version-line')).toHaveText('เวอร์ชัน 0.7.6');
 
-    // "Later" hides it, also through the next automatic check.
+    // "Later" hides it, also through the next automatic check. While that
+    // check waits for the server, the side-bar button says so and cannot
+    // start a second one.
     await page.getByRole('button', { name: 'ไว้ทีหลัง' }).click();
     await expect(banner(app)).toHaveCount(0);
     const before = site.manifestRequests;
+    site.hold();
     await page.clock.fastForward('30:00');
-    await expect.poll(() => site.manifestRequests).toBeGreaterThan(before);
+    await expect.poll(() => site.manifestRequests).toBe(before + 1);
+    const busy = page.getByRole('button', { name: 'กำลังตรวจ...' });
+    await expect(busy).toBeDisabled();
+    await busy.click({ force: true });
+    site.release();
     await expect(checkButton(app)).toBeEnabled();
+    expect(site.manifestRequests).toBe(before + 1);
+    await expect(checkMessage(app)).toHaveCount(0);
     await expect(banner(app)).toHaveCount(0);
 
     // A manual check brings it back.

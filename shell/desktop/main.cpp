@@ -52,6 +52,12 @@ int main() {
   // An installed update ends this copy once the new one has been started;
   // the new one waits for that before it opens its window.
   (*state)->update.relaunch.program = "kestrune";
+  (*state)->update.release_data_dir = [&lock] { lock.release(); };
+  (*state)->update.retake_data_dir = [&lock] {
+    if (auto dir = kestrune::data_dir()) {
+      if (auto taken = kestrune::lock_data_dir(*dir)) lock = std::move(*taken);
+    }
+  };
   (*state)->update.quit = [&backend] {
     backend.post([&backend] {
       backend.close_all_windows();

@@ -4,11 +4,11 @@
 #include <sodium.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <optional>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "http_shell.hpp"
@@ -167,6 +167,12 @@ int main(int argc, char** argv) {
   }
   update.relaunch.environment = {std::string(kTokenHandover) + "=" + options.token};
   update.quit = [&server] { server.stop(); };
+  update.release_data_dir = [&lock] { lock.release(); };
+  update.retake_data_dir = [&lock] {
+    if (auto dir = kestrune::data_dir()) {
+      if (auto taken = kestrune::lock_data_dir(*dir)) lock = std::move(*taken);
+    }
+  };
 
   running = &server;
   std::signal(SIGINT, stop);

@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -212,7 +212,7 @@ Status write_package(const fs::path& app, const fs::path& out) {
                                      static_cast<zip_uint32_t>(S_IFDIR | (mode & 0777)) << 16);
     return {};
   };
-  struct stat st{};
+  struct stat st {};
   if (::stat(app.c_str(), &st) != 0) return Error{app.string() + ": " + std::strerror(errno)};
   if (auto s = add_dir(top, st.st_mode); !s) return s;
 
@@ -294,10 +294,12 @@ int package(const Options& o) {
     if (!asked) return fail(asked.message());
     version = *asked;
   }
-  std::string platform = o.get("--platform").value_or(std::string(kestrune::platform::update_platform()));
+  std::string platform =
+      o.get("--platform").value_or(std::string(kestrune::platform::update_platform()));
   std::string date = o.get("--date").value_or(today());
   if (!safe_file_piece(version)) return fail("the version \"" + version + "\" cannot name a file");
-  if (!safe_file_piece(platform)) return fail("the platform \"" + platform + "\" cannot name a file");
+  if (!safe_file_piece(platform))
+    return fail("the platform \"" + platform + "\" cannot name a file");
 
   fs::path download = fs::path(*out_arg) / "download";
   std::error_code ec;
@@ -382,8 +384,9 @@ int main(int argc, char** argv) {
     return o ? public_key(*o) : usage();
   }
   if (command == "package") {
-    auto o = parse(argc, argv, 2,
-                   {"--app", "--secret-key", "--out", "--version", "--platform", "--date", "--notes"});
+    auto o =
+        parse(argc, argv, 2,
+              {"--app", "--secret-key", "--out", "--version", "--platform", "--date", "--notes"});
     return o ? package(*o) : usage();
   }
   return usage();
