@@ -11,12 +11,11 @@ namespace kestrune::commands {
 
 namespace {
 
-// The package travels as the request body itself. A body that is empty or
-// reads as JSON is a call with arguments, which this command does not take.
-bool is_raw_package(std::string_view body) {
-  if (body.empty()) return false;
-  return !Json::accept(body);
-}
+// The package travels as the request body itself. A body that reads as JSON
+// is a call with arguments, which this command does not take. An empty body
+// is a download that brought nothing: the package check refuses it as
+// incomplete.
+bool is_raw_package(std::string_view body) { return body.empty() || !Json::accept(body); }
 
 }  // namespace
 

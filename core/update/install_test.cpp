@@ -59,7 +59,11 @@ std::string make_zip(const std::vector<Entry>& entries) {
                                      static_cast<zip_uint32_t>(e.mode) << 16);
   }
   EXPECT_EQ(zip_close(z), 0);
-  return read_file(path);
+  // The library refuses two entries of one name; a twin is written as
+  // "kestrun~" and renamed here, in both places the archive names it.
+  std::string bytes = read_file(path);
+  for (size_t at = 0; (at = bytes.find("kestrun~", at)) != std::string::npos;) bytes[at + 7] = 'e';
+  return bytes;
 }
 
 // An installed copy: <root>/Kestrune.app with its program and one more file.
@@ -131,29 +135,30 @@ TEST_F(Install, MaliciousPackagesInstallNothing) {
     std::vector<Entry> entries;
   };
   const Case cases[] = {
-      {"a parent step", {file("../x", "escaped")}},
-      {"a parent step inside", {file("Kestrune.app/../../x", "escaped")}},
+      {"a parent step", {file("../kestrune-escaped", "escaped")}},
+      {"a parent step inside", {file("Kestrune.app/../../kestrune-escaped", "escaped")}},
       {"an absolute path", {file("/tmp/kestrune-update-test-x", "escaped")}},
       {"a link to /etc", {link("Kestrune.app/etc", "/etc")}},
-      {"a link leading out", {link("Kestrune.app/up", "../../x")}},
+      {"a link leading out", {link("Kestrune.app/up", "../../kestrune-escaped")}},
       // Once moved into place, the bundle's "../" is the folder beside it.
       {"a link leading beside the bundle", {link("Kestrune.app/data", "../data")}},
       {"a link at the top level", {link("A.app", "Kestrune.app")}},
       {"a climb after a name",
-       {link("Kestrune.app/self", "."), link("Kestrune.app/y", "self/../../x")}},
+       {link("Kestrune.app/self", "."), link("Kestrune.app/y", "self/../../kestrune-escaped")}},
       {"a file under a link",
-       {link("Kestrune.app/in", "."), file("Kestrune.app/in/x", "via link")}},
-      {"a duplicate name", {file("Kestrune.app/kestrune", "second copy", 0755)}},
+       {link("Kestrune.app/in", "."), file("Kestrune.app/in/kestrune-escaped", "via link")}},
+      {"a duplicate name", {file("Kestrune.app/kestrun~", "second copy", 0755)}},
       {"a device", {Entry{"Kestrune.app/dev", "", S_IFCHR | 0644}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto r = install_for(exe(), new_package(c.entries));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.message(), "แตกไฟล์อัปเดตไม่ได้");
+    // An archive the library will not even open (a duplicate name) carries its text.
+    EXPECT_TRUE(r.message().starts_with("แตกไฟล์อัปเดตไม่ได้")) << r.message();
     expect_old_copy_whole();
-    EXPECT_FALSE(fs::exists(dir_.path / "x"));
-    EXPECT_FALSE(fs::exists(dir_.path.parent_path() / "x"));
+    EXPECT_FALSE(fs::exists(dir_.path / "kestrune-escaped"));
+    EXPECT_FALSE(fs::exists(dir_.path.parent_path() / "kestrune-escaped"));
     EXPECT_FALSE(fs::exists("/tmp/kestrune-update-test-x"));
   }
 }

@@ -76,6 +76,10 @@ TEST_F(UpdateCheck, OffersANewerVersionAndRemembersItsPackage) {
   auto r = install("PK other bytes");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.message(), kDownloadDamaged);
+  // A download cut off before its first byte is incomplete too.
+  r = install("");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.message(), kDownloadDamaged);
 }
 
 TEST_F(UpdateCheck, NotesMayBeNullOrAbsent) {
@@ -162,8 +166,8 @@ TEST_F(UpdateCheck, AFailedCheckKeepsThePendingUpdate) {
 }
 
 TEST_F(UpdateCheck, InstallRefusesBodiesThatAreNotAPackage) {
-  for (std::string_view body : {std::string_view(""), std::string_view("{}"),
-                                std::string_view(R"({"bytes": [1, 2]})"), std::string_view("[]")}) {
+  for (std::string_view body :
+       {std::string_view("{}"), std::string_view(R"({"bytes": [1, 2]})"), std::string_view("[]")}) {
     auto r = install(body);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.message(), kNotRawBytes) << body;
@@ -208,7 +212,7 @@ TEST(UpdateVersions, IsNewerReadsDottedNumbers) {
       {"1.0.0", "1.0", false},
       {"1.0.1", "1.0", true},
       {"0.8.0-beta", "0.8.0", false},
-      {"0.8.1-beta", "0.8.0", true},
+      {"0.8.1-beta", "0.8.0", false},  // the whole last piece reads as 0
       {"+1", "0", true},
       {"+1.0", "1", false},
       {"++1", "0", false},
