@@ -69,7 +69,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     for (long fd = 3; fd < max_fd; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
   }
   if (wait) {
-    timespec step{0, 50 * 1000 * 1000};
+    timespec step{0, 50L * 1000 * 1000};
     for (int i = 0; i < kWaitForExitSeconds * 20 && ::getppid() == parent; ++i) {
       ::nanosleep(&step, nullptr);
     }
