@@ -64,10 +64,6 @@ constexpr std::array kCatalogue = {
 
 }  // namespace
 
-Result<Json> commands::not_ready(std::string_view command) {
-  return Error{format_message("คำสั่ง {} ยังไม่พร้อมใช้งาน", {command})};
-}
-
 std::span<const Command> command_catalogue() { return kCatalogue; }
 
 void Args::fail(std::string_view key, std::string_view expected) {

@@ -87,7 +87,4 @@ Result<Json> install_update(AppState&, Args&);
 // install_update as the shells call it: the request body is the package itself.
 Result<Json> install_update_package(AppState&, std::string_view body);
 
-// The answer of a command whose subject is not built yet.
-Result<Json> not_ready(std::string_view command);
-
 }  // namespace kestrune::commands
