@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+#include "util/files.hpp"
+
 namespace kestrune {
 
 namespace {
@@ -68,18 +70,6 @@ fs::path join(const std::vector<std::string>& pieces, size_t count) {
   fs::path p;
   for (size_t i = 0; i < count; ++i) p /= pieces[i];
   return p;
-}
-
-bool write_all(int fd, const char* data, size_t size) {
-  for (size_t done = 0; done < size;) {
-    ssize_t w = ::write(fd, data + done, size - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(w);
-  }
-  return true;
 }
 
 }  // namespace

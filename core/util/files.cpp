@@ -53,9 +53,6 @@ Status fsync_dir(const fs::path& dir) {
   return {};
 }
 
-namespace {
-
-// Writes every byte, retrying short writes and interruptions.
 bool write_all(int fd, const char* data, size_t size) {
   for (size_t done = 0; done < size;) {
     ssize_t w = ::write(fd, data + done, size - done);
@@ -67,6 +64,8 @@ bool write_all(int fd, const char* data, size_t size) {
   }
   return true;
 }
+
+namespace {
 
 // Flushes and closes out, renames tmp over dest and flushes the folder; on any
 // failure removes tmp.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ Status replace_file(const fs::path& tmp, const fs::path& dest);
 
 // Flushes a folder's entries (a rename or a new file in it) to disk.
 Status fsync_dir(const fs::path& dir);
+
+// Writes every byte to fd, retrying short writes and interruptions; false with
+// errno set when a write fails.
+bool write_all(int fd, const char* data, size_t size);
 
 // A path chosen in the interface, for a file to read or write. Refused with
 // a Thai message when it holds a NUL (the system would cut the name short
