@@ -4,8 +4,7 @@
  * origin, with a JSON body; the answer is JSON, a failure one JSON string.
  */
 import type { FileFilter } from './dialogPaths';
-
-type FetchLike = (input: string, init?: RequestInit) => Promise<Response>;
+import { postJson, type FetchLike } from './postJson';
 
 /** The DOM event the shell dispatches in every window for an application event. */
 export const DESKTOP_EVENT = 'kestrune-event';
@@ -40,26 +39,7 @@ interface EventDetail {
 
 /** Builds the services over the given fetch and event target (the page's own by default). */
 export function makeDesktop(fetchImpl: FetchLike, target: () => EventTarget = () => globalThis) {
-  async function ask(route: string, body: object): Promise<unknown> {
-    const response = await fetchImpl(route, {
-      method: 'POST',
-      body: JSON.stringify(body),
-      headers: { 'Content-Type': 'application/json' },
-    });
-    const text = await response.text();
-    let value: unknown = null;
-    try {
-      value = text.trim() === '' ? null : JSON.parse(text);
-    } catch {
-      value = text;
-    }
-    if (!response.ok) {
-      throw new Error(
-        typeof value === 'string' && value !== '' ? value : `${route} (${response.status})`,
-      );
-    }
-    return value;
-  }
+  const ask = (route: string, body: object) => postJson(fetchImpl, route, body);
 
   const pathOrNull = (value: unknown) => (typeof value === 'string' && value !== '' ? value : null);
 

@@ -5,7 +5,7 @@
  * a route of the shell on the interface's own origin, in both shells.
  */
 
-type FetchLike = (input: string, init?: RequestInit) => Promise<Response>;
+import { postJson, type FetchLike } from './postJson';
 
 export interface LiveStatus {
   on: boolean;
@@ -28,28 +28,7 @@ function statusOf(value: unknown): LiveStatus {
 
 /** Builds the live-page calls over the given fetch; the interface uses the browser's own. */
 export function makeLive(fetchImpl: FetchLike) {
-  async function ask(action: string, body: object): Promise<unknown> {
-    const response = await fetchImpl(ROUTE + action, {
-      method: 'POST',
-      body: JSON.stringify(body),
-      headers: { 'Content-Type': 'application/json' },
-    });
-    const text = await response.text();
-    let value: unknown = null;
-    try {
-      value = text.trim() === '' ? null : JSON.parse(text);
-    } catch {
-      value = text;
-    }
-    if (!response.ok) {
-      throw new Error(
-        typeof value === 'string' && value !== ''
-          ? value
-          : `${ROUTE}${action} (${response.status})`,
-      );
-    }
-    return value;
-  }
+  const ask = (action: string, body: object) => postJson(fetchImpl, ROUTE + action, body);
 
   const listeners = new Set<(status: LiveStatus) => void>();
   const tell = (status: LiveStatus) => {
