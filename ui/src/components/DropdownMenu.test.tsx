@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DropdownMenu, menuPlacement, type DropdownItem } from './DropdownMenu';
+import { DropdownMenu, menuOpensRightward, menuPlacement, type DropdownItem } from './DropdownMenu';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -166,5 +166,18 @@ describe('menuPlacement', () => {
     ['a cramped window keeps a few items', 150, 40, 80, 400, { up: false, maxHeight: 120 }],
   ] as const)('%s', (_case, windowHeight, top, bottom, menuHeight, expected) => {
     expect(menuPlacement(top, bottom, windowHeight, menuHeight)).toEqual(expected);
+  });
+});
+
+describe('menuOpensRightward', () => {
+  // An area from 256 to 1280; the leftward menu keeps 8 pixels from its edge.
+  it.each([
+    ['a button at the right: leftward fits', 1100, 1200, 384, false],
+    ["a button at the area's left: leftward would be cut off", 270, 400, 384, true],
+    ['exactly fits leftward', 500, 648, 384, false],
+    ['neither fits, more room leftward', 600, 1200, 1200, false],
+    ['neither fits, more room rightward', 300, 1100, 1200, true],
+  ] as const)('%s', (_case, left, right, width, expected) => {
+    expect(menuOpensRightward(left, right, width, 256, 1280)).toBe(expected);
   });
 });

@@ -13,7 +13,9 @@
  *
  * A long menu never runs past the window: it opens upward when there is more
  * room above its button, and scrolls inside itself when even that is short
- * (a scroll of its own list does not close it).
+ * (a scroll of its own list does not close it). A wide menu whose button sits
+ * near the left of its scrolling area opens rightward from the button's left
+ * edge instead, so it is never cut off by the area's edge.
  */
 import {
   useCallback,
@@ -81,6 +83,37 @@ export function menuPlacement(
   return { up, maxHeight: Math.max(MIN_MENU_HEIGHT, Math.floor(up ? above : below)) };
 }
 
+/**
+ * Whether a menu `menuWidth` wide opens rightward from its button's left edge
+ * (true) rather than leftward from its right edge: only when the leftward menu
+ * would pass the left edge of the area that clips it and the rightward one has
+ * more room.
+ */
+export function menuOpensRightward(
+  buttonLeft: number,
+  buttonRight: number,
+  menuWidth: number,
+  areaLeft: number,
+  areaRight: number,
+): boolean {
+  const roomLeftward = buttonRight - areaLeft - WINDOW_MARGIN;
+  if (menuWidth <= roomLeftward) return false;
+  const roomRightward = areaRight - buttonLeft - WINDOW_MARGIN;
+  return roomRightward > roomLeftward;
+}
+
+/** The horizontal edges of the nearest ancestor that clips or scrolls its content, else the window's. */
+function clippingEdges(element: HTMLElement): { left: number; right: number } {
+  for (let at = element.parentElement; at; at = at.parentElement) {
+    const overflow = getComputedStyle(at).overflowX;
+    if (overflow !== 'visible') {
+      const rect = at.getBoundingClientRect();
+      return { left: rect.left, right: rect.right };
+    }
+  }
+  return { left: 0, right: window.innerWidth };
+}
+
 export function DropdownMenu({
   label,
   items,
@@ -95,6 +128,7 @@ export function DropdownMenu({
   const menuRef = useRef<HTMLDivElement>(null);
   const menuId = useId();
   const [placement, setPlacement] = useState<MenuPlacement | null>(null);
+  const [rightward, setRightward] = useState(false);
 
   const close = useCallback(() => setOpen(false), []);
 
@@ -104,10 +138,15 @@ export function DropdownMenu({
     const menu = menuRef.current;
     if (!open || !button || !menu) {
       setPlacement(null);
+      setRightward(false);
       return;
     }
     const rect = button.getBoundingClientRect();
     setPlacement(menuPlacement(rect.top, rect.bottom, window.innerHeight, menu.scrollHeight));
+    const area = clippingEdges(button);
+    setRightward(
+      menuOpensRightward(rect.left, rect.right, menu.offsetWidth, area.left, area.right),
+    );
   }, [open]);
 
   useEffect(() => {
@@ -186,7 +225,11 @@ export function DropdownMenu({
       </button>
       {open && (
         <div
-          className={'dropdown-menu' + (placement?.up ? ' dropdown-menu-up' : '')}
+          className={
+            'dropdown-menu' +
+            (placement?.up ? ' dropdown-menu-up' : '') +
+            (rightward ? ' dropdown-menu-rightward' : '')
+          }
           style={placement ? { maxHeight: placement.maxHeight } : undefined}
           role="menu"
           id={menuId}
