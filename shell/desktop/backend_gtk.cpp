@@ -199,7 +199,8 @@ class GtkBackend final : public Backend {
     GRef<WebKitUserContentManager> content;
     bool fullscreen = false;
     PrintRequest print_request;  // what the page handed over as it asked to print
-    int reloads = 0;             // after a lost page process
+    bool print_request_arrived = false;
+    int reloads = 0;  // after a lost page process
   };
 
   static void scheme_request(WebKitURISchemeRequest* request, gpointer self);
@@ -577,7 +578,32 @@ gboolean GtkBackend::decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
 gboolean GtkBackend::print_requested(WebKitWebView*, WebKitPrintOperation* operation,
                                      gpointer window) {
   auto* w = static_cast<Window*>(window);
-  w->backend->print(*w, operation);
+  GtkBackend* self = w->backend;
+  // The page posts its title and paper just before it asks to print, but the
+  // two travel separately and the request to print can overtake the message
+  // (seen under load: score cards laid out upright). The page is held inside
+  // window.print meanwhile, so wait a little for the message before printing;
+  // a print that was not asked for through window.print gets the defaults.
+  if (!w->print_request_arrived) {
+    const std::string label = w->label;
+    bool waited_enough = false;
+    guint limit = g_timeout_add(
+        1000,
+        [](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &waited_enough);
+    auto still_open = [&] {
+      auto it = self->windows_.find(label);
+      return it != self->windows_.end() && it->second.get() == w;
+    };
+    while (!waited_enough && still_open() && !w->print_request_arrived)
+      g_main_context_iteration(nullptr, TRUE);
+    if (!waited_enough) g_source_remove(limit);
+    if (!still_open()) return TRUE;
+  }
+  self->print(*w, operation);
   return TRUE;
 }
 
@@ -602,6 +628,7 @@ GRef<GtkPageSetup> page_setup_for(const PageRequest& page) {
 void GtkBackend::print(Window& window, WebKitPrintOperation* operation) {
   PrintRequest request = std::move(window.print_request);
   window.print_request = {};
+  window.print_request_arrived = false;
 
   // The page's title is the proposed file name when printing to a file; the
   // folder is the one used last time.
@@ -679,7 +706,9 @@ void GtkBackend::print_title_received(WebKitUserContentManager*, WebKitJavascrip
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!value || !jsc_value_is_string(value)) return;
   GString_ text(jsc_value_to_string(value));
-  static_cast<Window*>(window)->print_request = print_request(text ? text.get() : "");
+  auto* w = static_cast<Window*>(window);
+  w->print_request = print_request(text ? text.get() : "");
+  w->print_request_arrived = true;
 }
 
 void GtkBackend::web_process_terminated(WebKitWebView* view,
