@@ -382,3 +382,52 @@ test('a typed stroke is saved even when the view changes or the page goes away',
     .poll(async () => (await cards(t.id)).find((c) => c.matchDate === '2024-07-02')?.total)
     .toBe(9);
 });
+
+test('a long board: the keyboard and the names reach rows far out of view', async ({ page }) => {
+  const names = Array.from({ length: 60 }, (_, i) => `ยาว ${String(i + 1).padStart(2, '0')}`);
+  const t = await setUp(
+    'กระดานยาว',
+    names.map((n): [string, 'male', string] => [n, 'male', 'บุคคล']),
+    ['2024-08-01'],
+  );
+  await open(page, t.id);
+  await expect(page.locator('tr.score-row')).toHaveCount(60);
+  const shown = await page.locator('tr.score-row th').allTextContents();
+
+  // Down through every row from the first: the cell reached is focused and in view,
+  // with its name beside it and the header above it.
+  await cell(page, shown[0], 'A', 5).click();
+  for (let i = 0; i < 50; i++) await page.keyboard.press('ArrowDown');
+  const far = shown[50];
+  await expect(cell(page, far, 'A', 5)).toBeFocused();
+  await expect(cell(page, far, 'A', 5)).toBeInViewport();
+  await expect(row(page, far).locator('th.col-name')).toBeInViewport();
+  await expect(page.locator('thead th.col-name')).toBeInViewport();
+  await page.keyboard.type('6');
+  await page.keyboard.press('ArrowUp');
+  await expect(cell(page, shown[49], 'A', 5)).toBeFocused();
+  await expect(row(page, far).locator('.total-value')).toHaveText('6');
+
+  // A cell of the last row, out of view, is found by its name and typed in.
+  const last = shown[59];
+  await cell(page, last, 'B', 12).fill('3');
+  await page.keyboard.press('Enter'); // the very last cell: Enter leaves it
+  await expect(row(page, last).locator('.filled-note')).toHaveText('1/24');
+  await expect(status(page)).toHaveText(/^✓ บันทึกแล้ว /);
+  const stored = await cards(t.id);
+  expect(stored.map((c) => [c.athleteId, c.total]).sort()).toEqual(
+    [
+      [t.athletes[far], 6],
+      [t.athletes[last], 3],
+    ].sort(),
+  );
+
+  // Searching leaves only the matching rows, and typing still saves to the right card.
+  await page.getByPlaceholder('🔍 ค้นหาชื่อนักกีฬา').fill(last);
+  await expect(page.locator('tr.score-row th')).toHaveText([last]);
+  await cell(page, last, 'A', 1).fill('4');
+  await page.keyboard.press('Tab');
+  await expect
+    .poll(async () => (await cards(t.id)).find((c) => c.athleteId === t.athletes[last])?.total)
+    .toBe(7);
+});

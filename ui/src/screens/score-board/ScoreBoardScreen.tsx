@@ -11,6 +11,7 @@ import {
   useState,
   useSyncExternalStore,
   type ChangeEvent,
+  type CSSProperties,
   type FocusEvent,
   type KeyboardEvent,
 } from 'react';
@@ -33,12 +34,15 @@ import {
   type Team,
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
+import { BoardCells } from './boardCells';
 import { CellSaver, type CellTarget } from './cellSaver';
 import { SaveProgressStore, statusOf } from './saveStatus';
 import {
+  blocksOf,
   buildBoard,
   buildScoreGrid,
   cellKey,
+  COLUMN_REM,
   COURSES,
   defaultSexFilter,
   digitsOnly,
@@ -48,13 +52,12 @@ import {
   moveTarget,
   resolveDate,
   rowSums,
+  scoreColumns,
   sexCounts,
   sidewaysScroll,
   sumText,
-  withStoredCell,
+  textColumnRem,
   type BoardRow,
-  type RowCells,
-  type ScoreGrid,
   type SexFilter,
 } from './scoreBoardModel';
 import { SETTING, SETTING_PREFIX, TEXT } from './strings';
@@ -69,17 +72,6 @@ interface Loaded {
 
 const NOTHING_LOADED: Loaded = { tournamentId: null, athletes: [], teams: [], dates: [] };
 
-/** A typed text and where it is to be saved. */
-interface Draft {
-  target: CellTarget;
-  text: string;
-}
-/** Row id (tournament, day, card) → cell key → draft. */
-type Drafts = ReadonlyMap<string, ReadonlyMap<string, Draft>>;
-
-const rowId = (tournamentId: string, date: string, cardKey: string) =>
-  [tournamentId, date, cardKey].join('\u0000');
-
 const isOptionalText = (v: unknown): v is string | null => v === null || typeof v === 'string';
 const isText = (v: unknown): v is string => typeof v === 'string';
 
@@ -87,19 +79,37 @@ const isText = (v: unknown): v is string => typeof v === 'string';
 const invokeKeepalive = makeInvoke((input, init) => fetch(input, { ...init, keepalive: true }));
 
 const CELL_SELECTOR = 'input.score-cell';
+/** A row's usual height, for the space of a block not drawn yet. */
+const ROW_REM = 2.1;
+
+let measuring: CanvasRenderingContext2D | null | undefined;
+
+/** Measures texts as the grid draws them (bold for names), or null when it cannot. */
+function textWidth(bold: boolean): (text: string) => number | null {
+  if (measuring === undefined) {
+    try {
+      measuring = document.createElement('canvas').getContext('2d');
+    } catch {
+      measuring = null;
+    }
+  }
+  const context = measuring;
+  if (!context) return () => null;
+  const root = getComputedStyle(document.documentElement);
+  const size = 0.9 * (parseFloat(root.fontSize) || 16);
+  context.font = `${bold ? 700 : 400} ${size}px ${getComputedStyle(document.body).fontFamily}`;
+  return (text) => context.measureText(text).width;
+}
+
+const selectAll = (e: FocusEvent<HTMLInputElement>) => e.target.select();
 
 export function ScoreBoardScreen() {
   const { current } = useTournaments();
   const tournamentId = current?.id ?? null;
 
   const [loaded, setLoaded] = useState<Loaded>(NOTHING_LOADED);
-  const [grid, setGrid] = useState<ScoreGrid>(() => new Map());
-  const gridRef = useRef<{ tournamentId: string | null; grid: ScoreGrid }>({
-    tournamentId: null,
-    grid: new Map(),
-  });
-  const [drafts, setDrafts] = useState<Drafts>(() => new Map());
-  const draftsRef = useRef<Drafts>(drafts);
+  // The cells' strokes and typed texts: each row listens to its own.
+  const cells = useMemo(() => new BoardCells(), []);
   const [reloads, setReloads] = useState(0);
 
   const [error, setError] = useState<string | null>(null);
@@ -131,24 +141,8 @@ export function ScoreBoardScreen() {
       new CellSaver(
         (command, args) => (unloading.current ? invokeKeepalive : invoke)(command, args),
         {
-          storedOf: (t) => {
-            const held = gridRef.current;
-            if (held.tournamentId !== t.tournamentId) return undefined;
-            return held.grid.get(t.matchDate)?.get(t.cardKey)?.get(cellKey(t.course, t.gate));
-          },
-          onStored: (t, strokes) => {
-            const held = gridRef.current;
-            if (held.tournamentId !== t.tournamentId) return;
-            const next = withStoredCell(
-              held.grid,
-              t.matchDate,
-              t.cardKey,
-              cellKey(t.course, t.gate),
-              strokes,
-            );
-            gridRef.current = { tournamentId: held.tournamentId, grid: next };
-            setGrid(next);
-          },
+          storedOf: (t) => cells.stored(t),
+          onStored: (t, strokes) => cells.store(t, strokes),
           onSaved: () => {
             setError(null);
             progress.set({ savedAt: new Date() });
@@ -157,31 +151,24 @@ export function ScoreBoardScreen() {
           onInFlight: (inFlight) => progress.set({ inFlight }),
         },
       ),
-    [progress],
+    [progress, cells],
   );
 
   /** Saves every typed text that differs from what its cell holds or will hold. */
   const flushDrafts = useCallback(() => {
-    for (const row of draftsRef.current.values()) {
-      for (const draft of row.values()) {
-        if (saver.wouldSend(draft.target, draft.text)) saver.save(draft.target, draft.text);
-      }
+    for (const draft of cells.allDrafts()) {
+      if (saver.wouldSend(draft.target, draft.text)) saver.save(draft.target, draft.text);
     }
-  }, [saver]);
-
-  const clearDrafts = () => {
-    draftsRef.current = new Map();
-    setDrafts(draftsRef.current);
-  };
+  }, [saver, cells]);
 
   // A typed stroke is never dropped: leaving the screen or switching the
   // tournament saves what is still typed first.
   useEffect(() => {
     return () => {
       flushDrafts();
-      draftsRef.current = new Map();
+      cells.forgetDrafts();
     };
-  }, [tournamentId, flushDrafts]);
+  }, [tournamentId, flushDrafts, cells]);
 
   // Closing the window too: the saves go out as requests that outlive the page.
   useEffect(() => {
@@ -202,8 +189,7 @@ export function ScoreBoardScreen() {
   useEffect(() => {
     if (tournamentId === null) {
       setLoaded(NOTHING_LOADED);
-      gridRef.current = { tournamentId: null, grid: new Map() };
-      setGrid(gridRef.current.grid);
+      cells.load(null, new Map());
       return;
     }
     let stale = false;
@@ -222,9 +208,7 @@ export function ScoreBoardScreen() {
       .then(
         ([athletes, cards, dates, teams]) => {
           if (stale) return;
-          gridRef.current = { tournamentId, grid: buildScoreGrid(cards ?? []) };
-          setGrid(gridRef.current.grid);
-          clearDrafts();
+          cells.load(tournamentId, buildScoreGrid(cards ?? []));
           setLoaded({
             tournamentId,
             athletes: athletes ?? [],
@@ -239,7 +223,7 @@ export function ScoreBoardScreen() {
     return () => {
       stale = true;
     };
-  }, [tournamentId, reloads, saver]);
+  }, [tournamentId, reloads, saver, cells]);
 
   const data = loaded.tournamentId === tournamentId ? loaded : NOTHING_LOADED;
   const date = resolveDate(rememberedDate, data.dates);
@@ -259,7 +243,23 @@ export function ScoreBoardScreen() {
     [type, data.athletes, data.teams, sex, search],
   );
   const gates = useMemo(() => gateNumbers(), []);
-  const dayGrid = date === null ? undefined : grid.get(date);
+  // Every line shares one set of fixed columns, sized to the texts shown.
+  const columns = useMemo(() => {
+    const name = textColumnRem(
+      [TEXT.name, ...board.rows.map((r) => r.name)],
+      textWidth(true),
+      COLUMN_REM.name,
+    );
+    const note = multi
+      ? textColumnRem(
+          [type, TEXT.noTeam, ...board.rows.map((r) => r.note ?? '')],
+          textWidth(false),
+          COLUMN_REM.note,
+        )
+      : null;
+    return scoreColumns(name, note, gates.length);
+  }, [board.rows, multi, type, gates.length]);
+  const blocks = useMemo(() => blocksOf(board.lines), [board.lines]);
 
   // The latest view, for handlers that stay the same between renders.
   const view = useRef({ tournamentId, date, event, rows: board.rows });
@@ -284,16 +284,9 @@ export function ScoreBoardScreen() {
   const onCellText = useCallback(
     (row: BoardRow, course: Course, gate: number, text: string) => {
       const target = targetOf(row, course, gate);
-      if (target === null) return;
-      const id = rowId(target.tournamentId, target.matchDate, row.cardKey);
-      const next = new Map(draftsRef.current);
-      const cells = new Map(next.get(id) ?? []);
-      cells.set(cellKey(course, gate), { target, text });
-      next.set(id, cells);
-      draftsRef.current = next;
-      setDrafts(next);
+      if (target !== null) cells.type(target, text);
     },
-    [targetOf],
+    [targetOf, cells],
   );
 
   const onCellLeave = useCallback(
@@ -372,7 +365,7 @@ export function ScoreBoardScreen() {
     if (delta !== 0) wrap.scrollLeft += delta;
   };
 
-  const onGridKey = (e: KeyboardEvent<HTMLTableSectionElement>) => {
+  const onGridKey = (e: KeyboardEvent<HTMLTableElement>) => {
     const el = e.target as HTMLElement;
     if (!(el instanceof HTMLInputElement) || !el.matches(CELL_SELECTOR)) return;
     if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || !isMoveKey(e.key)) return;
@@ -516,27 +509,39 @@ export function ScoreBoardScreen() {
 
       {shown && (
         <div className="score-table-wrap" ref={tableWrap}>
-          <table className="score-table">
+          <table
+            className="score-table"
+            onKeyDown={onGridKey}
+            style={{ '--score-columns': columns } as CSSProperties}
+          >
             <thead>
               <tr>
-                <th rowSpan={2} className="col-name">
-                  {TEXT.name}
+                <th rowSpan={2} className="col-name span-rows">
+                  <span className="cell-text">{TEXT.name}</span>
                 </th>
                 {multi && (
-                  <th rowSpan={2} className="col-note">
-                    {type}
+                  <th rowSpan={2} className="col-note span-rows">
+                    <span className="cell-text">{type}</span>
                   </th>
                 )}
-                <th colSpan={gates.length} className="course-head">
+                <th
+                  colSpan={gates.length}
+                  className="course-head"
+                  style={{ gridColumn: `span ${gates.length}` }}
+                >
                   {TEXT.courseA}
                 </th>
-                <th colSpan={gates.length} className="course-head">
+                <th
+                  colSpan={gates.length}
+                  className="course-head"
+                  style={{ gridColumn: `span ${gates.length}` }}
+                >
                   {TEXT.courseB}
                 </th>
-                <th colSpan={2} className="course-head">
+                <th colSpan={2} className="course-head" style={{ gridColumn: 'span 2' }}>
                   {TEXT.courseSums}
                 </th>
-                <th rowSpan={2} className="col-total">
+                <th rowSpan={2} className="col-total span-rows">
                   {TEXT.total}
                 </th>
               </tr>
@@ -552,37 +557,46 @@ export function ScoreBoardScreen() {
                 <th className="sum-head">B</th>
               </tr>
             </thead>
-            <tbody onKeyDown={onGridKey}>
-              {board.empty !== null ? (
+            {board.empty !== null ? (
+              <tbody>
                 <tr>
-                  <td colSpan={columnCount} className="score-empty">
+                  <td colSpan={columnCount} className="score-empty span-all">
                     {board.empty}
                   </td>
                 </tr>
-              ) : (
-                board.lines.map((line) =>
-                  line.kind === 'section' ? (
-                    <tr key={'section:' + line.sex} className="section-row">
-                      <td colSpan={columnCount}>
-                        <span>{line.label}</span>
-                      </td>
-                    </tr>
-                  ) : (
-                    <ScoreRow
-                      key={line.row.cardKey}
-                      row={line.row}
-                      index={line.index}
-                      multi={multi}
-                      gates={gates}
-                      cells={dayGrid?.get(line.row.cardKey)}
-                      drafts={drafts.get(rowId(shown.tournamentId, shown.date, line.row.cardKey))}
-                      onText={onCellText}
-                      onLeave={onCellLeave}
-                    />
-                  ),
-                )
-              )}
-            </tbody>
+              </tbody>
+            ) : (
+              blocks.map((block, n) => (
+                <tbody
+                  key={n}
+                  className="score-block"
+                  style={{ containIntrinsicHeight: `auto ${block.length * ROW_REM}rem` }}
+                >
+                  {block.map((line) =>
+                    line.kind === 'section' ? (
+                      <tr key={'section:' + line.sex} className="section-row">
+                        <td colSpan={columnCount} className="span-all">
+                          <span>{line.label}</span>
+                        </td>
+                      </tr>
+                    ) : (
+                      <ScoreRow
+                        key={line.row.cardKey}
+                        row={line.row}
+                        index={line.index}
+                        multi={multi}
+                        gates={gates}
+                        store={cells}
+                        tournamentId={shown.tournamentId}
+                        date={shown.date}
+                        onText={onCellText}
+                        onLeave={onCellLeave}
+                      />
+                    ),
+                  )}
+                </tbody>
+              ))
+            )}
           </table>
         </div>
       )}
@@ -611,33 +625,66 @@ interface ScoreRowProps {
   index: number;
   multi: boolean;
   gates: readonly number[];
-  cells: RowCells | undefined;
-  drafts: ReadonlyMap<string, Draft> | undefined;
+  store: BoardCells;
+  tournamentId: string;
+  date: string;
   onText: (row: BoardRow, course: Course, gate: number, text: string) => void;
   onLeave: (row: BoardRow, course: Course, gate: number, text: string) => void;
 }
 
-/** One entrant's line. Drawn again only when its own cells or typed texts change. */
-const ScoreRow = memo(function ScoreRow({
+/** The course and gate an input of a row stands for, from its data attributes. */
+function placeOf(input: HTMLInputElement): { course: Course; gate: number } {
+  return { course: input.dataset.course as Course, gate: Number(input.dataset.gate) };
+}
+
+/**
+ * One entrant's line. It listens to its own cells only, so it is drawn again
+ * when one of them is typed in or saved, and for nothing else; its inputs
+ * share the row's three handlers.
+ */
+export const ScoreRow = memo(function ScoreRow({
   row,
   index,
   multi,
   gates,
-  cells,
-  drafts,
+  store,
+  tournamentId,
+  date,
   onText,
   onLeave,
 }: ScoreRowProps) {
+  const subscribe = useCallback(
+    (listener: () => void) => store.subscribe(tournamentId, date, row.cardKey, listener),
+    [store, tournamentId, date, row.cardKey],
+  );
+  const { cells, drafts } = useSyncExternalStore(subscribe, () =>
+    store.row(tournamentId, date, row.cardKey),
+  );
+  const change = useCallback(
+    (e: ChangeEvent<HTMLInputElement>) => {
+      const { course, gate } = placeOf(e.target);
+      onText(row, course, gate, digitsOnly(e.target.value));
+    },
+    [row, onText],
+  );
+  const leave = useCallback(
+    (e: FocusEvent<HTMLInputElement>) => {
+      const { course, gate } = placeOf(e.target);
+      onLeave(row, course, gate, e.target.value);
+    },
+    [row, onLeave],
+  );
+
   const sums = rowSums(cells);
   const filled = filledNote(sums.filled, gates.length);
   return (
     <tr className="score-row">
       <th scope="row" className="col-name">
-        {row.name}
+        <span className="cell-text">{row.name}</span>
       </th>
       {multi && (
         <td className={'col-note' + (row.noTeam ? ' is-missing' : '')}>
-          {row.noTeam ? TEXT.noTeam : row.note}
+          <span className="cell-text">{row.noTeam ? TEXT.noTeam : row.note}</span>
         </td>
       )}
       {COURSES.map((course) =>
@@ -649,7 +696,7 @@ const ScoreRow = memo(function ScoreRow({
           return (
             <td
               key={key}
-              className={'score-td' + (inOne ? ' is-gate-in-one' : '')}
+              className={inOne ? 'score-td is-gate-in-one' : 'score-td'}
               title={inOne ? TEXT.gateInOne : undefined}
             >
               <input
@@ -662,13 +709,9 @@ const ScoreRow = memo(function ScoreRow({
                 data-course={course}
                 data-gate={gate}
                 value={text}
-                onChange={(e: ChangeEvent<HTMLInputElement>) =>
-                  onText(row, course, gate, digitsOnly(e.target.value))
-                }
-                onFocus={(e: FocusEvent<HTMLInputElement>) => e.target.select()}
-                onBlur={(e: FocusEvent<HTMLInputElement>) =>
-                  onLeave(row, course, gate, e.target.value)
-                }
+                onChange={change}
+                onFocus={selectAll}
+                onBlur={leave}
               />
             </td>
           );

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { applyConfig, restoreBuiltInRules, type Athlete, type Team } from '../../rules';
 import {
+  blocksOf,
   buildBoard,
   buildScoreGrid,
   cardKeyOf,
@@ -10,9 +11,11 @@ import {
   moveTarget,
   resolveDate,
   rowSums,
+  scoreColumns,
   sexCounts,
   sidewaysScroll,
   storedStrokes,
+  textColumnRem,
   withStoredCell,
   type BoardLine,
   type CellPosition,
@@ -232,5 +235,55 @@ describe('keyboard moves', () => {
     ['just 8 pixels clear', { left: 208, right: 892 }, 0],
   ])('scrolls sideways when %s', (_, cell, delta) => {
     expect(sidewaysScroll(cell, 200, 900)).toBe(delta);
+  });
+});
+
+describe('blocks of rows', () => {
+  const names = (blocks: BoardLine[][]) =>
+    blocks.map((b) => b.map((l) => (l.kind === 'section' ? `[${l.label}]` : l.row.name)));
+
+  it('cuts by row number, a section going with the row after it', () => {
+    const men = ['m1', 'm2', 'm3'].map((id) => athlete(id, id, 'male', 'บุคคล'));
+    const women = ['w1', 'w2'].map((id) => athlete(id, id, 'female', 'บุคคล'));
+    const view = buildBoard({
+      type: 'บุคคล',
+      athletes: [...men, ...women],
+      teams: [],
+      sex: 'all',
+      search: '',
+    });
+    expect(names(blocksOf(view.lines, 2))).toEqual([
+      ['[ชาย (3 คน)]', 'm1', 'm2'],
+      ['m3', '[หญิง (2 คน)]', 'w1'],
+      ['w2'],
+    ]);
+    expect(names(blocksOf(view.lines, 10))).toEqual([
+      ['[ชาย (3 คน)]', 'm1', 'm2', 'm3', '[หญิง (2 คน)]', 'w1', 'w2'],
+    ]);
+  });
+
+  it('has no block without rows', () => {
+    expect(blocksOf([])).toEqual([]);
+    const section: BoardLine = { kind: 'section', sex: 'male', label: 'ชาย (0 คน)' };
+    expect(blocksOf([section])).toEqual([[section]]);
+  });
+});
+
+describe('column widths', () => {
+  const bounds = { min: 11, max: 16 };
+  const perChar = (px: number) => (text: string) => text.length * px;
+
+  it.each([
+    ['short names take the narrowest width', ['ab', 'abc'], perChar(8), 11],
+    ['the widest text and its padding decide', ['a'.repeat(20), 'b'], perChar(10), 13.8],
+    ['long names stop at the widest width', ['a'.repeat(80)], perChar(10), 16],
+    ['texts that cannot be measured take the widest width', ['ab'], () => null, 16],
+  ])('%s', (_, texts, measure, rem) => {
+    expect(textColumnRem(texts, measure, bounds)).toBe(rem);
+  });
+
+  it('lists the columns of a line, with the note column only when asked', () => {
+    expect(scoreColumns(12, null, 12)).toBe('12rem repeat(24, 2.5rem) repeat(2, 3.7rem) 5rem');
+    expect(scoreColumns(12, 8, 3)).toBe('12rem 8rem repeat(6, 2.5rem) repeat(2, 3.7rem) 5rem');
   });
 });

@@ -366,3 +366,78 @@ export function sidewaysScroll(
   if (cell.right > fixedRightEdge - margin) return cell.right - (fixedRightEdge - margin);
   return 0;
 }
+
+// ---- Column widths ----
+
+/** Widths in rem; the gate, sum and total columns hold a few digits each. */
+export const COLUMN_REM = {
+  gate: 2.5,
+  sum: 3.7,
+  total: 5,
+  name: { min: 11, max: 16 },
+  note: { min: 5, max: 10 },
+  /** Left and right padding of a name or note cell, and its border. */
+  textPadding: 1.3,
+} as const;
+
+/**
+ * The width of a text column: its widest text plus padding, within bounds.
+ * `widthPx` measures one text in pixels (null when it cannot be measured, as
+ * before fonts or outside a browser): the widest bound is taken then, so
+ * nothing is cut short that would have fitted.
+ */
+export function textColumnRem(
+  texts: readonly string[],
+  widthPx: (text: string) => number | null,
+  bounds: { min: number; max: number },
+  remPx = 16,
+): number {
+  let widest = 0;
+  for (const text of texts) {
+    const px = widthPx(text);
+    if (px === null) return bounds.max;
+    if (px > widest) widest = px;
+  }
+  const rem = Math.ceil((widest / remPx + COLUMN_REM.textPadding) * 10) / 10;
+  return Math.min(bounds.max, Math.max(bounds.min, rem));
+}
+
+/** The grid columns of every line: name, note (team types and pairs), the gates of both courses, the two course sums, the total. */
+export function scoreColumns(nameRem: number, noteRem: number | null, gates: number): string {
+  return [
+    `${nameRem}rem`,
+    ...(noteRem === null ? [] : [`${noteRem}rem`]),
+    `repeat(${2 * gates}, ${COLUMN_REM.gate}rem)`,
+    `repeat(2, ${COLUMN_REM.sum}rem)`,
+    `${COLUMN_REM.total}rem`,
+  ].join(' ');
+}
+
+/** Rows per block of the grid; see the score table's style. */
+export const ROWS_PER_BLOCK = 6;
+
+/**
+ * The lines in blocks of `size` rows, by row number: row n is always in block
+ * floor(n / size), so a row keeps its block as long as the rows before it do.
+ * A section line goes with the row after it.
+ */
+export function blocksOf(lines: readonly BoardLine[], size = ROWS_PER_BLOCK): BoardLine[][] {
+  const blocks: BoardLine[][] = [];
+  let pending: BoardLine[] = [];
+  for (const line of lines) {
+    if (line.kind === 'section') {
+      pending.push(line);
+      continue;
+    }
+    const n = Math.floor(line.index / size);
+    while (blocks.length <= n) blocks.push([]);
+    blocks[n]!.push(...pending, line);
+    pending = [];
+  }
+  if (pending.length > 0) {
+    const last = blocks.at(-1);
+    if (last) last.push(...pending);
+    else blocks.push(pending);
+  }
+  return blocks;
+}
