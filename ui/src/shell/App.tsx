@@ -1,11 +1,10 @@
 import { useEffect, useState } from 'react';
 import { BrowserRouter } from 'react-router-dom';
 import { LivePublisher } from '../live/LivePublisher';
-import { invoke } from '../platform';
 import { isRankingDisplay } from '../screens/ranking-display/strings';
 import { RankingDisplayScreen } from '../screens/ranking-display/RankingDisplayScreen';
 import { AppRoutes } from './AppRoutes';
-import { startInterface, type StartResult } from './startup';
+import type { StartResult } from './startup';
 import { APP_NAME, LOADING_TEXT } from './strings';
 import { TournamentProvider } from './TournamentContext';
 
@@ -24,22 +23,23 @@ function LoadingScreen({ error }: { error: string | null }) {
   );
 }
 
-export function App() {
+/** `starting` is begun before the first render, so the core is asked while the page draws. */
+export function App({ starting }: { starting: Promise<StartResult> }) {
   const [start, setStart] = useState<StartResult | null>(null);
 
   useEffect(() => {
     let live = true;
-    void startInterface(invoke).then((result) => live && setStart(result));
+    void starting.then((result) => live && setStart(result));
     return () => {
       live = false;
     };
-  }, []);
+  }, [starting]);
 
   if (start === null) return <LoadingScreen error={null} />;
   if (start.kind === 'failed') return <LoadingScreen error={start.error} />;
 
   return (
-    <TournamentProvider>
+    <TournamentProvider initial={start.tournaments}>
       {isRankingDisplay(window.location.search) ? (
         <RankingDisplayScreen />
       ) : (

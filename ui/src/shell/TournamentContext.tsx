@@ -16,6 +16,7 @@ import {
   type Tournament,
   type TournamentFormat,
 } from '../rules';
+import type { TournamentListing } from './startup';
 import { CURRENT_TOURNAMENT_KEY } from './strings';
 import {
   afterCreate,
@@ -78,12 +79,26 @@ function storeId(id: string | null): void {
   }
 }
 
-export function TournamentProvider({ children }: { children: ReactNode }) {
-  const [state, setState] = useState<TournamentState>(() => ({
-    tournaments: [],
-    currentId: readStoredId(),
-    error: null,
-  }));
+/**
+ * `initial` is the list fetched during start-up: the first page is drawn with
+ * it, and only the unreadable files are asked for on mount. Without it the
+ * provider lists the tournaments itself.
+ */
+export function TournamentProvider({
+  children,
+  initial,
+}: {
+  children: ReactNode;
+  initial?: TournamentListing;
+}) {
+  const [state, setState] = useState<TournamentState>(() => {
+    const stored: TournamentState = { tournaments: [], currentId: readStoredId(), error: null };
+    if (!initial) return stored;
+    return initial.ok
+      ? afterRefresh(stored, initial.list)
+      : afterRefreshFailed(stored, initial.error);
+  });
+  const listedAtStart = useRef(initial !== undefined);
 
   // Operations that act on "the current tournament" read it here, so that they
   // never work on a tournament that was current when the screen last drew.
@@ -104,7 +119,12 @@ export function TournamentProvider({ children }: { children: ReactNode }) {
   }, []);
 
   useEffect(() => {
-    void refresh();
+    if (listedAtStart.current) {
+      listedAtStart.current = false;
+      void unreadableTournamentFiles().then(setUnreadable);
+    } else {
+      void refresh();
+    }
   }, [refresh]);
 
   const setCurrentId = useCallback(

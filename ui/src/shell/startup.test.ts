@@ -6,6 +6,7 @@ import {
   rules,
   type Athlete,
   type MatchResult,
+  type Tournament,
 } from '../rules';
 import { homeFigures, startInterface } from './startup';
 
@@ -23,14 +24,40 @@ function fakeCore(answers: Record<string, unknown>) {
 }
 
 describe('startInterface', () => {
-  it('prepares the database, then installs the configuration', async () => {
+  it('prepares the database, then installs the configuration and lists the tournaments', async () => {
+    const list = [{ id: 't1', name: 'ทัวร์' }] as Tournament[];
     const { invoke, calls } = fakeCore({
       initialize_database: null,
       get_app_config: { ...builtInConfig(), gates: 9, gatePar: 3 },
+      list_tournaments: list,
     });
-    await expect(startInterface(invoke)).resolves.toEqual({ kind: 'ready', configWarning: null });
-    expect(calls).toEqual(['initialize_database', 'get_app_config']);
+    await expect(startInterface(invoke)).resolves.toEqual({
+      kind: 'ready',
+      configWarning: null,
+      tournaments: { ok: true, list },
+    });
+    expect(calls).toEqual(['initialize_database', 'get_app_config', 'list_tournaments']);
     expect(rules.coursePar).toBe(27);
+  });
+
+  it.each([
+    [
+      'a failed listing keeps its message',
+      new CommandError('disk I/O error', 'x'),
+      { ok: false, error: 'disk I/O error' },
+    ],
+    ['an answer that is not a list counts as empty', { id: 't1' }, { ok: true, list: [] }],
+  ])('%s', async (_name, answer, tournaments) => {
+    const { invoke } = fakeCore({
+      initialize_database: null,
+      get_app_config: builtInConfig(),
+      list_tournaments: answer,
+    });
+    await expect(startInterface(invoke)).resolves.toEqual({
+      kind: 'ready',
+      configWarning: null,
+      tournaments,
+    });
   });
 
   it('stops when the database cannot be prepared, and logs it', async () => {
@@ -53,10 +80,15 @@ describe('startInterface', () => {
     ['an answer that is not an object', [1, 2], 'get_app_config: ค่าตั้งค่าที่ได้รับไม่ใช่ object'],
     ['null', null, 'get_app_config: ค่าตั้งค่าที่ได้รับไม่ใช่ object'],
   ])('keeps the built-in rules and warns on %s', async (_name, answer, warning) => {
-    const { invoke } = fakeCore({ initialize_database: null, get_app_config: answer });
+    const { invoke } = fakeCore({
+      initialize_database: null,
+      get_app_config: answer,
+      list_tournaments: [],
+    });
     await expect(startInterface(invoke)).resolves.toEqual({
       kind: 'ready',
       configWarning: warning,
+      tournaments: { ok: true, list: [] },
     });
     expect(rules.gates).toBe(12);
     expect(rules.coursePar).toBe(48);

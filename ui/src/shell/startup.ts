@@ -5,18 +5,26 @@ import {
   type AppConfig,
   type Athlete,
   type MatchResult,
+  type Tournament,
 } from '../rules';
 import { INIT_FAILURE_LOG } from './strings';
 
 type Invoke = <T>(command: string, args?: object) => Promise<T>;
 
+/** The first answer of `list_tournaments`, or the message it failed with. */
+export type TournamentListing = { ok: true; list: Tournament[] } | { ok: false; error: string };
+
 export type StartResult =
-  { kind: 'failed'; error: string } | { kind: 'ready'; configWarning: string | null };
+  | { kind: 'failed'; error: string }
+  | { kind: 'ready'; configWarning: string | null; tournaments: TournamentListing };
 
 /**
  * Prepares the core and installs the configuration. A database that cannot be
  * prepared stops everything; an unreadable configuration only costs the
  * custom rules, so the built-in ones stay and a warning is kept for display.
+ * The tournament list is asked for beside the configuration, so the first
+ * full page already shows the current tournament instead of drawing once
+ * without it and again after one more round trip.
  */
 export async function startInterface(
   invoke: Invoke,
@@ -28,16 +36,22 @@ export async function startInterface(
     logError(INIT_FAILURE_LOG, error);
     return { kind: 'failed', error: errorText(error) };
   }
+  const config = invoke<AppConfig>('get_app_config');
+  const tournaments = invoke<Tournament[]>('list_tournaments').then(
+    (list): TournamentListing => ({ ok: true, list: Array.isArray(list) ? list : [] }),
+    (error: unknown): TournamentListing => ({ ok: false, error: errorText(error) }),
+  );
+  let configWarning: string | null = null;
   try {
-    const config = await invoke<AppConfig>('get_app_config');
-    if (config === null || typeof config !== 'object' || Array.isArray(config)) {
+    const answer = await config;
+    if (answer === null || typeof answer !== 'object' || Array.isArray(answer)) {
       throw new Error('get_app_config: ค่าตั้งค่าที่ได้รับไม่ใช่ object');
     }
-    applyConfig(config);
-    return { kind: 'ready', configWarning: null };
+    applyConfig(answer);
   } catch (error) {
-    return { kind: 'ready', configWarning: errorText(error) };
+    configWarning = errorText(error);
   }
+  return { kind: 'ready', configWarning, tournaments: await tournaments };
 }
 
 /** The home page's five figures, as shown ("-" where a tournament's figure is unknown). */
