@@ -76,6 +76,9 @@ function startScreen() {
       if (out.includes('\n')) resolve(`:${out.trim()}`);
     });
     xvfb.on('exit', (code) => reject(new Error(`Xvfb ended (${code})`)));
+    xvfb.on('error', (e) =>
+      reject(new Error(`Xvfb could not be started (${e.message}); install the xvfb package`)),
+    );
   });
 }
 

@@ -2,6 +2,9 @@
 // random interleaving) and prints each figure beside its bare baseline:
 // medians over the repetitions, wall time first, processor time after.
 //   node bench/gbench_ratios.mjs report.json "label=BM_Figure/BM_Baseline/1.5" ...
+// A fourth part "wall" ("label=BM_Figure/BM_Baseline/1.5/wall") leaves the
+// processor time out: a figure whose work runs in another process (the
+// server) would otherwise be compared by this process's share alone.
 import { readFileSync } from 'node:fs';
 
 const [file, ...pairs] = process.argv.slice(2);
@@ -24,14 +27,15 @@ const median = (xs) => {
 const fmt = (ms) => (ms >= 10 ? `${ms.toFixed(1)} ms` : `${ms.toFixed(2)} ms`);
 
 let missed = 0;
+let absent = 0;
 for (const pair of pairs) {
   const [label, spec] = pair.split('=');
-  const [figure, baseline, target] = spec.split('/');
+  const [figure, baseline, target, only] = spec.split('/');
   const a = runs.get(figure);
   const b = runs.get(baseline);
   if (!a || !b) {
     console.log(`${label}: not measured (${!a ? figure : baseline} missing)`);
-    missed++;
+    absent++;
     continue;
   }
   const real = median(a.map((r) => r.real)) / median(b.map((r) => r.real));
@@ -40,8 +44,10 @@ for (const pair of pairs) {
   if (!ok) missed++;
   console.log(
     `${label}: ${fmt(median(a.map((r) => r.real)))} vs ${fmt(median(b.map((r) => r.real)))}` +
-      ` → ${real.toFixed(2)}× (processor time ${cpu.toFixed(2)}×; target ≤ ${target}×: ${ok ? 'met' : 'MISSED'})`,
+      ` → ${real.toFixed(2)}× (${only === 'wall' ? '' : `processor time ${cpu.toFixed(2)}×; `}` +
+      `target ≤ ${target}×: ${ok ? 'met' : 'MISSED'})`,
   );
 }
-process.exitCode = 0;
+// A figure above its target is a result; a figure missing from the report is a failure.
+process.exitCode = absent ? 1 : 0;
 if (missed) console.log(`(${missed} figure(s) above their target)`);

@@ -351,6 +351,17 @@ void BM_SetGateScoreCore(benchmark::State& st) {
 }
 BENCHMARK(BM_SetGateScoreCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A gate typed for the first time, inside the process.
+void BM_SetGateScoreCoreInsert(benchmark::State& st) {
+  auto& f = fixture();
+  static int64_t gate = 100000;
+  for (auto _ : st) {
+    auto r = dispatch(f.state, "set_gate_score", f.cell(++gate, 4));
+    must(r.ok(), "set_gate_score");
+  }
+}
+BENCHMARK(BM_SetGateScoreCoreInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Bare lower bound: one update of the same gate by its primary key, committed,
 // on a copy of the file opened exactly as the core opens it.
 void BM_BareUpdateCommit(benchmark::State& st) {
