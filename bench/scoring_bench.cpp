@@ -250,6 +250,18 @@ struct Fixture {
   AppState state;
 };
 
+// Every saving figure and its baseline start a run with an empty log, as a
+// file does after start-up. A log that has already wrapped is rewritten in
+// place, and syncing a file whose size does not change costs a fraction of
+// syncing one that grows; without this a figure would depend on how many
+// commits other runs had made on its copy before it.
+void empty_log(const fs::path& file) {
+  SQLite::Database db(file.string(), SQLite::OPEN_READWRITE);
+  db.setBusyTimeout(5000);
+  SQLite::Statement q(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+  must(q.executeStep() && q.getColumn(0).getInt() == 0, "checkpoint");
+}
+
 Fixture& fixture() {
   static Fixture f;
   return f;
@@ -307,6 +319,7 @@ BENCHMARK(BM_PlainQueryLowerBound)->Unit(benchmark::kMillisecond);
 // Re-entering a stored gate (update in place), through the loopback server.
 void BM_SetGateScoreServerUpdate(benchmark::State& st) {
   auto& f = fixture();
+  empty_log(f.root / "server" / "tournaments" / f.file);
   Server server(f.root / "server");
   httplib::Client client("127.0.0.1", server.port);
   client.set_keep_alive(true);
@@ -325,6 +338,7 @@ BENCHMARK(BM_SetGateScoreServerUpdate)->Unit(benchmark::kMillisecond)->UseRealTi
 // A gate typed for the first time (update finds nothing, insert), through the server.
 void BM_SetGateScoreServerInsert(benchmark::State& st) {
   auto& f = fixture();
+  empty_log(f.root / "server" / "tournaments" / f.file);
   Server server(f.root / "server");
   httplib::Client client("127.0.0.1", server.port);
   client.set_keep_alive(true);
@@ -342,6 +356,7 @@ BENCHMARK(BM_SetGateScoreServerInsert)->Unit(benchmark::kMillisecond)->UseRealTi
 // The same command inside the process, without HTTP.
 void BM_SetGateScoreCore(benchmark::State& st) {
   auto& f = fixture();
+  empty_log(f.core_dir / "tournaments" / f.file);
   int64_t strokes = 3;
   for (auto _ : st) {
     strokes = strokes == 3 ? 4 : 3;
@@ -354,6 +369,7 @@ BENCHMARK(BM_SetGateScoreCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A gate typed for the first time, inside the process.
 void BM_SetGateScoreCoreInsert(benchmark::State& st) {
   auto& f = fixture();
+  empty_log(f.core_dir / "tournaments" / f.file);
   static int64_t gate = 100000;
   for (auto _ : st) {
     auto r = dispatch(f.state, "set_gate_score", f.cell(++gate, 4));
@@ -366,6 +382,7 @@ BENCHMARK(BM_SetGateScoreCoreInsert)->Unit(benchmark::kMillisecond)->UseRealTime
 // on a copy of the file opened exactly as the core opens it.
 void BM_BareUpdateCommit(benchmark::State& st) {
   auto& f = fixture();
+  empty_log(f.root / "bare" / f.file);
   auto db = open_db_file(f.root / "bare" / f.file);
   must(db.ok(), "open bare copy");
   SQLite::Statement upd(**db,
@@ -386,6 +403,7 @@ BENCHMARK(BM_BareUpdateCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
 // own, so the rows it adds never reach the plain query's count.
 void BM_BareInsertCommit(benchmark::State& st) {
   auto& f = fixture();
+  empty_log(f.root / "bare-insert" / f.file);
   auto db = open_db_file(f.root / "bare-insert" / f.file);
   must(db.ok(), "open bare copy");
   SQLite::Statement q(**db, "SELECT match_result_id FROM gate_scores WHERE id = ?1");

@@ -64,7 +64,12 @@ class DeadlineStream final : public httplib::Stream {
     if (size == 0) return 0;
     if (buffered() == 0) {
       auto left = remaining();
-      if (left.count() <= 0 || !wait_for(sock_, POLLIN, left)) return -1;
+      // A request past its deadline leaves the connection out of step with
+      // the client: it is closed after the answer, not read on for another.
+      if (left.count() <= 0 || !wait_for(sock_, POLLIN, left)) {
+        close_after_ = true;
+        return -1;
+      }
       ssize_t n;
       do {
         n = ::recv(sock_, buf_.data(), buf_.size(), 0);
@@ -76,7 +81,10 @@ class DeadlineStream final : public httplib::Stream {
     size_t n = std::min(size, buffered());
     if (in_headers_) {
       header_bytes_ += n;
-      if (header_bytes_ > limits_.header_bytes) return -1;
+      if (header_bytes_ > limits_.header_bytes) {
+        close_after_ = true;
+        return -1;
+      }
     }
     std::memcpy(ptr, buf_.data() + off_, n);
     off_ += n;

@@ -19,6 +19,9 @@ namespace {
 // ---- The guards ----
 
 constexpr size_t kMaxRawBodyHint = kMaxPackageBody;
+// Requests served on one connection before it is closed; idle connections
+// still close after the keep-alive timeout.
+constexpr size_t kKeepAliveRequests = 100000;
 
 bool same_secret(const std::string& a, const std::string& b) {
   return a.size() == b.size() && !a.empty() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -105,6 +108,10 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
   server.set_payload_max_length(kMaxRawBodyHint);
   server.set_read_timeout(5);
   server.set_keep_alive_timeout(5);
+  // httplib closes a connection after 5 requests by default, so every fifth
+  // saved cell paid for a new connection and a hand-over to a worker; the
+  // page's connections now stay open until they are idle for the timeout.
+  server.set_keep_alive_max_count(kKeepAliveRequests);
   // An answer goes out as headers and then body. Held back until the first
   // part is acknowledged, the body waits for the browser's delayed
   // acknowledgement: tens of milliseconds on every saved cell.

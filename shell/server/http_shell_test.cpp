@@ -403,6 +403,47 @@ TEST(HttpShell, SlowHeadersDoNotHoldTheWorkers) {
   EXPECT_EQ(r->status, 200);
 }
 
+// The page saves a cell per request; its connection must not be closed
+// every few requests (httplib's default is five), which made every fifth
+// save wait for a new connection.
+TEST(HttpShell, OneConnectionServesManyRequests) {
+  testing::TempDir tmp;
+  ServerProcess server(tmp.path);
+  ASSERT_GT(server.port, 0);
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(server.port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string request =
+      "GET /platform/info HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
+      "\r\nCookie: " + cookie_name(server.port) + "=" + server.token + "\r\n\r\n";
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()))
+        << "request " << i;
+    // One whole answer: the headers, then as many bytes as they announce.
+    std::string text;
+    size_t end = std::string::npos;
+    size_t length = 0;
+    char buf[4096];
+    while (end == std::string::npos || text.size() < end + 4 + length) {
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      ASSERT_GT(n, 0) << "the server closed the connection before answer " << i;
+      text.append(buf, static_cast<size_t>(n));
+      if (end == std::string::npos && (end = text.find("\r\n\r\n")) != std::string::npos) {
+        std::smatch m;
+        std::string headers = text.substr(0, end);
+        ASSERT_TRUE(std::regex_search(headers, m, std::regex(R"(Content-Length: (\d+))")));
+        length = std::stoul(m[1]);
+      }
+    }
+    EXPECT_TRUE(text.starts_with("HTTP/1.1 200")) << "answer " << i;
+    EXPECT_EQ(text.find("Connection: close"), std::string::npos) << "answer " << i;
+  }
+  ::close(fd);
+}
+
 TEST(HttpShell, ASecondServerOnTheSameFolderStops) {
   testing::TempDir tmp;
   ServerProcess first(tmp.path);
