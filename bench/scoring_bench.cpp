@@ -375,6 +375,11 @@ void BM_SetGateScoreCoreInsert(benchmark::State& st) {
     auto r = dispatch(f.state, "set_gate_score", f.cell(++gate, 4));
     must(r.ok(), "set_gate_score");
   }
+  // The gates added here go again (after the timed loop), so
+  // get_match_results keeps reading the same rows as its plain query.
+  SQLite::Database db((f.core_dir / "tournaments" / f.file).string(), SQLite::OPEN_READWRITE);
+  db.setBusyTimeout(5000);
+  db.exec("DELETE FROM gate_scores WHERE gate_number > 100000");
 }
 BENCHMARK(BM_SetGateScoreCoreInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
