@@ -1,32 +1,19 @@
 // @vitest-environment happy-dom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import { freshRootPerTest } from '../testing/freshRoot';
 import { DropdownMenu, menuOpensRightward, menuPlacement, type DropdownItem } from './DropdownMenu';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.appendChild(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const view = freshRootPerTest();
 
 function render(items: DropdownItem[], label = 'เพิ่ม ▾') {
-  act(() => root.render(<DropdownMenu label={label} items={items} />));
+  act(() => view.root.render(<DropdownMenu label={label} items={items} />));
 }
 
-const button = () => host.querySelector<HTMLButtonElement>('button[aria-haspopup="menu"]')!;
-const menu = () => host.querySelector('[role="menu"]');
-const entries = () => Array.from(host.querySelectorAll<HTMLButtonElement>('[role="menuitem"]'));
+const button = () => view.host.querySelector<HTMLButtonElement>('button[aria-haspopup="menu"]')!;
+const menu = () => view.host.querySelector('[role="menu"]');
+const entries = () =>
+  Array.from(view.host.querySelectorAll<HTMLButtonElement>('[role="menuitem"]'));
 
 function openMenu() {
   act(() => button().click());
@@ -62,8 +49,8 @@ describe('DropdownMenu', () => {
     const [first, second] = entries();
     expect(first!.textContent).toBe('👥ทุกช่วงอายุยังไม่มีกลุ่ม 4 คน');
     expect(second!.textContent).toBe('🎂รุ่น 54');
-    expect(host.querySelectorAll('.dropdown-separated')).toHaveLength(1);
-    expect(host.querySelector('.dropdown-separated')!.textContent).toContain('รุ่น 54');
+    expect(view.host.querySelectorAll('.dropdown-separated')).toHaveLength(1);
+    expect(view.host.querySelector('.dropdown-separated')!.textContent).toContain('รุ่น 54');
   });
 
   it('closes and runs the chosen item', () => {
@@ -80,7 +67,7 @@ describe('DropdownMenu', () => {
     const { items, young, remove } = makeItems();
     render(items);
     openMenu();
-    const deletes = host.querySelectorAll<HTMLButtonElement>('.dropdown-delete');
+    const deletes = view.host.querySelectorAll<HTMLButtonElement>('.dropdown-delete');
     expect(deletes).toHaveLength(1);
     expect(deletes[0]!.getAttribute('aria-label')).toBe('ลบ รุ่น 54');
     act(() => deletes[0]!.click());

@@ -1,26 +1,12 @@
 // @vitest-environment happy-dom
 import { act, useState } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { freshRootPerTest } from '../testing/freshRoot';
 import type { Athlete } from '../rules';
 import { AthletePicker } from './AthletePicker';
 import { ProvinceInput } from './ProvinceInput';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.appendChild(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const view = freshRootPerTest();
 
 function athlete(id: string, name: string, sex: string, province = 'น่าน'): Athlete {
   return {
@@ -38,10 +24,10 @@ function athlete(id: string, name: string, sex: string, province = 'น่าน
   };
 }
 
-const input = () => host.querySelector('input')!;
+const input = () => view.host.querySelector('input')!;
 const options = () =>
-  Array.from(host.querySelectorAll('[role="option"]')).map((o) => o.textContent);
-const highlighted = () => host.querySelector('[aria-selected="true"]')?.textContent ?? null;
+  Array.from(view.host.querySelectorAll('[role="option"]')).map((o) => o.textContent);
+const highlighted = () => view.host.querySelector('[aria-selected="true"]')?.textContent ?? null;
 
 function key(k: string) {
   act(() => {
@@ -85,7 +71,7 @@ describe('AthletePicker', () => {
 
   beforeEach(() => {
     chosen = [];
-    act(() => root.render(<Harness />));
+    act(() => view.root.render(<Harness />));
   });
 
   it('opens on Arrow Down, filters, moves the highlight and chooses with Enter', () => {
@@ -106,9 +92,9 @@ describe('AthletePicker', () => {
   it('says when nothing matches and clears the query on Escape', () => {
     key('Enter');
     type(' xyz ');
-    expect(host.querySelector('.picker-empty')?.textContent).toBe('ไม่พบนักกีฬาที่ตรงกับ "xyz"');
+    expect(view.host.querySelector('.picker-empty')?.textContent).toBe('ไม่พบนักกีฬาที่ตรงกับ "xyz"');
     key('Escape');
-    expect(host.querySelector('[role="listbox"]')).toBeNull();
+    expect(view.host.querySelector('[role="listbox"]')).toBeNull();
     expect(input().value).toBe('');
     expect(chosen).toEqual([]);
   });
@@ -117,7 +103,7 @@ describe('AthletePicker', () => {
     key('Enter');
     key('Enter');
     expect(chosen).toEqual(['a']);
-    const clear = host.querySelector<HTMLButtonElement>('button[aria-label="ล้างการเลือก"]')!;
+    const clear = view.host.querySelector<HTMLButtonElement>('button[aria-label="ล้างการเลือก"]')!;
     act(() => clear.click());
     expect(chosen).toEqual(['a', '']);
     expect(input().value).toBe('');
@@ -134,7 +120,7 @@ describe('ProvinceInput', () => {
   }
 
   beforeEach(() => {
-    act(() => root.render(<Harness />));
+    act(() => view.root.render(<Harness />));
   });
 
   const blur = () => {
@@ -165,10 +151,12 @@ describe('ProvinceInput', () => {
     type('เชียง');
     blur();
     expect(value).toBe('เชียง');
-    expect(host.querySelector('.province-hint')?.textContent).toBe(
+    expect(view.host.querySelector('.province-hint')?.textContent).toBe(
       'ไม่ตรงกับชื่อจังหวัดใด — เลือกจากรายการ',
     );
     type('ไม่มีจังหวัดนี้');
-    expect(host.querySelector('.picker-empty')?.textContent).toBe('ไม่พบจังหวัดที่ตรงกับ "ไม่มีจังหวัดนี้"');
+    expect(view.host.querySelector('.picker-empty')?.textContent).toBe(
+      'ไม่พบจังหวัดที่ตรงกับ "ไม่มีจังหวัดนี้"',
+    );
   });
 });

@@ -1,35 +1,24 @@
 // @vitest-environment happy-dom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import { freshRootPerTest } from '../testing/freshRoot';
 import { ExportMenu } from './ExportMenu';
 import type { ExportServices } from './exportActions';
 import { PrintHeader } from './PrintHeader';
 import { thaiLongDate } from '../rules';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+const view = freshRootPerTest();
 
-let host: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.appendChild(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
-
-const menuButton = () => host.querySelector<HTMLButtonElement>('button[aria-haspopup="menu"]')!;
+const menuButton = () =>
+  view.host.querySelector<HTMLButtonElement>('button[aria-haspopup="menu"]')!;
 const entryLabels = () =>
-  Array.from(host.querySelectorAll('[role="menuitem"] .dropdown-label')).map((e) => e.textContent);
+  Array.from(view.host.querySelectorAll('[role="menuitem"] .dropdown-label')).map(
+    (e) => e.textContent,
+  );
 
 function choose(label: string) {
   act(() => menuButton().click());
-  const entry = Array.from(host.querySelectorAll<HTMLButtonElement>('[role="menuitem"]')).find(
+  const entry = Array.from(view.host.querySelectorAll<HTMLButtonElement>('[role="menuitem"]')).find(
     (e) => e.querySelector('.dropdown-label')?.textContent === label,
   );
   act(() => entry!.click());
@@ -44,14 +33,16 @@ async function settle() {
 
 describe('ExportMenu', () => {
   it('offers PDF and Excel by default, all three in their order when asked', () => {
-    act(() => root.render(<ExportMenu title="ก" tournament={null} />));
+    act(() => view.root.render(<ExportMenu title="ก" tournament={null} />));
     act(() => menuButton().click());
     expect(entryLabels()).toEqual(['PDF', 'Excel']);
     act(() =>
-      root.render(<ExportMenu title="ก" tournament={null} formats={['excel', 'csv', 'pdf']} />),
+      view.root.render(
+        <ExportMenu title="ก" tournament={null} formats={['excel', 'csv', 'pdf']} />,
+      ),
     );
     expect(entryLabels()).toEqual(['PDF', 'Excel', 'CSV']);
-    expect(host.querySelector('.export-menu')!.classList.contains('no-print')).toBe(true);
+    expect(view.host.querySelector('.export-menu')!.classList.contains('no-print')).toBe(true);
   });
 
   it('is busy while an export runs, then shows the outcome beside the button', async () => {
@@ -61,10 +52,10 @@ describe('ExportMenu', () => {
       saveFileDialog: () => new Promise((resolve) => (finish = resolve)),
       invoke: () => Promise.resolve(null),
     };
-    act(() => root.render(<ExportMenu title="ผล" tournament={null} services={services} />));
+    act(() => view.root.render(<ExportMenu title="ผล" tournament={null} services={services} />));
     expect(menuButton().textContent).toBe('Export ▾');
     choose('Excel');
-    expect(host.querySelector('[role="menu"]')).toBeNull();
+    expect(view.host.querySelector('[role="menu"]')).toBeNull();
     expect(menuButton().textContent).toBe('กำลังส่งออก...');
     expect(menuButton().disabled).toBe(true);
     await settle();
@@ -73,7 +64,7 @@ describe('ExportMenu', () => {
     await settle();
     expect(menuButton().textContent).toBe('Export ▾');
     expect(menuButton().disabled).toBe(false);
-    expect(host.querySelector('[role="status"]')!.textContent).toBe('บันทึกแล้ว: ผล.xlsx');
+    expect(view.host.querySelector('[role="status"]')!.textContent).toBe('บันทึกแล้ว: ผล.xlsx');
   });
 
   it('shows a failure as an alert and clears it at the next export', async () => {
@@ -82,14 +73,14 @@ describe('ExportMenu', () => {
       collectTables: () => tables(),
       saveFileDialog: () => Promise.resolve(null),
     };
-    act(() => root.render(<ExportMenu title="ผล" tournament={null} services={services} />));
+    act(() => view.root.render(<ExportMenu title="ผล" tournament={null} services={services} />));
     choose('Excel');
     await settle();
-    expect(host.querySelector('[role="alert"]')!.textContent).toBe('ไม่มีข้อมูลให้ส่งออก');
+    expect(view.host.querySelector('[role="alert"]')!.textContent).toBe('ไม่มีข้อมูลให้ส่งออก');
     tables = () => [{ name: 'ก', headers: [], rows: [[1]] }];
     choose('Excel');
     await settle();
-    expect(host.querySelector('[role="alert"], [role="status"]')).toBeNull();
+    expect(view.host.querySelector('[role="alert"], [role="status"]')).toBeNull();
   });
 });
 
@@ -97,7 +88,7 @@ describe('PrintHeader', () => {
   it('shows product, print date, title and the tournament line, on paper only', () => {
     const now = new Date(2024, 5, 1, 10, 0);
     act(() =>
-      root.render(
+      view.root.render(
         <PrintHeader
           title="รายชื่อนักกีฬา — บุคคล"
           subtitle="12 คน"
@@ -106,7 +97,7 @@ describe('PrintHeader', () => {
         />,
       ),
     );
-    const header = host.querySelector('header')!;
+    const header = view.host.querySelector('header')!;
     expect(header.classList.contains('print-only')).toBe(true);
     expect(
       Array.from(header.querySelectorAll('.print-header-top span')).map((s) => s.textContent),
@@ -121,10 +112,10 @@ describe('PrintHeader', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     try {
       vi.setSystemTime(new Date(2024, 5, 1, 23, 59));
-      act(() => root.render(<PrintHeader title="ผล" tournament={null} />));
-      const date = () => host.querySelectorAll('.print-header-top span')[1]!.textContent;
+      act(() => view.root.render(<PrintHeader title="ผล" tournament={null} />));
+      const date = () => view.host.querySelectorAll('.print-header-top span')[1]!.textContent;
       expect(date()).toBe('พิมพ์เมื่อ ' + thaiLongDate('2024-06-01'));
-      expect(host.querySelector('.print-header-line')).toBeNull();
+      expect(view.host.querySelector('.print-header-line')).toBeNull();
       vi.setSystemTime(new Date(2024, 5, 2, 0, 1));
       act(() => {
         window.dispatchEvent(new Event('beforeprint'));

@@ -1,13 +1,11 @@
 // @vitest-environment happy-dom
 import { act, Profiler } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import { freshRootPerTest } from '../../testing/freshRoot';
 import { BoardCells } from './boardCells';
 import type { CellTarget } from './cellSaver';
 import { ScoreRow } from './ScoreBoardScreen';
 import { buildScoreGrid, type BoardRow } from './scoreBoardModel';
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const DAY = '2024-06-01';
 
@@ -85,17 +83,7 @@ describe('cells held for the rows', () => {
 });
 
 describe('rows drawn again', () => {
-  let host: HTMLDivElement;
-  let root: Root;
-  beforeEach(() => {
-    host = document.createElement('div');
-    document.body.appendChild(host);
-    root = createRoot(host);
-  });
-  afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
-  });
+  const view = freshRootPerTest();
 
   const row = (cardKey: string): BoardRow => ({
     cardKey,
@@ -114,7 +102,7 @@ describe('rows drawn again', () => {
     const onText = vi.fn();
     const onLeave = vi.fn();
     act(() =>
-      root.render(
+      view.root.render(
         <table>
           <tbody>
             {rows.map((r, index) => (
@@ -138,7 +126,7 @@ describe('rows drawn again', () => {
     );
     expect(drawn).toEqual(['a', 'b', 'c']);
     const input = (r: number, gate: number) =>
-      host.querySelector<HTMLInputElement>(
+      view.host.querySelector<HTMLInputElement>(
         `input[data-row="${r}"][data-course="A"][data-gate="${gate}"]`,
       )!;
     expect(input(0, 1).value).toBe('4');
@@ -148,7 +136,9 @@ describe('rows drawn again', () => {
     expect(drawn).toEqual(['b']);
     expect(input(1, 2).value).toBe('1');
     expect(input(1, 2).parentElement!.classList.contains('is-gate-in-one')).toBe(true);
-    expect(host.querySelectorAll('tr')[1]!.querySelector('.total-value')!.textContent).toBe('1');
+    expect(view.host.querySelectorAll('tr')[1]!.querySelector('.total-value')!.textContent).toBe(
+      '1',
+    );
 
     drawn.length = 0;
     act(() => cells.type(target('c', 1), '7'));
