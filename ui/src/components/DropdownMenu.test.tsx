@@ -82,7 +82,13 @@ describe('DropdownMenu', () => {
       () => document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })),
     ],
     ['Escape', () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))],
-    ['scrolling', () => window.dispatchEvent(new Event('scroll'))],
+    [
+      'a scroll that moves its button',
+      () => {
+        vi.spyOn(button(), 'getBoundingClientRect').mockReturnValue(new DOMRect(0, 40, 80, 30));
+        window.dispatchEvent(new Event('scroll'));
+      },
+    ],
     ['resizing', () => window.dispatchEvent(new Event('resize'))],
   ])('closes on %s without running anything', (_name, fire) => {
     const { items, all, young } = makeItems();
@@ -94,6 +100,16 @@ describe('DropdownMenu', () => {
     expect(menu()).toBeNull();
     expect(all).not.toHaveBeenCalled();
     expect(young).not.toHaveBeenCalled();
+  });
+
+  it('stays open on a scroll event that leaves its button where it was', () => {
+    // As when a click follows a scroll at once and the event comes a frame late.
+    render(makeItems().items);
+    openMenu();
+    act(() => {
+      window.dispatchEvent(new Event('scroll'));
+    });
+    expect(menu()).not.toBeNull();
   });
 
   it('stays open while its own list scrolls', () => {

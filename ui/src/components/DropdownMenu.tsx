@@ -129,6 +129,8 @@ export function DropdownMenu({
   const menuId = useId();
   const [placement, setPlacement] = useState<MenuPlacement | null>(null);
   const [rightward, setRightward] = useState(false);
+  // Where the button was when the menu was placed, to tell a scroll that moves it.
+  const anchorRef = useRef<{ top: number; left: number } | null>(null);
 
   const close = useCallback(() => setOpen(false), []);
 
@@ -142,6 +144,7 @@ export function DropdownMenu({
       return;
     }
     const rect = button.getBoundingClientRect();
+    anchorRef.current = { top: rect.top, left: rect.left };
     setPlacement(menuPlacement(rect.top, rect.bottom, window.innerHeight, menu.scrollHeight));
     const area = clippingEdges(button);
     setRightward(
@@ -162,8 +165,20 @@ export function DropdownMenu({
     };
     // Scrolling anywhere else moves the button away from under the menu; the
     // menu's own list scrolling keeps it where it is.
+    // A scroll event can also arrive a frame late for a scroll that happened
+    // before the menu opened (a click right after scrolling the button into
+    // view); the button has not moved since, so the menu stays.
     const onScroll = (event: Event) => {
       if (menuRef.current && menuRef.current.contains(event.target as Node)) return;
+      const rect = buttonRef.current?.getBoundingClientRect();
+      const anchor = anchorRef.current;
+      if (
+        rect &&
+        anchor &&
+        Math.abs(rect.top - anchor.top) < 1 &&
+        Math.abs(rect.left - anchor.left) < 1
+      )
+        return;
       close();
     };
     window.addEventListener('mousedown', onPointerDown, true);
