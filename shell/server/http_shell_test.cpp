@@ -94,6 +94,22 @@ class ServerProcess {
   bool exited_ = false;
 };
 
+// A raw connection to the server on loopback, for what a client library
+// would not send; -1 when it cannot connect.
+int connect_raw(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 TEST(HttpShell, HostAndCookieHelpers) {
   EXPECT_TRUE(host_allowed("127.0.0.1:8080", 8080));
   EXPECT_TRUE(host_allowed("localhost:8080", 8080));
@@ -375,12 +391,8 @@ TEST(HttpShell, SlowHeadersDoNotHoldTheWorkers) {
     return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
   };
   for (int i = 0; i < kSlow; ++i) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(server.port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    int fd = connect_raw(server.port);
+    ASSERT_GE(fd, 0);
     send_text(fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) + "\r\n");
     socks.push_back(fd);
   }
@@ -410,12 +422,8 @@ TEST(HttpShell, OneConnectionServesManyRequests) {
   testing::TempDir tmp;
   ServerProcess server(tmp.path);
   ASSERT_GT(server.port, 0);
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(server.port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  int fd = connect_raw(server.port);
+  ASSERT_GE(fd, 0);
   const std::string request =
       "GET /platform/info HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
       "\r\nCookie: " + cookie_name(server.port) + "=" + server.token + "\r\n\r\n";
