@@ -50,10 +50,13 @@ class DeadlineStream final : public httplib::Stream {
     in_headers_ = true;
     header_bytes_ = 0;
     close_after_ = false;
+    timed_out_ = false;
   }
   void headers_read() { in_headers_ = false; }
   void close_after_answer() { close_after_ = true; }
   bool must_close() const { return close_after_; }
+  // A client too slow for its deadline is not waited for again while closing.
+  bool timed_out() const { return timed_out_; }
 
   bool is_readable() const override {
     return buffered() > 0 || wait_for(sock_, POLLIN, remaining());
@@ -68,6 +71,7 @@ class DeadlineStream final : public httplib::Stream {
       // the client: it is closed after the answer, not read on for another.
       if (left.count() <= 0 || !wait_for(sock_, POLLIN, left)) {
         close_after_ = true;
+        timed_out_ = true;
         return -1;
       }
       ssize_t n;
@@ -142,6 +146,7 @@ class DeadlineStream final : public httplib::Stream {
   bool in_headers_ = true;
   size_t header_bytes_ = 0;
   bool close_after_ = false;
+  bool timed_out_ = false;
   std::array<char, 4096> buf_{};
   size_t off_ = 0;
   size_t len_ = 0;
@@ -275,7 +280,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     ret = process_request(strm, count == 1, connection_closed, nullptr);
     current_stream = nullptr;
     if (strm.must_close()) {
-      drain = true;
+      drain = !strm.timed_out();
       break;
     }
     if (!ret || connection_closed) break;
