@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { live } from '../platform';
 import { browserStorage, readPersisted } from '../rules';
 import { isBoolean } from '../screens/ranking/rankingView';
-import { QrCode } from '../screens/ranking-display/QrCode';
+import { DisplayQr } from '../screens/ranking-display/QrCode';
 import { ON_DISPLAY_KEY, LIVE_ROUND_MS, TEXT } from './strings';
 
 /**
@@ -35,13 +35,5 @@ function useLiveQrUrl(): string | null {
 export function LiveQr() {
   const url = useLiveQrUrl();
   if (url === null) return null;
-  return (
-    <div className="display-qr display-live-qr">
-      <QrCode text={url} size="5.5rem" />
-      <div className="display-qr-label">
-        {TEXT.displayQrLabel}
-        {url}
-      </div>
-    </div>
-  );
+  return <DisplayQr text={url} label={TEXT.displayQrLabel} className="display-live-qr" />;
 }

@@ -29,3 +29,24 @@ export function QrCode({ text, size }: { text: string; size: string }) {
     </svg>
   );
 }
+
+/** A display window header's QR code with its label and the address written out. */
+export function DisplayQr({
+  text,
+  label,
+  className,
+}: {
+  text: string;
+  label: string;
+  className?: string;
+}) {
+  return (
+    <div className={'display-qr' + (className ? ' ' + className : '')}>
+      <QrCode text={text} size="5.5rem" />
+      <div className="display-qr-label">
+        {label}
+        {text}
+      </div>
+    </div>
+  );
+}

@@ -24,7 +24,7 @@ import {
 } from './displayModel';
 import { loadDisplayData } from './displayData';
 import { paramsFromMessage, paramsFromQuery, type DisplayParams } from './displayParams';
-import { QrCode } from './QrCode';
+import { DisplayQr } from './QrCode';
 import { ScrollingRows, Ticker } from './Scrolling';
 import {
   DISPLAY_EVENT,
@@ -243,13 +243,7 @@ export function RankingDisplayScreen() {
         </div>
         <div className="display-tools">
           <LiveQr />
-          <div className="display-qr">
-            <QrCode text={DOWNLOAD_PAGE_URL} size="5.5rem" />
-            <div className="display-qr-label">
-              {TEXT.qrLabel}
-              {DOWNLOAD_PAGE_URL}
-            </div>
-          </div>
+          <DisplayQr text={DOWNLOAD_PAGE_URL} label={TEXT.qrLabel} />
           <div className="display-buttons">
             <div className="font-controls">
               <button
