@@ -291,9 +291,13 @@ void BM_GetMatchResultsAsText(benchmark::State& st) {
 BENCHMARK(BM_GetMatchResultsAsText)->Unit(benchmark::kMillisecond);
 
 // Lower bound: the same rows through one plain query, each column read once.
+// It reads the very file get_match_results reads, log included: the saving
+// figures before it in a run leave that file's tree and log in a different
+// shape from a pristine copy's, and a copy would make the ratio depend on the
+// order the runs happened to come in.
 void BM_PlainQueryLowerBound(benchmark::State& st) {
   auto& f = fixture();
-  SQLite::Database db((f.root / "bare" / f.file).string(), SQLite::OPEN_READONLY);
+  SQLite::Database db((f.core_dir / "tournaments" / f.file).string(), SQLite::OPEN_READONLY);
   for (auto _ : st) {
     SQLite::Statement q(
         db,
