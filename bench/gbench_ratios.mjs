@@ -2,6 +2,7 @@
 // random interleaving) and prints each figure beside its bare baseline:
 // medians over the repetitions, wall time first, processor time after.
 //   node bench/gbench_ratios.mjs report.json "label=BM_Figure/BM_Baseline/1.5" ...
+// A target of "-" prints the ratio without judging it.
 // A fourth part "wall" ("label=BM_Figure/BM_Baseline/1.5/wall") leaves the
 // processor time out: a figure whose work runs in another process (the
 // server) would otherwise be compared by this process's share alone.
@@ -40,12 +41,14 @@ for (const pair of pairs) {
   }
   const real = median(a.map((r) => r.real)) / median(b.map((r) => r.real));
   const cpu = median(a.map((r) => r.cpu)) / median(b.map((r) => r.cpu));
-  const ok = real <= Number(target);
+  // A target of "-" marks a figure shown for what it explains, not judged.
+  const judged = target !== '-';
+  const ok = !judged || real <= Number(target);
   if (!ok) missed++;
   console.log(
     `${label}: ${fmt(median(a.map((r) => r.real)))} vs ${fmt(median(b.map((r) => r.real)))}` +
       ` → ${real.toFixed(2)}× (${only === 'wall' ? '' : `processor time ${cpu.toFixed(2)}×; `}` +
-      `target ≤ ${target}×: ${ok ? 'met' : 'MISSED'})`,
+      (judged ? `target ≤ ${target}×: ${ok ? 'met' : 'MISSED'})` : 'not a target)'),
   );
 }
 // A figure above its target is a result; a figure missing from the report is a failure.

@@ -357,6 +357,25 @@ void BM_SetGateScoreServerInsert(benchmark::State& st) {
 }
 BENCHMARK(BM_SetGateScoreServerInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floor under both server figures: a command that reads one small row
+// (the tournament's match days) and commits nothing, over the same kind of
+// connection. What a save through the server costs beyond the core's save is
+// about this.
+void BM_ServerReadRoundTrip(benchmark::State& st) {
+  auto& f = fixture();
+  Server server(f.root / "server");
+  httplib::Client client("127.0.0.1", server.port);
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  httplib::Headers auth{{"X-Kestrune-Token", server.token}};
+  const std::string body = Json{{"tournamentId", f.tid}}.dump();
+  for (auto _ : st) {
+    auto res = client.Post("/invoke/list_match_dates", auth, body, "application/json");
+    must(res && res->status == 200, "list_match_dates through the server");
+  }
+}
+BENCHMARK(BM_ServerReadRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same command inside the process, without HTTP.
 void BM_SetGateScoreCore(benchmark::State& st) {
   auto& f = fixture();
