@@ -8,6 +8,7 @@ import {
   dailyRanking,
   eventKeyOf,
   fitsDivision,
+  freezeCards,
   handicapTable,
   individualCards,
   pairRanking,
@@ -85,10 +86,31 @@ const sections: Section[] = [];
  * is part of what is timed.
  */
 const reload = () => cards.map((c) => ({ ...c, gates: [...c.gates] }));
+// The ranking screen freezes the cards it loads (and the individual cards it
+// takes from them), as nothing changes them until the next load; so do the
+// sections that stand for it. The display window does not. Their new cards
+// are plain objects of the card's fields, as an answer of the core arrives:
+// freezing copies made by spreading costs ten times as much as freezing those.
+const screenLoad = () =>
+  freezeCards(
+    cards.map((c) => ({
+      id: c.id,
+      tournamentId: c.tournamentId,
+      athleteId: c.athleteId,
+      matchDate: c.matchDate,
+      event: c.event,
+      teamId: c.teamId,
+      courseATotal: c.courseATotal,
+      courseBTotal: c.courseBTotal,
+      total: c.total,
+      gates: [...c.gates],
+    })),
+  );
+const screenCards = screenLoad();
 
 // What the screen keeps between recomputes: the individual cards, the
 // handicap table and the athletes of the chosen division.
-const solo = individualCards(cards);
+const solo = freezeCards(individualCards(screenCards));
 const hcp = handicapTable(athletes, practice);
 const inDivision = athletes.filter((a) => fitsDivision(a, null));
 
@@ -111,7 +133,7 @@ for (const sex of ['male', 'female'] as const) {
       const table = handicapTable(athletes, practice);
       return dailyRanking(
         athletes.filter((a) => fitsDivision(a, null)),
-        individualCards(reload()),
+        freezeCards(individualCards(screenLoad())),
         sex,
         day,
         'A',
@@ -140,25 +162,26 @@ for (const sex of ['male', 'female'] as const) {
   sections.push({
     name: `cumulative ${sex}, first after a load`,
     rows: cumulative.length,
-    recompute: () => cumulativeRanking(inDivision, individualCards(reload()), sex, 'A'),
+    recompute: () =>
+      cumulativeRanking(inDivision, freezeCards(individualCards(screenLoad())), sex, 'A'),
     baseline: byAverage,
   });
 }
 
 {
   const pairsOfType = teams.filter((t) => t.matchType === 'คู่ผสม');
-  const pairs = pairRanking(pairsOfType, cards, eventKeyOf('คู่ผสม'), day, 'A');
+  const pairs = pairRanking(pairsOfType, screenCards, eventKeyOf('คู่ผสม'), day, 'A');
   const byTotal = sortByKey(pairs.map((r) => ({ r, key: r.row.result.total })));
   sections.push({
     name: 'pairs, on a change',
     rows: pairs.length,
-    recompute: () => pairRanking(pairsOfType, cards, eventKeyOf('คู่ผสม'), day, 'A'),
+    recompute: () => pairRanking(pairsOfType, screenCards, eventKeyOf('คู่ผสม'), day, 'A'),
     baseline: byTotal,
   });
   sections.push({
     name: 'pairs, first after a load',
     rows: pairs.length,
-    recompute: () => pairRanking(pairsOfType, reload(), eventKeyOf('คู่ผสม'), day, 'A'),
+    recompute: () => pairRanking(pairsOfType, screenLoad(), eventKeyOf('คู่ผสม'), day, 'A'),
     baseline: byTotal,
   });
 }
@@ -167,18 +190,18 @@ for (const sex of ['male', 'female'] as const) {
   const kind = scoringKindOf('ทีม');
   const n = kind.kind === 'team' ? kind.countBest : 4;
   const ofType = teams.filter((t) => t.matchType === 'ทีม' && teamInDivision(t, null));
-  const standings = teamStandings(ofType, cards, eventKeyOf('ทีม'), day, n);
+  const standings = teamStandings(ofType, screenCards, eventKeyOf('ทีม'), day, n);
   const byTotal = sortByKey(standings.map((s) => ({ s, key: s.total ?? Infinity })));
   sections.push({
     name: 'teams, on a change',
     rows: standings.length,
-    recompute: () => teamStandings(ofType, cards, eventKeyOf('ทีม'), day, n),
+    recompute: () => teamStandings(ofType, screenCards, eventKeyOf('ทีม'), day, n),
     baseline: byTotal,
   });
   sections.push({
     name: 'teams, first after a load',
     rows: standings.length,
-    recompute: () => teamStandings(ofType, reload(), eventKeyOf('ทีม'), day, n),
+    recompute: () => teamStandings(ofType, screenLoad(), eventKeyOf('ทีม'), day, n),
     baseline: byTotal,
   });
 }

@@ -10,6 +10,7 @@ import {
   courseTotalIfComplete,
   cumulativeRanking,
   dailyRanking,
+  freezeCards,
   gateInOneNote,
   isCardComplete,
   meanVector,
@@ -600,6 +601,31 @@ describe('ranking the same lists again', () => {
     applyConfig({ gates: 9 });
     expect(rankAll(cards, 'B')).toEqual(rankAll(fresh(cards), 'B'));
     restoreBuiltInRules();
+    expect(rankAll(cards, 'A')).toEqual(rankAll(fresh(cards), 'A'));
+  });
+
+  it('ranks a frozen list as a fresh copy, under any gate count', () => {
+    const cards = freezeCards([
+      card({ athleteId: 'p', A: strokes({ 12: 3 }) }),
+      card({ athleteId: 'q', A: strokes().slice(0, 9), B: strokes().slice(0, 9) }),
+      card({ athleteId: 'p', event: 'ทีม', A: strokes({ 12: 3 }) }),
+      card({ athleteId: 'q', event: 'ทีม', B: strokes({ 2: 3 }) }),
+      card({ athleteId: 'p', event: 'คู่', teamId: 'pair1', A: strokes({ 4: 3 }) }),
+    ]);
+    expect(Object.isFrozen(cards[0]!.gates)).toBe(true);
+    for (const start of ['A', 'B'] as const) {
+      expect(rankAll(cards, start)).toEqual(rankAll(fresh(cards), start));
+    }
+    // With nine gates q's short card is complete too, and its lower total wins.
+    applyConfig({ gates: 9 });
+    const nine = rankAll(cards, 'A');
+    expect(nine.daily.map((r) => [r.row.athlete.id, r.row.result.total])).toEqual([
+      ['q', 72],
+      ['p', 95],
+    ]);
+    expect(nine).toEqual(rankAll(fresh(cards), 'A'));
+    restoreBuiltInRules();
+    expect(rankAll(cards, 'A').daily.map((r) => r.row.athlete.id)).toEqual(['p', 'q']);
     expect(rankAll(cards, 'A')).toEqual(rankAll(fresh(cards), 'A'));
   });
 });

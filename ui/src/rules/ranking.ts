@@ -171,17 +171,38 @@ function countbackOrder(a: CountbackVector, b: CountbackVector): number {
   return 0;
 }
 
-/** The tie note of each start course and deciding position, built once. */
-const decidedAtNotes = new Map<string, string>();
+/**
+ * The first position at which two count-back vectors differ (a missing
+ * position counts as +infinity), or -1 when they are equal everywhere.
+ */
+function firstDifference(a: CountbackVector, b: CountbackVector): number {
+  const length = Math.max(a.length, b.length);
+  for (let p = 0; p < length; p++) {
+    const x = p < a.length ? a[p]! : Infinity;
+    const y = p < b.length ? b[p]! : Infinity;
+    if (x !== y) return p;
+  }
+  return -1;
+}
+
+/**
+ * The tie notes of each start course by deciding position, built once for
+ * the gate count they were built under: a recompute notes many ties, and
+ * building or looking up a text key for each would cost more than the sort.
+ */
+let notesGates = -1;
+let notesAfterA: string[] = [];
+let notesAfterB: string[] = [];
 
 function decidedAtNote(start: Course, position: number): string {
-  const key = `${rules.gates}\u0000${start}\u0000${position}`;
-  let note = decidedAtNotes.get(key);
-  if (note === undefined) {
-    note = `ตัดสินที่${countbackLabel(start, position)}`;
-    decidedAtNotes.set(key, note);
+  if (notesGates !== rules.gates) {
+    notesGates = rules.gates;
+    notesAfterA = [];
+    notesAfterB = [];
   }
-  return note;
+  // Any start other than "A" counts as "B", as in laterCourseFirst.
+  const notes = start === 'A' ? notesAfterA : notesAfterB;
+  return (notes[position] ??= `ตัดสินที่${countbackLabel(start, position)}`);
 }
 
 /** The position-by-position mean of several vectors; empty for none. */
@@ -269,24 +290,37 @@ export function rankRows<T>(
  * and the gate count stays: the lists a screen loads are ranked again and
  * again (another sex, day, division or section). It holds the first card per
  * key for one kind of lookup and one day, each athlete's complete cards and
- * cumulative figures, and each card's completeness and count-back vectors.
+ * cumulative figures, each card's completeness and count-back vectors, the
+ * count-back order of the cards of each lookup, and what each kept list of
+ * entrants finds in them.
  */
 interface CardIndex {
+  /**
+   * Whether the list, its cards and their gate lists are frozen, so that none
+   * can change in place and the list need not be looked through again.
+   */
+  frozen: boolean;
   /** The cards and how many gates each had, to notice a list changed in place. */
   cards: unknown[];
   entries: Uint32Array;
   gateCount: number;
   firstBy: Map<string, Map<string, unknown>>;
   completeOf: Map<string, unknown[]> | null;
-  cumulative: Map<string, CumulativeFigures>;
+  cumulative: Record<Course, Map<string, CumulativeFigures>>;
   complete: Map<object, number>;
   vectors: Record<Course, Map<object, CountbackVector>>;
+  /** Each card's place in the count-back order of its lookup, by lookup and start course. */
+  orders: Map<string, CardOrder>;
+  /** What a list of entrants finds in the cards, by lookup and start course, then by list. */
+  entrants: Map<string, WeakMap<object, unknown>>;
 }
 
 const cardIndexes = new WeakMap<readonly object[], CardIndex>();
 
 function stillFits(index: CardIndex, cards: readonly { gates: readonly GateScore[] }[]): boolean {
-  if (index.gateCount !== rules.gates || index.cards.length !== cards.length) return false;
+  if (index.gateCount !== rules.gates) return false;
+  if (index.frozen) return true;
+  if (index.cards.length !== cards.length) return false;
   for (let i = 0; i < cards.length; i++) {
     const card = cards[i]!;
     if (index.cards[i] !== card || index.entries[i] !== card.gates.length) return false;
@@ -297,18 +331,38 @@ function stillFits(index: CardIndex, cards: readonly { gates: readonly GateScore
 function indexOf(cards: readonly { gates: readonly GateScore[] }[]): CardIndex {
   const known = cardIndexes.get(cards);
   if (known && stillFits(known, cards)) return known;
+  const frozen =
+    Object.isFrozen(cards) &&
+    cards.every((card) => Object.isFrozen(card) && Object.isFrozen(card.gates));
   const index: CardIndex = {
-    cards: [...cards],
-    entries: Uint32Array.from(cards, (card) => card.gates.length),
+    frozen,
+    cards: frozen ? [] : [...cards],
+    entries: frozen ? new Uint32Array(0) : Uint32Array.from(cards, (card) => card.gates.length),
     gateCount: rules.gates,
     firstBy: new Map(),
     completeOf: null,
-    cumulative: new Map(),
+    cumulative: { A: new Map(), B: new Map() },
     complete: new Map(),
     vectors: { A: new Map(), B: new Map() },
+    orders: new Map(),
+    entrants: new Map(),
   };
   cardIndexes.set(cards, index);
   return index;
+}
+
+/**
+ * Freezes a loaded list of cards, each card and each card's gates, and gives
+ * the list back. A screen that keeps its cards between recomputes hands them
+ * in frozen: nothing in them can then change in place, so a recompute need not
+ * look through every card for changes before it uses what it worked out.
+ */
+export function freezeCards<C extends { gates: readonly GateScore[] }>(cards: C[]): readonly C[] {
+  for (const card of cards) {
+    Object.freeze(card.gates);
+    Object.freeze(card);
+  }
+  return Object.freeze(cards);
 }
 
 /** How many complete courses a card of the list has. */
@@ -327,7 +381,7 @@ function countbackIn(
   card: { gates: readonly GateScore[] },
   start: Course,
 ): CountbackVector {
-  const vectors = index.vectors[start];
+  const vectors = index.vectors[start === 'A' ? 'A' : 'B'];
   let vector = vectors.get(card);
   if (!vector) {
     vector = countbackVector(card.gates, start);
@@ -357,6 +411,241 @@ function firstCardBy<C extends { gates: readonly GateScore[] }>(
   return map;
 }
 
+// ---- Orders by one number ----
+
+/**
+ * Dense places of some cards in an order: 0 for the best, equal cards share
+ * one. A ranking then compares two cards by their places alone.
+ */
+interface CardOrder {
+  place: Map<object, number>;
+  /** How many distinct places there are. */
+  count: number;
+}
+
+function cardOrder<T>(items: T[], compare: (a: T, b: T) => number): CardOrder {
+  items.sort(compare);
+  const place = new Map<object, number>();
+  let count = 0;
+  for (let i = 0; i < items.length; i++) {
+    if (i > 0 && compare(items[i - 1]!, items[i]!) !== 0) count++;
+    place.set(items[i] as object, count);
+  }
+  return { place, count: items.length === 0 ? 0 : count + 1 };
+}
+
+/** The count-back order of the cards found by one lookup, for one start course. */
+function countbackOrderOf(
+  index: CardIndex,
+  lookup: string,
+  byKey: Map<string, { gates: readonly GateScore[] }>,
+  start: Course,
+): CardOrder {
+  const key = `${lookup}\u0000${start}`;
+  let order = index.orders.get(key);
+  if (!order) {
+    const vectorOf = (card: { gates: readonly GateScore[] }) => countbackIn(index, card, start);
+    order = cardOrder([...byKey.values()], (a, b) => countbackOrder(vectorOf(a), vectorOf(b)));
+    index.orders.set(key, order);
+  }
+  return order;
+}
+
+/**
+ * The working columns of one recompute: which entry each row is, its score,
+ * group and count-back place, the packed keys and the order found. Typed
+ * arrays are slow to allocate next to the few hundred rows a recompute
+ * orders, so one set is kept and lent out; a recompute that starts while it
+ * is lent (from inside a callback) gets a set of its own.
+ */
+interface Columns {
+  size: number;
+  lent: boolean;
+  at: Int32Array;
+  scores: Float64Array;
+  groups: Uint8Array;
+  places: Uint32Array;
+  keys: Uint32Array;
+  wideKeys: Float64Array;
+  order: Int32Array;
+}
+
+function newColumns(size: number): Columns {
+  return {
+    size,
+    lent: false,
+    at: new Int32Array(size),
+    scores: new Float64Array(size),
+    groups: new Uint8Array(size),
+    places: new Uint32Array(size),
+    keys: new Uint32Array(size),
+    wideKeys: new Float64Array(size),
+    order: new Int32Array(size),
+  };
+}
+
+let keptColumns = newColumns(512);
+
+function borrowColumns(size: number): Columns {
+  if (keptColumns.lent) return newColumns(size);
+  if (keptColumns.size < size) keptColumns = newColumns(Math.max(size, 2 * keptColumns.size));
+  keptColumns.lent = true;
+  return keptColumns;
+}
+
+function returnColumns(columns: Columns): void {
+  columns.lent = false;
+}
+
+/** The largest key a Uint32Array holds; keys up to it sort natively fastest. */
+const NARROW = 0xffffffff;
+
+/**
+ * Sorts the packed keys of `count` rows, whose lowest digits (base `count`)
+ * are the row numbers, and writes the row numbers in key order to
+ * `columns.order`: from `columns.wideKeys` when they need more than 32 bits.
+ */
+function sortPackedKeys(columns: Columns, count: number, wide: boolean): void {
+  const order = columns.order;
+  if (wide) {
+    const keys = columns.wideKeys.subarray(0, count).sort();
+    for (let j = 0; j < count; j++) order[j] = keys[j]! % count;
+  } else {
+    const keys = columns.keys.subarray(0, count).sort();
+    for (let j = 0; j < count; j++) order[j] = keys[j]! % count;
+  }
+}
+
+/**
+ * Puts rows in ranking order (`columns.order`): a larger group first, then a
+ * lower score, then a lower count-back place, then the row order. Each row's
+ * four figures are packed into one exact number so that the sort compares
+ * numbers natively, with the row number in the lowest digits to find the row
+ * again. False when they do not fit (a score that is not a whole number, or
+ * ranges too wide for a double to hold exactly): the caller then sorts by
+ * comparison.
+ */
+function orderByPackedKey(columns: Columns, count: number, placeCount: number): boolean {
+  if (count === 0) return true;
+  const { scores, groups, places } = columns;
+  let low = Infinity;
+  let high = -Infinity;
+  let topGroup = 0;
+  for (let r = 0; r < count; r++) {
+    const s = scores[r]!;
+    if (!Number.isSafeInteger(s)) return false;
+    if (s < low) low = s;
+    if (s > high) high = s;
+    if (groups[r]! > topGroup) topGroup = groups[r]!;
+  }
+  const rowSpan = Math.max(1, placeCount) * count;
+  const scoreSpan = high - low + 1;
+  const limit = (topGroup + 1) * scoreSpan * rowSpan;
+  if (limit > Number.MAX_SAFE_INTEGER) return false;
+  const keys = limit <= NARROW ? columns.keys : columns.wideKeys;
+  for (let r = 0; r < count; r++) {
+    const head = (topGroup - groups[r]!) * scoreSpan + (scores[r]! - low);
+    keys[r] = head * rowSpan + places[r]! * count + r;
+  }
+  sortPackedKeys(columns, count, limit > NARROW);
+  return true;
+}
+
+/**
+ * What one kept list of entrants (athletes or pairs) finds in the cards of
+ * one lookup under one start course, entry by entry: its card, the card's
+ * complete courses, count-back vector and place in the count-back order.
+ */
+interface EntrantCards<C> {
+  entrants: unknown[];
+  ids: string[];
+  cards: (C | null)[];
+  groups: Uint8Array;
+  places: Uint32Array;
+  vectors: (CountbackVector | null)[];
+  placeCount: number;
+}
+
+function entrantCardsOf<C extends { gates: readonly GateScore[] }>(
+  index: CardIndex,
+  lookup: string,
+  byKey: Map<string, C>,
+  start: Course,
+  entrants: readonly { id: string }[],
+): EntrantCards<C> {
+  const key = `${lookup}\u0000${start}`;
+  let lists = index.entrants.get(key);
+  if (!lists) {
+    lists = new WeakMap();
+    index.entrants.set(key, lists);
+  }
+  const known = lists.get(entrants) as EntrantCards<C> | undefined;
+  if (known && sameEntrants(known.entrants, known.ids, entrants)) return known;
+  const order = countbackOrderOf(index, lookup, byKey, start);
+  const n = entrants.length;
+  const found: EntrantCards<C> = {
+    entrants: [...entrants],
+    ids: entrants.map((e) => e.id),
+    cards: new Array<C | null>(n).fill(null),
+    groups: new Uint8Array(n),
+    places: new Uint32Array(n),
+    vectors: new Array<CountbackVector | null>(n).fill(null),
+    placeCount: order.count,
+  };
+  for (let i = 0; i < n; i++) {
+    const card = byKey.get(entrants[i]!.id);
+    if (!card) continue;
+    found.cards[i] = card;
+    found.groups[i] = completeIn(index, card);
+    found.places[i] = order.place.get(card)!;
+    found.vectors[i] = countbackIn(index, card, start);
+  }
+  lists.set(entrants, found);
+  return found;
+}
+
+/** Whether a list still holds the same entries with the same ids. */
+function sameEntrants(
+  known: readonly unknown[],
+  ids: readonly string[],
+  list: readonly { id: string }[],
+): boolean {
+  if (known.length !== list.length) return false;
+  for (let i = 0; i < list.length; i++) {
+    const entry = list[i]!;
+    if (known[i] !== entry || ids[i] !== entry.id) return false;
+  }
+  return true;
+}
+
+/**
+ * The tie note of the row at `j` of an order of card rows: rows tie when
+ * they share the group and the score; a row is compared with the one before
+ * it when they tie, else with the one after.
+ */
+function cardTieNote(
+  columns: Columns,
+  count: number,
+  j: number,
+  vectors: readonly (CountbackVector | null)[],
+  start: Course,
+): string | null {
+  const { order, scores, groups, places, at } = columns;
+  const r = order[j]!;
+  let neighbour = -1;
+  if (j > 0 && scores[order[j - 1]!] === scores[r] && groups[order[j - 1]!] === groups[r])
+    neighbour = order[j - 1]!;
+  else if (
+    j + 1 < count &&
+    scores[order[j + 1]!] === scores[r] &&
+    groups[order[j + 1]!] === groups[r]
+  )
+    neighbour = order[j + 1]!;
+  if (neighbour < 0) return null;
+  if (places[neighbour] === places[r]) return ALL_GATES_EQUAL;
+  return decidedAtNote(start, firstDifference(vectors[at[r]!]!, vectors[at[neighbour]!]!));
+}
+
 // ---- Daily ranking ----
 
 export interface DailyRow<A = Athlete, C = MatchResult> {
@@ -380,24 +669,64 @@ export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends Ca
   handicapOf: (athleteId: string) => number | null | undefined = () => null,
 ): RankedRow<DailyRow<A, C>>[] {
   const index = indexOf(cards);
-  const byAthlete = firstCardBy(cards, `day\u0000${date}`, (card) =>
+  const lookup = `day\u0000${date}`;
+  const byAthlete = firstCardBy(cards, lookup, (card) =>
     card.matchDate === date ? card.athleteId : null,
   );
-  const rows: DailyRow<A, C>[] = [];
-  for (const athlete of athletes) {
-    if (athlete.sex !== sex) continue;
-    const result = byAthlete.get(athlete.id);
-    if (!result) continue;
-    const handicap = handicapOf(athlete.id) ?? null;
-    rows.push({ athlete, result, handicap, net: result.total - (handicap ?? 0) });
+  const found = entrantCardsOf(index, lookup, byAthlete, start, athletes);
+
+  // The rows of the selection, as columns: which athlete, net, the card's
+  // group and count-back place; the handicaps beside them.
+  const n = athletes.length;
+  const columns = borrowColumns(n);
+  try {
+    const { at, scores, groups, places } = columns;
+    const handicaps: (number | null)[] = [];
+    let count = 0;
+    for (let i = 0; i < n; i++) {
+      const athlete = athletes[i]!;
+      if (athlete.sex !== sex) continue;
+      const result = found.cards[i];
+      if (!result) continue;
+      const handicap = handicapOf(athlete.id) ?? null;
+      at[count] = i;
+      scores[count] = result.total - (handicap ?? 0);
+      groups[count] = found.groups[i]!;
+      places[count] = found.places[i]!;
+      handicaps.push(handicap);
+      count++;
+    }
+
+    const rowAt = (r: number): DailyRow<A, C> => {
+      const i = at[r]!;
+      return {
+        athlete: athletes[i]!,
+        result: found.cards[i]!,
+        handicap: handicaps[r]!,
+        net: scores[r]!,
+      };
+    };
+    if (!orderByPackedKey(columns, count, found.placeCount)) {
+      const rows = Array.from({ length: count }, (_, r) => rowAt(r));
+      return rankRows(
+        rows,
+        (r) => r.net,
+        (r) => countbackIn(index, r.result, start),
+        () => start,
+        (r) => completeIn(index, r.result),
+      );
+    }
+    const ranked = new Array<RankedRow<DailyRow<A, C>>>(count);
+    for (let j = 0; j < count; j++) {
+      ranked[j] = {
+        row: rowAt(columns.order[j]!),
+        tieNote: cardTieNote(columns, count, j, found.vectors, start),
+      };
+    }
+    return ranked;
+  } finally {
+    returnColumns(columns);
   }
-  return rankRows(
-    rows,
-    (r) => r.net,
-    (r) => countbackIn(index, r.result, start),
-    () => start,
-    (r) => completeIn(index, r.result),
-  );
 }
 
 // ---- Cumulative ranking ----
@@ -418,6 +747,10 @@ interface ThaiNameOrder {
   list: readonly unknown[];
   names: string[];
   order: unknown[];
+  /** The list position of each entry of `order`. */
+  listIndex: Int32Array;
+  /** The place in `order` of each list position. */
+  place: Int32Array;
   rank: Map<unknown, number> | null;
 }
 
@@ -432,19 +765,21 @@ function thaiNameOrderOf<T extends { name: string }>(list: readonly T[]): ThaiNa
     list.every((e, i) => known.list[i] === e && known.names[i] === e.name)
   )
     return known;
+  const names = list.map((e) => e.name);
+  // Sorting positions keeps entries of equal names in list order.
+  const positions = names.map((_, i) => i).sort((x, y) => compareThai(names[x]!, names[y]!));
+  const place = new Int32Array(list.length);
+  positions.forEach((i, p) => (place[i] = p));
   const order: ThaiNameOrder = {
     list: [...list],
-    names: list.map((e) => e.name),
-    order: [...list].sort((x, y) => compareThai(x.name, y.name)),
+    names,
+    order: positions.map((i) => list[i]),
+    listIndex: Int32Array.from(positions),
+    place,
     rank: null,
   };
   thaiNameOrders.set(list, order);
   return order;
-}
-
-/** The entries in Thai name order. */
-function inThaiNameOrder<T extends { name: string }>(list: readonly T[]): readonly T[] {
-  return thaiNameOrderOf(list).order as T[];
 }
 
 /**
@@ -466,6 +801,23 @@ function thaiNameRank<T extends { name: string }>(list: readonly T[]): Map<T, nu
 }
 
 /**
+ * The cumulative figures of a kept list of athletes in Thai name order, and
+ * each one's place in the order of the figures (mean, then mean count-back;
+ * -1 without a complete card). The list, ids and names it was worked out for
+ * are kept to notice a list changed in place.
+ */
+interface CumulativeSlots {
+  list: unknown[];
+  ids: string[];
+  names: string[];
+  /** The athletes in name order, and their list positions. */
+  inOrder: unknown[];
+  figures: CumulativeFigures[];
+  places: Int32Array;
+  placeCount: number;
+}
+
+/**
  * The ranking over all match days of the athletes of one sex: by the mean of
  * the totals of their complete cards, then by the mean count-back vector.
  * Athletes without a complete card come last, in name order.
@@ -480,6 +832,88 @@ export function cumulativeRanking<
   start: Course,
 ): RankedRow<CumulativeRow<A>>[] {
   const index = indexOf(cards);
+  const slots = cumulativeSlotsOf(index, cards, start, athletes);
+  const inOrder = slots.inOrder as A[];
+  const n = inOrder.length;
+
+  // Rows are built in name order, so the row number breaks the last ties by name.
+  const rows: CumulativeRow<A>[] = [];
+  const columns = borrowColumns(n);
+  try {
+    const keys = columns.keys;
+    const nullPlace = slots.placeCount;
+    const wide = (nullPlace + 1) * n > NARROW;
+    for (let k = 0; k < n; k++) {
+      const athlete = inOrder[k]!;
+      if (athlete.sex !== sex) continue;
+      const f = slots.figures[k]!;
+      const place = slots.places[k]!;
+      const key = (place < 0 ? nullPlace : place) * n + rows.length;
+      if (wide) columns.wideKeys[rows.length] = key;
+      else keys[rows.length] = key;
+      rows.push({
+        athlete,
+        byDate: f.byDate,
+        gamesPlayed: f.gamesPlayed,
+        average: f.average,
+        best: f.best,
+        tieKey: f.tieKey,
+      });
+    }
+    const count = rows.length;
+    // The row numbers are the lowest digits, in base n rather than count.
+    const order = columns.order;
+    if (wide) {
+      const sorted = columns.wideKeys.subarray(0, count).sort();
+      for (let j = 0; j < count; j++) order[j] = sorted[j]! % n;
+    } else {
+      const sorted = keys.subarray(0, count).sort();
+      for (let j = 0; j < count; j++) order[j] = sorted[j]! % n;
+    }
+
+    const ranked = new Array<RankedRow<CumulativeRow<A>>>(count);
+    for (let j = 0; j < count; j++) {
+      const row = rows[order[j]!]!;
+      let neighbour: CumulativeRow<A> | null = null;
+      if (row.average !== null) {
+        if (j > 0 && rows[order[j - 1]!]!.average === row.average) neighbour = rows[order[j - 1]!]!;
+        else if (j + 1 < count && rows[order[j + 1]!]!.average === row.average)
+          neighbour = rows[order[j + 1]!]!;
+      }
+      let tieNote: string | null = null;
+      if (neighbour) {
+        const p = firstDifference(row.tieKey, neighbour.tieKey);
+        tieNote = p < 0 ? ALL_GATES_EQUAL : decidedAtNote(start, p);
+      }
+      ranked[j] = { row, tieNote };
+    }
+    return ranked;
+  } finally {
+    returnColumns(columns);
+  }
+}
+
+/**
+ * An athlete's figures depend only on the athlete's complete cards and the
+ * start course, so they are worked out once per list of cards and shared by
+ * the rows of every recompute (rows are read, never changed); a kept list of
+ * athletes keeps them in its name order, with their places.
+ */
+function cumulativeSlotsOf<C extends CardLike>(
+  index: CardIndex,
+  cards: readonly C[],
+  start: Course,
+  athletes: readonly { id: string; name: string }[],
+): CumulativeSlots {
+  const key = `cumulative\u0000${start}`;
+  let lists = index.entrants.get(key);
+  if (!lists) {
+    lists = new WeakMap();
+    index.entrants.set(key, lists);
+  }
+  const known = lists.get(athletes) as CumulativeSlots | undefined;
+  if (known && sameNamedEntrants(known, athletes)) return known;
+
   let cardsOf = index.completeOf as Map<string, C[]> | null;
   if (!cardsOf) {
     cardsOf = new Map<string, C[]>();
@@ -491,12 +925,9 @@ export function cumulativeRanking<
     }
     index.completeOf = cardsOf;
   }
-  // An athlete's figures depend only on the athlete's complete cards and the
-  // start course, so they are worked out once per list of cards and shared by
-  // the rows of every recompute (rows are read, never changed).
+  const figuresByAthlete = index.cumulative[start === 'A' ? 'A' : 'B'];
   const figuresOf = (athleteId: string): CumulativeFigures => {
-    const key = `${start}\u0000${athleteId}`;
-    const known = index.cumulative.get(key);
+    const known = figuresByAthlete.get(athleteId);
     if (known) return known;
     const complete = cardsOf.get(athleteId) ?? [];
     const byDate: Record<string, number> = {};
@@ -509,28 +940,42 @@ export function cumulativeRanking<
       best: totals.length === 0 ? null : Math.min(...totals),
       tieKey: meanVector(complete.map((card) => countbackIn(index, card, start))),
     };
-    index.cumulative.set(key, figures);
+    figuresByAthlete.set(athleteId, figures);
     return figures;
   };
-  const rows = inThaiNameOrder(athletes)
-    .filter((athlete) => athlete.sex === sex)
-    .map((athlete): CumulativeRow<A> => {
-      const f = figuresOf(athlete.id);
-      return {
-        athlete,
-        byDate: f.byDate,
-        gamesPlayed: f.gamesPlayed,
-        average: f.average,
-        best: f.best,
-        tieKey: f.tieKey,
-      };
-    });
-  return rankRows(
-    rows,
-    (r) => r.average,
-    (r) => r.tieKey,
-    () => start,
+
+  const inOrder = thaiNameOrderOf(athletes).order as { id: string }[];
+  const figures = inOrder.map((a) => figuresOf(a.id));
+  const scored = figures.filter((f) => f.average !== null);
+  const order = cardOrder(
+    scored,
+    (a, b) => a.average! - b.average! || countbackOrder(a.tieKey, b.tieKey),
   );
+  const slots: CumulativeSlots = {
+    list: [...athletes],
+    ids: athletes.map((a) => a.id),
+    names: athletes.map((a) => a.name),
+    inOrder,
+    figures,
+    places: Int32Array.from(figures, (f) => (f.average === null ? -1 : order.place.get(f)!)),
+    placeCount: order.count,
+  };
+  lists.set(athletes, slots);
+  return slots;
+}
+
+/** Whether a list still holds the same entries with the same ids and names. */
+function sameNamedEntrants(
+  known: { list: readonly unknown[]; ids: readonly string[]; names: readonly string[] },
+  list: readonly { id: string; name: string }[],
+): boolean {
+  if (known.list.length !== list.length) return false;
+  for (let i = 0; i < list.length; i++) {
+    const entry = list[i]!;
+    if (known.list[i] !== entry || known.ids[i] !== entry.id || known.names[i] !== entry.name)
+      return false;
+  }
+  return true;
 }
 
 // ---- Pairs ----
@@ -549,21 +994,52 @@ export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
   start: Course,
 ): RankedRow<PairRow<P, C>>[] {
   const index = indexOf(cards);
-  const byPair = firstCardBy(cards, `pair\u0000${event}\u0000${date}`, (card) =>
+  const lookup = `pair\u0000${event}\u0000${date}`;
+  const byPair = firstCardBy(cards, lookup, (card) =>
     card.event === event && card.matchDate === date && card.teamId ? card.teamId : null,
   );
-  const rows: PairRow<P, C>[] = [];
-  for (const pair of pairs) {
-    const result = byPair.get(pair.id);
-    if (result) rows.push({ pair, result });
+  const found = entrantCardsOf(index, lookup, byPair, start, pairs);
+
+  const n = pairs.length;
+  const columns = borrowColumns(n);
+  try {
+    const { at, scores, groups, places } = columns;
+    let count = 0;
+    for (let i = 0; i < n; i++) {
+      const result = found.cards[i];
+      if (!result) continue;
+      at[count] = i;
+      scores[count] = result.total;
+      groups[count] = found.groups[i]!;
+      places[count] = found.places[i]!;
+      count++;
+    }
+
+    const rowAt = (r: number): PairRow<P, C> => ({
+      pair: pairs[at[r]!]!,
+      result: found.cards[at[r]!]!,
+    });
+    if (!orderByPackedKey(columns, count, found.placeCount)) {
+      const rows = Array.from({ length: count }, (_, r) => rowAt(r));
+      return rankRows(
+        rows,
+        (r) => r.result.total,
+        (r) => countbackIn(index, r.result, start),
+        () => start,
+        (r) => completeIn(index, r.result),
+      );
+    }
+    const ranked = new Array<RankedRow<PairRow<P, C>>>(count);
+    for (let j = 0; j < count; j++) {
+      ranked[j] = {
+        row: rowAt(columns.order[j]!),
+        tieNote: cardTieNote(columns, count, j, found.vectors, start),
+      };
+    }
+    return ranked;
+  } finally {
+    returnColumns(columns);
   }
-  return rankRows(
-    rows,
-    (r) => r.result.total,
-    (r) => countbackIn(index, r.result, start),
-    () => start,
-    (r) => completeIn(index, r.result),
-  );
 }
 
 // ---- Teams ----
@@ -635,6 +1111,164 @@ function compareMembers(a: readonly MemberKey[], b: readonly MemberKey[]): Membe
   return { order: 0, member: -1, position: null };
 }
 
+/** A team's members with their cards, its total and its counted members' cards, best first. */
+interface TeamFigures<A, C> {
+  members: MemberScore<A, C>[];
+  total: number | null;
+  counted: C[];
+}
+
+function teamFigures<A extends { id: string }, C extends CardLike>(
+  members: readonly A[],
+  index: CardIndex,
+  byAthlete: Map<string, C>,
+  countBest: number,
+  start: Course,
+): TeamFigures<A, C> {
+  const scores: MemberScore<A, C>[] = members.map((athlete) => {
+    const result = byAthlete.get(athlete.id) ?? null;
+    const total = result && completeIn(index, result) === 2 ? result.total : null;
+    return { athlete, result, total, counted: false };
+  });
+  const scored = scores
+    .filter((m) => m.total !== null)
+    .map((m) => ({
+      member: m,
+      key: memberKey(m.total!, () => countbackIn(index, m.result!, start)),
+    }))
+    .sort((x, y) => compareMemberKeys(x.key, y.key).order);
+  const counted = scored.slice(0, Math.max(0, countBest));
+  for (const c of counted) c.member.counted = true;
+  const total =
+    counted.length === Math.max(0, countBest)
+      ? counted.reduce((sum, c) => sum + c.member.total!, 0)
+      : null;
+  return { members: scores, total, counted: counted.map((c) => c.member.result!) };
+}
+
+const teamTieNote = (member: number, step: string) => `ตัดสินที่ผู้เล่นคนที่ ${member + 1} (${step})`;
+const TOTALS_STEP = 'คะแนนรวม A + B';
+
+/**
+ * What a kept list of teams finds in the cards of one event and day, with one
+ * count of best members and one start course: each team's figures, and its
+ * counted members' places in the order of the member cards (total, then
+ * count-back), packed into one number that orders teams as comparing their
+ * members best against best does. The members' scores are shared by every
+ * recompute (they are read, never changed).
+ */
+interface TeamSlots<A, C> {
+  teams: unknown[];
+  memberLists: unknown[];
+  members: unknown[];
+  memberIds: string[];
+  figures: TeamFigures<A, C>[];
+  /** The counted members' places, `countBest` per team. */
+  places: Uint32Array;
+  packed: Float64Array;
+  /** The lowest total and one more than the span of the totals, and the span of `packed`. */
+  lowTotal: number;
+  totalSpan: number;
+  packedSpan: number;
+  /** Whether every key fits in a double exactly; when not, teams are compared instead. */
+  fits: boolean;
+}
+
+function teamSlotsOf<
+  T extends { members: readonly { id: string }[] },
+  A extends { id: string },
+  C extends CardLike,
+>(
+  index: CardIndex,
+  lookup: string,
+  byAthlete: Map<string, C>,
+  countBest: number,
+  start: Course,
+  teams: readonly T[],
+): TeamSlots<A, C> {
+  const key = `team\u0000${lookup}\u0000${countBest}\u0000${start}`;
+  let lists = index.entrants.get(key);
+  if (!lists) {
+    lists = new WeakMap();
+    index.entrants.set(key, lists);
+  }
+  const known = lists.get(teams) as TeamSlots<A, C> | undefined;
+  if (known && sameTeams(known, teams)) return known;
+
+  // The member cards in order: total, then count-back.
+  let order = index.orders.get(key);
+  if (!order) {
+    const complete = [...byAthlete.values()].filter((card) => completeIn(index, card) === 2);
+    order = cardOrder(
+      complete,
+      (a, b) =>
+        (a.total === b.total ? 0 : a.total < b.total ? -1 : 1) ||
+        countbackOrder(countbackIn(index, a, start), countbackIn(index, b, start)),
+    );
+    index.orders.set(key, order);
+  }
+
+  const n = teams.length;
+  const figures = teams.map((team) =>
+    teamFigures(team.members as readonly A[], index, byAthlete, countBest, start),
+  );
+  const places = new Uint32Array(n * countBest);
+  const packed = new Float64Array(n);
+  const base = Math.max(1, order.count);
+  let packedSpan = 1;
+  for (let k = 0; k < countBest && packedSpan <= Number.MAX_SAFE_INTEGER; k++) packedSpan *= base;
+  let low = Infinity;
+  let high = -Infinity;
+  let wholeTotals = true;
+  figures.forEach((f, i) => {
+    if (f.total === null) return;
+    if (!Number.isSafeInteger(f.total)) wholeTotals = false;
+    low = Math.min(low, f.total);
+    high = Math.max(high, f.total);
+    let p = 0;
+    f.counted.forEach((card, k) => {
+      const place = order.place.get(card)!;
+      places[i * countBest + k] = place;
+      p = p * base + place;
+    });
+    packed[i] = p;
+  });
+  const totalSpan = high >= low ? high - low + 1 : 1;
+  const slots: TeamSlots<A, C> = {
+    teams: [...teams],
+    memberLists: teams.map((t) => t.members),
+    members: teams.flatMap((t) => t.members),
+    memberIds: teams.flatMap((t) => t.members.map((m) => m.id)),
+    figures,
+    places,
+    packed,
+    lowTotal: low,
+    totalSpan,
+    packedSpan,
+    fits: wholeTotals && totalSpan * packedSpan * Math.max(1, n) <= Number.MAX_SAFE_INTEGER,
+  };
+  lists.set(teams, slots);
+  return slots;
+}
+
+/** Whether a list still holds the same teams with the same members, ids included. */
+function sameTeams(
+  known: TeamSlots<unknown, unknown>,
+  teams: readonly { members: readonly { id: string }[] }[],
+): boolean {
+  if (known.teams.length !== teams.length) return false;
+  let m = 0;
+  for (let i = 0; i < teams.length; i++) {
+    const team = teams[i]!;
+    if (known.teams[i] !== team || known.memberLists[i] !== team.members) return false;
+    const members = team.members;
+    for (let k = 0; k < members.length; k++, m++) {
+      if (known.members[m] !== members[k] || known.memberIds[m] !== members[k]!.id) return false;
+    }
+  }
+  return m === known.members.length;
+}
+
 /**
  * One day's team standings: each member's own card, the best N complete cards
  * counting. Teams with a total come first by total, ties broken member by
@@ -654,41 +1288,121 @@ export function teamStandings<
   startOf: (team: T) => Course = () => 'A',
 ): TeamStanding<T, A, C>[] {
   const index = indexOf(cards);
-  const byAthlete = firstCardBy(cards, `member\u0000${event}\u0000${date}`, (card) =>
+  const lookup = `member\u0000${event}\u0000${date}`;
+  const byAthlete = firstCardBy(cards, lookup, (card) =>
     card.event === event && card.matchDate === date && !card.teamId ? card.athleteId : null,
   );
+  const n = teams.length;
+  if (n === 0) return [];
 
+  // Teams compare by one packed number only when they share a start course
+  // (their members' count-back is read from it) and the count is a whole number.
+  const start = startOf(teams[0]!);
+  let oneStart = Number.isSafeInteger(countBest) && countBest >= 0;
+  for (let i = 1; i < n && oneStart; i++) oneStart = startOf(teams[i]!) === start;
+  const slots = oneStart
+    ? teamSlotsOf<T, A, C>(index, lookup, byAthlete, countBest, start, teams)
+    : null;
+  if (!slots || !slots.fits) return teamsByComparison(teams, index, byAthlete, countBest, startOf);
+
+  const names = thaiNameOrderOf(teams);
+  const standings = new Array<TeamStanding<T, A, C>>(n);
+  const columns = borrowColumns(n);
+  try {
+    const keys = columns.wideKeys;
+    let scored = 0;
+    for (let i = 0; i < n; i++) {
+      const f = slots.figures[i]!;
+      standings[i] = {
+        team: teams[i]!,
+        members: f.members,
+        total: f.total,
+        rank: null,
+        tied: false,
+        tieNote: null,
+      };
+      if (f.total === null) continue;
+      const head = (f.total - slots.lowTotal) * slots.packedSpan + slots.packed[i]!;
+      keys[scored++] = head * n + names.place[i]!;
+    }
+    // Teams with a total by their keys, then the others by name.
+    const sorted = keys.subarray(0, scored).sort();
+    const teamAt = columns.order;
+    for (let j = 0; j < scored; j++) teamAt[j] = names.listIndex[sorted[j]! % n]!;
+    for (let p = 0, j = scored; p < n; p++) {
+      const i = names.listIndex[p]!;
+      if (slots.figures[i]!.total === null) teamAt[j++] = i;
+    }
+
+    const ranked = new Array<TeamStanding<T, A, C>>(n);
+    for (let j = 0; j < n; j++) {
+      const i = teamAt[j]!;
+      const standing = standings[i]!;
+      ranked[j] = standing;
+      if (j >= scored) continue;
+      const previous = j > 0 ? teamAt[j - 1]! : -1;
+      const tiesPrevious = previous >= 0 && standings[previous]!.total === standing.total;
+      standing.rank =
+        tiesPrevious && slots.packed[i] === slots.packed[previous]
+          ? standings[previous]!.rank
+          : j + 1;
+      const next = j + 1 < scored ? teamAt[j + 1]! : -1;
+      const neighbour = tiesPrevious
+        ? previous
+        : next >= 0 && standings[next]!.total === standing.total
+          ? next
+          : -1;
+      if (neighbour < 0) continue;
+      if (slots.packed[i] === slots.packed[neighbour]) {
+        standing.tied = true;
+        standing.tieNote = TEAMS_TIED;
+        continue;
+      }
+      let k = 0;
+      while (slots.places[i * countBest + k] === slots.places[neighbour * countBest + k]) k++;
+      const mine = slots.figures[i]!.counted[k]!;
+      const theirs = slots.figures[neighbour]!.counted[k]!;
+      const step =
+        mine.total !== theirs.total
+          ? TOTALS_STEP
+          : countbackLabel(
+              start,
+              firstDifference(countbackIn(index, mine, start), countbackIn(index, theirs, start)),
+            );
+      standing.tieNote = teamTieNote(k, step);
+    }
+    return ranked;
+  } finally {
+    returnColumns(columns);
+  }
+}
+
+/** The standings by comparing teams member by member: for teams of several start courses. */
+function teamsByComparison<
+  T extends Pick<Team, 'id' | 'name'> & { members: readonly Pick<Athlete, 'id'>[] },
+  C extends CardLike,
+  A extends T['members'][number],
+>(
+  teams: readonly T[],
+  index: CardIndex,
+  byAthlete: Map<string, C>,
+  countBest: number,
+  startOf: (team: T) => Course,
+): TeamStanding<T, A, C>[] {
   const built = teams.map((team) => {
     const start = startOf(team);
-    const members: MemberScore<A, C>[] = (team.members as readonly A[]).map((athlete) => {
-      const result = byAthlete.get(athlete.id) ?? null;
-      const total = result && completeIn(index, result) === 2 ? result.total : null;
-      return { athlete, result, total, counted: false };
-    });
-    const scored = members
-      .filter((m) => m.total !== null)
-      .map((m) => ({
-        member: m,
-        key: memberKey(m.total!, () => countbackIn(index, m.result!, start)),
-      }))
-      .sort((x, y) => compareMemberKeys(x.key, y.key).order);
-    const counted = scored.slice(0, Math.max(0, countBest));
-    for (const c of counted) c.member.counted = true;
-    const total =
-      counted.length === Math.max(0, countBest)
-        ? counted.reduce((sum, c) => sum + c.member.total!, 0)
-        : null;
+    const f = teamFigures(team.members as readonly A[], index, byAthlete, countBest, start);
     const standing: TeamStanding<T, A, C> = {
       team,
-      members,
-      total,
+      members: f.members,
+      total: f.total,
       rank: null,
       tied: false,
       tieNote: null,
     };
     return {
       standing,
-      keys: counted.map((c) => c.key),
+      keys: f.counted.map((card) => memberKey(card.total, () => countbackIn(index, card, start))),
       start,
     };
   });
@@ -735,8 +1449,8 @@ export function teamStandings<
       return;
     }
     const step =
-      c.position === 0 ? 'คะแนนรวม A + B' : countbackLabel(entry.start, (c.position ?? 1) - 1);
-    standing.tieNote = `ตัดสินที่ผู้เล่นคนที่ ${c.member + 1} (${step})`;
+      c.position === 0 ? TOTALS_STEP : countbackLabel(entry.start, (c.position ?? 1) - 1);
+    standing.tieNote = teamTieNote(c.member, step);
   });
 
   return built.map((entry) => entry.standing);

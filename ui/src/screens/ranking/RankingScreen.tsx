@@ -15,6 +15,7 @@ import {
   eventKeyOf,
   fitsDivision,
   formatLabel,
+  freezeCards,
   handicapTable,
   individualCards,
   matchTypesInUse,
@@ -72,7 +73,7 @@ import './ranking.css';
 interface RankingData {
   tournamentId: string;
   athletes: Athlete[];
-  cards: MatchResult[];
+  cards: readonly MatchResult[];
   dates: string[];
   teams: Team[];
   practice: PracticeRound[];
@@ -101,7 +102,8 @@ function useRankingData(tournamentId: string | null) {
         setData({
           tournamentId,
           athletes: list(athletes),
-          cards: list(cards),
+          // Frozen: the rankings keep what they work out of them between recomputes.
+          cards: freezeCards(list(cards)),
           dates: [...list(dates)].sort(),
           teams: list(teams),
           practice: list(practice),
@@ -185,7 +187,14 @@ export function RankingScreen() {
     () => athletes.filter((a) => fitsDivision(a, division)),
     [athletes, division],
   );
-  const soloCards = useMemo(() => individualCards(cards), [cards]);
+  const soloCards = useMemo(() => freezeCards(individualCards(cards)), [cards]);
+  // The pairs and teams of the type are kept as lists too: the rankings keep
+  // what they work out per list, so a change of day reuses it.
+  const typeTeams = useMemo(() => teams.filter((t) => t.matchType === type), [teams, type]);
+  const divisionTeams = useMemo(
+    () => typeTeams.filter((t) => teamInDivision(t, division)),
+    [typeTeams, division],
+  );
 
   const practice = useMemo(() => data?.practice ?? [], [data]);
   // Only hat tournaments subtract a handicap; it is measured over every athlete of a sex.
@@ -215,32 +224,16 @@ export function RankingScreen() {
     [section, divisionAthletes, soloCards, sex, start],
   );
   const pairs = useMemo(
-    () =>
-      section === 'pair'
-        ? pairRanking(
-            teams.filter((t) => t.matchType === type),
-            cards,
-            eventKeyOf(type),
-            date,
-            start,
-          )
-        : [],
-    [section, teams, type, cards, date, start],
+    () => (section === 'pair' ? pairRanking(typeTeams, cards, eventKeyOf(type), date, start) : []),
+    [section, typeTeams, type, cards, date, start],
   );
   const countBest = kind.kind === 'team' ? kind.countBest : 0;
   const standings = useMemo(
     () =>
       section === 'team'
-        ? teamStandings(
-            teams.filter((t) => t.matchType === type && teamInDivision(t, division)),
-            cards,
-            eventKeyOf(type),
-            date,
-            countBest,
-            () => start,
-          )
+        ? teamStandings(divisionTeams, cards, eventKeyOf(type), date, countBest, () => start)
         : [],
-    [section, teams, type, division, cards, date, countBest, start],
+    [section, divisionTeams, type, cards, date, countBest, start],
   );
 
   // ---- Display windows ----
