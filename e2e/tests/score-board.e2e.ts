@@ -394,6 +394,18 @@ test('a long board: the keyboard and the names reach rows far out of view', asyn
   await expect(page.locator('tr.score-row')).toHaveCount(60);
   const shown = await page.locator('tr.score-row th').allTextContents();
 
+  // A block of rows out of view is not drawn, yet its cells stay in the
+  // browser's accessibility tree, by name, like the cells in view.
+  await expect(page.locator('tbody.is-far').filter({ has: row(page, shown[40]) })).toHaveCount(1);
+  const session = await page.context().newCDPSession(page);
+  const { nodes } = await session.send('Accessibility.getFullAXTree');
+  for (const name of [shown[0], shown[40]]) {
+    const label = `${name} คอร์ส B ประตู 12`;
+    const node = nodes.find((n) => n.name?.value === label && n.role?.value === 'textbox');
+    expect(node?.ignored, label).toBe(false);
+  }
+  await session.detach();
+
   // Down through every row from the first: the cell reached is focused and in view,
   // with its name beside it and the header above it.
   await cell(page, shown[0], 'A', 5).click();

@@ -81,6 +81,18 @@ const invokeKeepalive = makeInvoke((input, init) => fetch(input, { ...init, keep
 const CELL_SELECTOR = 'input.score-cell';
 /** A row's usual height, for the space of a block not drawn yet. */
 const ROW_REM = 2.1;
+/**
+ * How long a save is under way before the status line says so. Leaving a
+ * cell already makes the browser draw a frame; the status line changing in
+ * that frame, or in the next one, makes the browser lay the page out again
+ * and the save's answer, due some milliseconds later, waits behind that.
+ * A save answered sooner goes straight from the last time to the new one;
+ * a slower one still shows that it is on its way.
+ */
+const SAVING_SHOWN_AFTER_MS = 100;
+/** The class of a block out of view, and how far around the view blocks are still drawn. */
+const FAR = 'is-far';
+const FAR_MARGIN = '25% 0px';
 
 let measuring: CanvasRenderingContext2D | null | undefined;
 
@@ -148,7 +160,11 @@ export function ScoreBoardScreen() {
             progress.set({ savedAt: new Date() });
           },
           onError: setError,
-          onInFlight: (inFlight) => progress.set({ inFlight }),
+          onInFlight: (inFlight) =>
+            progress.set(
+              { inFlight },
+              inFlight > progress.get().inFlight ? SAVING_SHOWN_AFTER_MS : 0,
+            ),
         },
       ),
     [progress, cells],
@@ -346,9 +362,38 @@ export function ScoreBoardScreen() {
     }
   };
 
-  // ---- Keyboard ----
-
+  const shown = tournamentId !== null && date !== null ? { tournamentId, date } : null;
+  const ready = shown !== null;
   const tableWrap = useRef<HTMLDivElement>(null);
+
+  // Blocks out of the grid's view are laid out but not drawn (see .is-far in
+  // scoreBoard.css). The browser by itself draws every block within about two
+  // views below the visible rows, and the frame it draws when a cell is left
+  // goes over all of them again; here only the rows in view and a quarter of
+  // a view around them are drawn.
+  useEffect(() => {
+    const wrap = tableWrap.current;
+    if (!wrap || typeof IntersectionObserver !== 'function') return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        for (const entry of entries) entry.target.classList.toggle(FAR, !entry.isIntersecting);
+      },
+      { root: wrap, rootMargin: FAR_MARGIN },
+    );
+    const drawn = wrap.querySelectorAll('tbody.score-block');
+    drawn.forEach((block) => observer.observe(block));
+    return () => {
+      observer.disconnect();
+      drawn.forEach((block) => block.classList.remove(FAR));
+    };
+  }, [blocks, ready]);
+
+  /** A cell that gets the focus is drawn at once, before its block is seen to be in view. */
+  const drawFocused = (e: FocusEvent<HTMLTableElement>) => {
+    e.target.closest('tbody.' + FAR)?.classList.remove(FAR);
+  };
+
+  // ---- Keyboard ----
 
   const reveal = (cell: HTMLElement) => {
     const wrap = tableWrap.current;
@@ -398,8 +443,6 @@ export function ScoreBoardScreen() {
     else progress.set({ savedAt: new Date() });
   };
 
-  const shown = tournamentId !== null && date !== null ? { tournamentId, date } : null;
-  const ready = shown !== null;
   const columnCount = 1 + (multi ? 1 : 0) + 2 * gates.length + 2 + 1;
 
   return (
@@ -512,6 +555,7 @@ export function ScoreBoardScreen() {
           <table
             className="score-table"
             onKeyDown={onGridKey}
+            onFocus={drawFocused}
             style={{ '--score-columns': columns } as CSSProperties}
           >
             <thead>
