@@ -9,6 +9,7 @@ import {
   eventKeyOf,
   fitsDivision,
   freezeCards,
+  freezeEntrants,
   handicapTable,
   individualCards,
   pairRanking,
@@ -42,40 +43,77 @@ function batchMicros(run: () => unknown, perBatch: number): number {
 const median = (values: number[]) => [...values].sort((x, y) => x - y)[values.length >> 1]!;
 
 /**
- * The two are timed in alternating batches, so that a busy machine slows
- * both alike; the figures are medians over the batches, the ratio the median
- * of the per-pair ratios.
+ * The recompute and its baselines are timed in alternating batches, so that
+ * a busy machine slows all alike; the figures are medians over the batches,
+ * the ratios the medians of the per-turn ratios.
  */
-function compare(recompute: () => unknown, baseline: () => unknown) {
+function compare(recompute: () => unknown, baseline: () => unknown, ranked: () => unknown) {
   const nRecompute = batchSize(recompute);
   const nBaseline = batchSize(baseline);
+  const nRanked = batchSize(ranked);
   const full: number[] = [];
   const base: number[] = [];
+  const sorted: number[] = [];
   const ratios: number[] = [];
+  const sortedRatios: number[] = [];
   for (let b = 0; b < 21; b++) {
     const f = batchMicros(recompute, nRecompute);
     const k = batchMicros(baseline, nBaseline);
+    const r = batchMicros(ranked, nRanked);
     full.push(f);
     base.push(k);
+    sorted.push(r);
     ratios.push(f / k);
+    sortedRatios.push(f / r);
   }
-  return { full: median(full), base: median(base), ratio: median(ratios) };
+  return {
+    full: median(full),
+    base: median(base),
+    ratio: median(ratios),
+    sorted: median(sorted),
+    sortedRatio: median(sortedRatios),
+  };
 }
 
-/** The baseline: the same rows, in input order, sorted by a number each carries. */
+/** Sorting rows by a number each carries. */
 function sortByKey(rows: readonly { key: number }[]): () => unknown {
   return () => rows.slice().sort((x, y) => x.key - y.key);
+}
+
+/**
+ * The baseline: the ranked rows, each with its key, sorted from the order in
+ * which the ranking receives its entrants. Beside it, the same sort of the
+ * rows already in ranking order, which earlier runs took as the baseline:
+ * sorting rows already in order only confirms it in one pass.
+ */
+function baselines<R>(
+  ranked: readonly R[],
+  keyOf: (row: R) => number,
+  entrantOf: (row: R) => unknown,
+  entrants: readonly unknown[],
+): { baseline: () => unknown; ranked: () => unknown } {
+  const position = new Map(entrants.map((e, i) => [e, i]));
+  const rows = ranked.map((r) => ({ r, key: keyOf(r) }));
+  const input = [...rows].sort(
+    (x, y) => position.get(entrantOf(x.r))! - position.get(entrantOf(y.r))!,
+  );
+  return { baseline: sortByKey(input), ranked: sortByKey(rows) };
 }
 
 const data = largeTournament();
 const day = data.dates[data.dates.length - 1]!;
 const { athletes, cards, teams, practice } = data;
+// The ranking screen freezes the athletes and teams it loads and the lists it
+// keeps of them (see the cards below), so the sections that stand for it do.
+freezeEntrants(athletes);
+freezeEntrants(teams);
 
 interface Section {
   name: string;
   rows: number;
   recompute: () => unknown;
   baseline: () => unknown;
+  ranked: () => unknown;
 }
 
 const sections: Section[] = [];
@@ -112,17 +150,22 @@ const screenCards = screenLoad();
 // handicap table and the athletes of the chosen division.
 const solo = freezeCards(individualCards(screenCards));
 const hcp = handicapTable(athletes, practice);
-const inDivision = athletes.filter((a) => fitsDivision(a, null));
+const inDivision = Object.freeze(athletes.filter((a) => fitsDivision(a, null)));
 
 for (const sex of ['male', 'female'] as const) {
   const daily = dailyRanking(inDivision, solo, sex, day, 'A', (id) => hcp.get(id) ?? null);
-  const byNet = sortByKey(daily.map((r) => ({ r, key: r.row.net })));
+  const byNet = baselines(
+    daily,
+    (r) => r.row.net,
+    (r) => r.row.athlete,
+    inDivision,
+  );
   // On a change of sex, day or division the screen ranks its kept lists again.
   sections.push({
     name: `daily ${sex} (handicap), on a change`,
     rows: daily.length,
     recompute: () => dailyRanking(inDivision, solo, sex, day, 'A', (id) => hcp.get(id) ?? null),
-    baseline: byNet,
+    ...byNet,
   });
   // After a load: the individual cards, the handicap table, then the ranking,
   // every card read for the first time.
@@ -132,7 +175,7 @@ for (const sex of ['male', 'female'] as const) {
     recompute: () => {
       const table = handicapTable(athletes, practice);
       return dailyRanking(
-        athletes.filter((a) => fitsDivision(a, null)),
+        Object.freeze(athletes.filter((a) => fitsDivision(a, null))),
         freezeCards(individualCards(screenLoad())),
         sex,
         day,
@@ -140,69 +183,86 @@ for (const sex of ['male', 'female'] as const) {
         (id) => table.get(id) ?? null,
       );
     },
-    baseline: byNet,
+    ...byNet,
   });
   if (sex === 'male') {
     sections.push({
       name: '  of which: handicap table',
       rows: hcp.size,
       recompute: () => handicapTable(athletes, practice),
-      baseline: byNet,
+      ...byNet,
     });
   }
 
   const cumulative = cumulativeRanking(inDivision, solo, sex, 'A');
-  const byAverage = sortByKey(cumulative.map((r) => ({ r, key: r.row.average ?? Infinity })));
+  const byAverage = baselines(
+    cumulative,
+    (r) => r.row.average ?? Infinity,
+    (r) => r.row.athlete,
+    inDivision,
+  );
   sections.push({
     name: `cumulative ${sex}, on a change`,
     rows: cumulative.length,
     recompute: () => cumulativeRanking(inDivision, solo, sex, 'A'),
-    baseline: byAverage,
+    ...byAverage,
   });
   sections.push({
     name: `cumulative ${sex}, first after a load`,
     rows: cumulative.length,
     recompute: () =>
       cumulativeRanking(inDivision, freezeCards(individualCards(screenLoad())), sex, 'A'),
-    baseline: byAverage,
+    ...byAverage,
   });
 }
 
 {
-  const pairsOfType = teams.filter((t) => t.matchType === 'คู่ผสม');
+  const pairsOfType = Object.freeze(teams.filter((t) => t.matchType === 'คู่ผสม'));
   const pairs = pairRanking(pairsOfType, screenCards, eventKeyOf('คู่ผสม'), day, 'A');
-  const byTotal = sortByKey(pairs.map((r) => ({ r, key: r.row.result.total })));
+  const byTotal = baselines(
+    pairs,
+    (r) => r.row.result.total,
+    (r) => r.row.pair,
+    pairsOfType,
+  );
   sections.push({
     name: 'pairs, on a change',
     rows: pairs.length,
     recompute: () => pairRanking(pairsOfType, screenCards, eventKeyOf('คู่ผสม'), day, 'A'),
-    baseline: byTotal,
+    ...byTotal,
   });
   sections.push({
     name: 'pairs, first after a load',
     rows: pairs.length,
     recompute: () => pairRanking(pairsOfType, screenLoad(), eventKeyOf('คู่ผสม'), day, 'A'),
-    baseline: byTotal,
+    ...byTotal,
   });
 }
 
 {
   const kind = scoringKindOf('ทีม');
   const n = kind.kind === 'team' ? kind.countBest : 4;
-  const ofType = teams.filter((t) => t.matchType === 'ทีม' && teamInDivision(t, null));
+  const ofType = Object.freeze(
+    teams.filter((t) => t.matchType === 'ทีม' && teamInDivision(t, null)),
+  );
   const standings = teamStandings(ofType, screenCards, eventKeyOf('ทีม'), day, n);
-  const byTotal = sortByKey(standings.map((s) => ({ s, key: s.total ?? Infinity })));
+  const byTotal = baselines(
+    standings,
+    (s) => s.total ?? Infinity,
+    (s) => s.team,
+    ofType,
+  );
   sections.push({
     name: 'teams, on a change',
     rows: standings.length,
     recompute: () => teamStandings(ofType, screenCards, eventKeyOf('ทีม'), day, n),
-    baseline: byTotal,
+    ...byTotal,
   });
   sections.push({
     name: 'teams, first after a load',
     rows: standings.length,
     recompute: () => teamStandings(ofType, screenLoad(), eventKeyOf('ทีม'), day, n),
-    baseline: byTotal,
+    ...byTotal,
   });
 }
 
@@ -235,7 +295,10 @@ for (const sex of ['male', 'female'] as const) {
     name: 'display window (both sexes), each load',
     rows: rows.length,
     recompute: () => displayLayout({ ...loaded, cards: reload() }, params, 'บุคคล'),
+    // Its rows carry no entrant to restore the input order from: both
+    // baselines are the sort of the rows already in order.
     baseline: sortByKey(rows.map((r) => ({ r, key: Number(r.values[r.values.length - 1]) }))),
+    ranked: sortByKey(rows.map((r) => ({ r, key: Number(r.values[r.values.length - 1]) }))),
   });
 }
 
@@ -243,13 +306,13 @@ console.log(
   `large tournament: ${athletes.length} athletes, ${data.dates.length} days, ${cards.length} cards`,
 );
 const lines = [
-  '| section | rows | recompute (µs) | sort by key (µs) | ratio (target ≤ 3×) |',
-  '|---|---:|---:|---:|---:|',
+  '| section | rows | recompute (µs) | sort by key from input order (µs) | ratio (target ≤ 3×) | sort by key of rows already ranked (µs) | ratio to it |',
+  '|---|---:|---:|---:|---:|---:|---:|',
 ];
 for (const s of sections) {
-  const { full, base, ratio } = compare(s.recompute, s.baseline);
+  const { full, base, ratio, sorted, sortedRatio } = compare(s.recompute, s.baseline, s.ranked);
   lines.push(
-    `| ${s.name} | ${s.rows} | ${full.toFixed(1)} | ${base.toFixed(1)} | ${ratio.toFixed(1)}×${ratio <= 3 ? '' : ' MISSED'} |`,
+    `| ${s.name} | ${s.rows} | ${full.toFixed(1)} | ${base.toFixed(1)} | ${ratio.toFixed(1)}×${ratio <= 3 ? '' : ' MISSED'} | ${sorted.toFixed(1)} | ${sortedRatio.toFixed(1)}× |`,
   );
 }
 console.log(lines.join('\n'));

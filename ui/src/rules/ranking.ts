@@ -414,6 +414,56 @@ function firstCardBy<C extends { gates: readonly GateScore[] }>(
 // ---- Orders by one number ----
 
 /**
+ * Joins the parts of a lookup's name, giving the very same string again while
+ * the parts stay: a string built anew must be hashed anew on every lookup.
+ * Each call site keeps its own.
+ */
+function keyJoiner(): (a: string, b: string, c?: string, d?: string) => string {
+  let last: (string | undefined)[] = [];
+  let joined = '';
+  return (a, b, c, d) => {
+    if (last[0] === a && last[1] === b && last[2] === c && last[3] === d) return joined;
+    last = [a, b, c, d];
+    joined = [a, b, c, d].filter((part) => part !== undefined).join('\u0000');
+    return joined;
+  };
+}
+
+/**
+ * Whether a list and its entries (and a team's members) are frozen, so that
+ * nothing in them can change in place: what was worked out for it then
+ * holds as long as the list is kept.
+ */
+function deeplyFrozen(list: readonly object[]): boolean {
+  if (!Object.isFrozen(list)) return false;
+  for (const entry of list) {
+    if (!Object.isFrozen(entry)) return false;
+    const members = (entry as { members?: readonly object[] }).members;
+    if (members !== undefined && !(Object.isFrozen(members) && members.every(Object.isFrozen)))
+      return false;
+  }
+  return true;
+}
+
+/**
+ * Freezes a loaded list of athletes, teams or pairs: the list, each entry, and
+ * a team's member list and members. A screen that keeps its lists between
+ * recomputes hands them in frozen, so that a recompute need not check them
+ * entry by entry before it uses what it worked out for them.
+ */
+export function freezeEntrants<T extends object>(list: T[]): readonly T[] {
+  for (const entry of list) {
+    const members = (entry as { members?: object[] }).members;
+    if (Array.isArray(members)) {
+      for (const member of members) Object.freeze(member);
+      Object.freeze(members);
+    }
+    Object.freeze(entry);
+  }
+  return Object.freeze(list);
+}
+
+/**
  * Dense places of some cards in an order: 0 for the best, equal cards share
  * one. A ranking then compares two cards by their places alone.
  */
@@ -434,26 +484,77 @@ function cardOrder<T>(items: T[], compare: (a: T, b: T) => number): CardOrder {
   return { place, count: items.length === 0 ? 0 : count + 1 };
 }
 
+/**
+ * Where two places of a count-back order are decided, answered without
+ * reading their vectors: in a sorted list of vectors, the first position at
+ * which two of them differ is the smallest such position between any two
+ * neighbours from one to the other. `table` holds, level by level, the
+ * smallest of each run of 2^level neighbour positions (a sparse table).
+ */
+interface DecidingPositions {
+  table: Int32Array;
+  places: number;
+}
+
+function decidingPositions(vectors: readonly CountbackVector[]): DecidingPositions {
+  const places = vectors.length;
+  const levels = places > 1 ? 32 - Math.clz32(places - 1) : 1;
+  const table = new Int32Array(levels * places);
+  // Level 0, entry q: where places q - 1 and q differ.
+  for (let q = 1; q < places; q++) table[q] = firstDifference(vectors[q - 1]!, vectors[q]!);
+  for (let level = 1; level < levels; level++) {
+    const half = 1 << (level - 1);
+    const row = level * places;
+    const below = row - places;
+    for (let q = 1; q + 2 * half - 1 < places; q++) {
+      table[row + q] = Math.min(table[below + q]!, table[below + q + half]!);
+    }
+  }
+  return { table, places };
+}
+
+/** The position at which places `a` and `b` (different) of the order are decided. */
+function decidingPosition(positions: DecidingPositions, a: number, b: number): number {
+  const from = Math.min(a, b) + 1;
+  const to = Math.max(a, b);
+  const level = 31 - Math.clz32(to - from + 1);
+  const row = level * positions.places;
+  return Math.min(positions.table[row + from]!, positions.table[row + to - (1 << level) + 1]!);
+}
+
 /** The count-back order of the cards found by one lookup, for one start course. */
+interface CountbackOrder extends CardOrder {
+  deciding: DecidingPositions;
+}
+
+const lookupStartKey = keyJoiner();
+
 function countbackOrderOf(
   index: CardIndex,
   lookup: string,
   byKey: Map<string, { gates: readonly GateScore[] }>,
   start: Course,
-): CardOrder {
-  const key = `${lookup}\u0000${start}`;
-  let order = index.orders.get(key);
+): CountbackOrder {
+  const key = lookupStartKey(lookup, start);
+  let order = index.orders.get(key) as CountbackOrder | undefined;
   if (!order) {
     const vectorOf = (card: { gates: readonly GateScore[] }) => countbackIn(index, card, start);
-    order = cardOrder([...byKey.values()], (a, b) => countbackOrder(vectorOf(a), vectorOf(b)));
+    const cards = [...byKey.values()];
+    const found = cardOrder(cards, (a, b) => countbackOrder(vectorOf(a), vectorOf(b)));
+    // One vector per place, in order (the cards are sorted now).
+    const vectors: CountbackVector[] = [];
+    for (const card of cards) {
+      if (found.place.get(card) === vectors.length) vectors.push(vectorOf(card));
+    }
+    order = { ...found, deciding: decidingPositions(vectors) };
     index.orders.set(key, order);
   }
   return order;
 }
 
 /**
- * The working columns of one recompute: which entry each row is, its score,
- * group and count-back place, the packed keys and the order found. Typed
+ * The working columns of one recompute: each row's score, group and
+ * count-back place, the packed keys and the order found. Typed
  * arrays are slow to allocate next to the few hundred rows a recompute
  * orders, so one set is kept and lent out; a recompute that starts while it
  * is lent (from inside a callback) gets a set of its own.
@@ -461,7 +562,6 @@ function countbackOrderOf(
 interface Columns {
   size: number;
   lent: boolean;
-  at: Int32Array;
   scores: Float64Array;
   groups: Uint8Array;
   places: Uint32Array;
@@ -474,7 +574,6 @@ function newColumns(size: number): Columns {
   return {
     size,
     lent: false,
-    at: new Int32Array(size),
     scores: new Float64Array(size),
     groups: new Uint8Array(size),
     places: new Uint32Array(size),
@@ -554,15 +653,17 @@ function orderByPackedKey(columns: Columns, count: number, placeCount: number): 
 /**
  * What one kept list of entrants (athletes or pairs) finds in the cards of
  * one lookup under one start course, entry by entry: its card, the card's
- * complete courses, count-back vector and place in the count-back order.
+ * complete courses and place in the count-back order.
  */
 interface EntrantCards<C> {
+  /** Whether the list and its entries were frozen: then they are not checked again. */
+  frozen: boolean;
   entrants: unknown[];
   ids: string[];
   cards: (C | null)[];
   groups: Uint8Array;
   places: Uint32Array;
-  vectors: (CountbackVector | null)[];
+  deciding: DecidingPositions;
   placeCount: number;
 }
 
@@ -573,23 +674,24 @@ function entrantCardsOf<C extends { gates: readonly GateScore[] }>(
   start: Course,
   entrants: readonly { id: string }[],
 ): EntrantCards<C> {
-  const key = `${lookup}\u0000${start}`;
+  const key = lookupStartKey(lookup, start);
   let lists = index.entrants.get(key);
   if (!lists) {
     lists = new WeakMap();
     index.entrants.set(key, lists);
   }
   const known = lists.get(entrants) as EntrantCards<C> | undefined;
-  if (known && sameEntrants(known.entrants, known.ids, entrants)) return known;
+  if (known && (known.frozen || sameEntrants(known.entrants, known.ids, entrants))) return known;
   const order = countbackOrderOf(index, lookup, byKey, start);
   const n = entrants.length;
   const found: EntrantCards<C> = {
+    frozen: deeplyFrozen(entrants),
     entrants: [...entrants],
     ids: entrants.map((e) => e.id),
     cards: new Array<C | null>(n).fill(null),
     groups: new Uint8Array(n),
     places: new Uint32Array(n),
-    vectors: new Array<CountbackVector | null>(n).fill(null),
+    deciding: order.deciding,
     placeCount: order.count,
   };
   for (let i = 0; i < n; i++) {
@@ -598,7 +700,6 @@ function entrantCardsOf<C extends { gates: readonly GateScore[] }>(
     found.cards[i] = card;
     found.groups[i] = completeIn(index, card);
     found.places[i] = order.place.get(card)!;
-    found.vectors[i] = countbackIn(index, card, start);
   }
   lists.set(entrants, found);
   return found;
@@ -627,10 +728,10 @@ function cardTieNote(
   columns: Columns,
   count: number,
   j: number,
-  vectors: readonly (CountbackVector | null)[],
+  deciding: DecidingPositions,
   start: Course,
 ): string | null {
-  const { order, scores, groups, places, at } = columns;
+  const { order, scores, groups, places } = columns;
   const r = order[j]!;
   let neighbour = -1;
   if (j > 0 && scores[order[j - 1]!] === scores[r] && groups[order[j - 1]!] === groups[r])
@@ -643,7 +744,7 @@ function cardTieNote(
     neighbour = order[j + 1]!;
   if (neighbour < 0) return null;
   if (places[neighbour] === places[r]) return ALL_GATES_EQUAL;
-  return decidedAtNote(start, firstDifference(vectors[at[r]!]!, vectors[at[neighbour]!]!));
+  return decidedAtNote(start, decidingPosition(deciding, places[r]!, places[neighbour]!));
 }
 
 // ---- Daily ranking ----
@@ -660,6 +761,8 @@ export interface DailyRow<A = Athlete, C = MatchResult> {
  * One day's ranking of the athletes of one sex: complete cards first, then
  * lower net (total minus handicap), then count-back.
  */
+const dayKey = keyJoiner();
+
 export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends CardLike>(
   athletes: readonly A[],
   cards: readonly C[],
@@ -669,7 +772,7 @@ export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends Ca
   handicapOf: (athleteId: string) => number | null | undefined = () => null,
 ): RankedRow<DailyRow<A, C>>[] {
   const index = indexOf(cards);
-  const lookup = `day\u0000${date}`;
+  const lookup = dayKey('day', date);
   const byAthlete = firstCardBy(cards, lookup, (card) =>
     card.matchDate === date ? card.athleteId : null,
   );
@@ -680,34 +783,24 @@ export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends Ca
   const n = athletes.length;
   const columns = borrowColumns(n);
   try {
-    const { at, scores, groups, places } = columns;
-    const handicaps: (number | null)[] = [];
-    let count = 0;
+    const { scores, groups, places } = columns;
+    const rows: DailyRow<A, C>[] = [];
     for (let i = 0; i < n; i++) {
       const athlete = athletes[i]!;
       if (athlete.sex !== sex) continue;
       const result = found.cards[i];
       if (!result) continue;
       const handicap = handicapOf(athlete.id) ?? null;
-      at[count] = i;
-      scores[count] = result.total - (handicap ?? 0);
-      groups[count] = found.groups[i]!;
-      places[count] = found.places[i]!;
-      handicaps.push(handicap);
-      count++;
+      const net = result.total - (handicap ?? 0);
+      const r = rows.length;
+      scores[r] = net;
+      groups[r] = found.groups[i]!;
+      places[r] = found.places[i]!;
+      rows.push({ athlete, result, handicap, net });
     }
+    const count = rows.length;
 
-    const rowAt = (r: number): DailyRow<A, C> => {
-      const i = at[r]!;
-      return {
-        athlete: athletes[i]!,
-        result: found.cards[i]!,
-        handicap: handicaps[r]!,
-        net: scores[r]!,
-      };
-    };
     if (!orderByPackedKey(columns, count, found.placeCount)) {
-      const rows = Array.from({ length: count }, (_, r) => rowAt(r));
       return rankRows(
         rows,
         (r) => r.net,
@@ -719,8 +812,8 @@ export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends Ca
     const ranked = new Array<RankedRow<DailyRow<A, C>>>(count);
     for (let j = 0; j < count; j++) {
       ranked[j] = {
-        row: rowAt(columns.order[j]!),
-        tieNote: cardTieNote(columns, count, j, found.vectors, start),
+        row: rows[columns.order[j]!]!,
+        tieNote: cardTieNote(columns, count, j, found.deciding, start),
       };
     }
     return ranked;
@@ -744,6 +837,7 @@ export interface CumulativeRow<A = Athlete> {
 type CumulativeFigures = Omit<CumulativeRow, 'athlete'>;
 
 interface ThaiNameOrder {
+  frozen: boolean;
   list: readonly unknown[];
   names: string[];
   order: unknown[];
@@ -759,18 +853,14 @@ const thaiNameOrders = new WeakMap<readonly unknown[], ThaiNameOrder>();
 /** A list's Thai name order, kept while the list holds the same entries and names. */
 function thaiNameOrderOf<T extends { name: string }>(list: readonly T[]): ThaiNameOrder {
   const known = thaiNameOrders.get(list);
-  if (
-    known &&
-    known.list.length === list.length &&
-    list.every((e, i) => known.list[i] === e && known.names[i] === e.name)
-  )
-    return known;
+  if (known && (known.frozen || sameNames(known, list))) return known;
   const names = list.map((e) => e.name);
   // Sorting positions keeps entries of equal names in list order.
   const positions = names.map((_, i) => i).sort((x, y) => compareThai(names[x]!, names[y]!));
   const place = new Int32Array(list.length);
   positions.forEach((i, p) => (place[i] = p));
   const order: ThaiNameOrder = {
+    frozen: deeplyFrozen(list),
     list: [...list],
     names,
     order: positions.map((i) => list[i]),
@@ -780,6 +870,14 @@ function thaiNameOrderOf<T extends { name: string }>(list: readonly T[]): ThaiNa
   };
   thaiNameOrders.set(list, order);
   return order;
+}
+
+function sameNames(known: ThaiNameOrder, list: readonly { name: string }[]): boolean {
+  if (known.list.length !== list.length) return false;
+  for (let i = 0; i < list.length; i++) {
+    if (known.list[i] !== list[i] || known.names[i] !== list[i]!.name) return false;
+  }
+  return true;
 }
 
 /**
@@ -807,12 +905,14 @@ function thaiNameRank<T extends { name: string }>(list: readonly T[]): Map<T, nu
  * are kept to notice a list changed in place.
  */
 interface CumulativeSlots {
+  frozen: boolean;
   list: unknown[];
   ids: string[];
   names: string[];
   /** The athletes in name order, and their list positions. */
   inOrder: unknown[];
-  figures: CumulativeFigures[];
+  /** Each athlete's row: it holds nothing but the athlete and its figures. */
+  rows: CumulativeRow<unknown>[];
   places: Int32Array;
   placeCount: number;
 }
@@ -846,19 +946,11 @@ export function cumulativeRanking<
     for (let k = 0; k < n; k++) {
       const athlete = inOrder[k]!;
       if (athlete.sex !== sex) continue;
-      const f = slots.figures[k]!;
       const place = slots.places[k]!;
       const key = (place < 0 ? nullPlace : place) * n + rows.length;
       if (wide) columns.wideKeys[rows.length] = key;
       else keys[rows.length] = key;
-      rows.push({
-        athlete,
-        byDate: f.byDate,
-        gamesPlayed: f.gamesPlayed,
-        average: f.average,
-        best: f.best,
-        tieKey: f.tieKey,
-      });
+      rows.push(slots.rows[k] as CumulativeRow<A>);
     }
     const count = rows.length;
     // The row numbers are the lowest digits, in base n rather than count.
@@ -895,24 +987,26 @@ export function cumulativeRanking<
 
 /**
  * An athlete's figures depend only on the athlete's complete cards and the
- * start course, so they are worked out once per list of cards and shared by
- * the rows of every recompute (rows are read, never changed); a kept list of
- * athletes keeps them in its name order, with their places.
+ * start course, so they are worked out once per list of cards; a kept list of
+ * athletes keeps each athlete's row in its name order, with its place, and
+ * every recompute shares them (rows are read, never changed).
  */
+const cumulativeKey = keyJoiner();
+
 function cumulativeSlotsOf<C extends CardLike>(
   index: CardIndex,
   cards: readonly C[],
   start: Course,
   athletes: readonly { id: string; name: string }[],
 ): CumulativeSlots {
-  const key = `cumulative\u0000${start}`;
+  const key = cumulativeKey('cumulative', start);
   let lists = index.entrants.get(key);
   if (!lists) {
     lists = new WeakMap();
     index.entrants.set(key, lists);
   }
   const known = lists.get(athletes) as CumulativeSlots | undefined;
-  if (known && sameNamedEntrants(known, athletes)) return known;
+  if (known && (known.frozen || sameNamedEntrants(known, athletes))) return known;
 
   let cardsOf = index.completeOf as Map<string, C[]> | null;
   if (!cardsOf) {
@@ -952,11 +1046,22 @@ function cumulativeSlotsOf<C extends CardLike>(
     (a, b) => a.average! - b.average! || countbackOrder(a.tieKey, b.tieKey),
   );
   const slots: CumulativeSlots = {
+    frozen: deeplyFrozen(athletes),
     list: [...athletes],
     ids: athletes.map((a) => a.id),
     names: athletes.map((a) => a.name),
     inOrder,
-    figures,
+    rows: inOrder.map((athlete, k) => {
+      const f = figures[k]!;
+      return {
+        athlete,
+        byDate: f.byDate,
+        gamesPlayed: f.gamesPlayed,
+        average: f.average,
+        best: f.best,
+        tieKey: f.tieKey,
+      };
+    }),
     places: Int32Array.from(figures, (f) => (f.average === null ? -1 : order.place.get(f)!)),
     placeCount: order.count,
   };
@@ -985,6 +1090,8 @@ export interface PairRow<P = Team, C = MatchResult> {
   result: C;
 }
 
+const pairKey = keyJoiner();
+
 /** One day's ranking of pairs on their shared cards. */
 export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
   pairs: readonly P[],
@@ -994,7 +1101,7 @@ export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
   start: Course,
 ): RankedRow<PairRow<P, C>>[] {
   const index = indexOf(cards);
-  const lookup = `pair\u0000${event}\u0000${date}`;
+  const lookup = pairKey('pair', event, date);
   const byPair = firstCardBy(cards, lookup, (card) =>
     card.event === event && card.matchDate === date && card.teamId ? card.teamId : null,
   );
@@ -1003,24 +1110,20 @@ export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
   const n = pairs.length;
   const columns = borrowColumns(n);
   try {
-    const { at, scores, groups, places } = columns;
-    let count = 0;
+    const { scores, groups, places } = columns;
+    const rows: PairRow<P, C>[] = [];
     for (let i = 0; i < n; i++) {
       const result = found.cards[i];
       if (!result) continue;
-      at[count] = i;
-      scores[count] = result.total;
-      groups[count] = found.groups[i]!;
-      places[count] = found.places[i]!;
-      count++;
+      const r = rows.length;
+      scores[r] = result.total;
+      groups[r] = found.groups[i]!;
+      places[r] = found.places[i]!;
+      rows.push({ pair: pairs[i]!, result });
     }
+    const count = rows.length;
 
-    const rowAt = (r: number): PairRow<P, C> => ({
-      pair: pairs[at[r]!]!,
-      result: found.cards[at[r]!]!,
-    });
     if (!orderByPackedKey(columns, count, found.placeCount)) {
-      const rows = Array.from({ length: count }, (_, r) => rowAt(r));
       return rankRows(
         rows,
         (r) => r.result.total,
@@ -1032,8 +1135,8 @@ export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
     const ranked = new Array<RankedRow<PairRow<P, C>>>(count);
     for (let j = 0; j < count; j++) {
       ranked[j] = {
-        row: rowAt(columns.order[j]!),
-        tieNote: cardTieNote(columns, count, j, found.vectors, start),
+        row: rows[columns.order[j]!]!,
+        tieNote: cardTieNote(columns, count, j, found.deciding, start),
       };
     }
     return ranked;
@@ -1151,10 +1254,10 @@ const TOTALS_STEP = 'คะแนนรวม A + B';
 
 /**
  * What a kept list of teams finds in the cards of one event and day, with one
- * count of best members and one start course: each team's figures, and its
+ * count of best members and one start course: each team's figures, its
  * counted members' places in the order of the member cards (total, then
- * count-back), packed into one number that orders teams as comparing their
- * members best against best does. The members' scores are shared by every
+ * count-back), and the team's place among the list's teams by those members
+ * compared best against best. The members' scores are shared by every
  * recompute (they are read, never changed).
  */
 interface TeamSlots<A, C> {
@@ -1162,17 +1265,23 @@ interface TeamSlots<A, C> {
   memberLists: unknown[];
   members: unknown[];
   memberIds: string[];
+  /** Whether the list, its teams and their members were all frozen: then nothing is checked again. */
+  frozen: boolean;
   figures: TeamFigures<A, C>[];
   /** The counted members' places, `countBest` per team. */
   places: Uint32Array;
-  packed: Float64Array;
-  /** The lowest total and one more than the span of the totals, and the span of `packed`. */
+  /** Each team's place by its counted members (teams with a total only); equal teams share one. */
+  membersPlace: Uint32Array;
+  membersPlaces: number;
+  /** The lowest total and one more than the span of the totals. */
   lowTotal: number;
   totalSpan: number;
-  packedSpan: number;
   /** Whether every key fits in a double exactly; when not, teams are compared instead. */
   fits: boolean;
 }
+
+const teamKey = keyJoiner();
+const teamLookupKey = keyJoiner();
 
 function teamSlotsOf<
   T extends { members: readonly { id: string }[] },
@@ -1186,14 +1295,14 @@ function teamSlotsOf<
   start: Course,
   teams: readonly T[],
 ): TeamSlots<A, C> {
-  const key = `team\u0000${lookup}\u0000${countBest}\u0000${start}`;
+  const key = teamKey('team', lookup, String(countBest), start);
   let lists = index.entrants.get(key);
   if (!lists) {
     lists = new WeakMap();
     index.entrants.set(key, lists);
   }
   const known = lists.get(teams) as TeamSlots<A, C> | undefined;
-  if (known && sameTeams(known, teams)) return known;
+  if (known && (known.frozen || sameTeams(known, teams))) return known;
 
   // The member cards in order: total, then count-back.
   let order = index.orders.get(key);
@@ -1213,39 +1322,50 @@ function teamSlotsOf<
     teamFigures(team.members as readonly A[], index, byAthlete, countBest, start),
   );
   const places = new Uint32Array(n * countBest);
-  const packed = new Float64Array(n);
-  const base = Math.max(1, order.count);
-  let packedSpan = 1;
-  for (let k = 0; k < countBest && packedSpan <= Number.MAX_SAFE_INTEGER; k++) packedSpan *= base;
   let low = Infinity;
   let high = -Infinity;
   let wholeTotals = true;
+  const scored: number[] = [];
   figures.forEach((f, i) => {
     if (f.total === null) return;
+    scored.push(i);
     if (!Number.isSafeInteger(f.total)) wholeTotals = false;
     low = Math.min(low, f.total);
     high = Math.max(high, f.total);
-    let p = 0;
-    f.counted.forEach((card, k) => {
-      const place = order.place.get(card)!;
-      places[i * countBest + k] = place;
-      p = p * base + place;
-    });
-    packed[i] = p;
+    f.counted.forEach((card, k) => (places[i * countBest + k] = order.place.get(card)!));
   });
+  // Teams by their counted members, best against best: the places compared in turn.
+  const byMembers = (x: number, y: number) => {
+    for (let k = 0; k < countBest; k++) {
+      const d = places[x * countBest + k]! - places[y * countBest + k]!;
+      if (d !== 0) return d;
+    }
+    return 0;
+  };
+  scored.sort(byMembers);
+  const membersPlace = new Uint32Array(n);
+  let membersPlaces = 0;
+  scored.forEach((i, j) => {
+    if (j > 0 && byMembers(scored[j - 1]!, i) !== 0) membersPlaces++;
+    membersPlace[i] = membersPlaces;
+  });
+  if (scored.length > 0) membersPlaces++;
   const totalSpan = high >= low ? high - low + 1 : 1;
   const slots: TeamSlots<A, C> = {
     teams: [...teams],
     memberLists: teams.map((t) => t.members),
     members: teams.flatMap((t) => t.members),
     memberIds: teams.flatMap((t) => t.members.map((m) => m.id)),
+    frozen: deeplyFrozen(teams),
     figures,
     places,
-    packed,
+    membersPlace,
+    membersPlaces,
     lowTotal: low,
     totalSpan,
-    packedSpan,
-    fits: wholeTotals && totalSpan * packedSpan * Math.max(1, n) <= Number.MAX_SAFE_INTEGER,
+    fits:
+      wholeTotals &&
+      totalSpan * Math.max(1, membersPlaces) * Math.max(1, n) <= Number.MAX_SAFE_INTEGER,
   };
   lists.set(teams, slots);
   return slots;
@@ -1288,7 +1408,7 @@ export function teamStandings<
   startOf: (team: T) => Course = () => 'A',
 ): TeamStanding<T, A, C>[] {
   const index = indexOf(cards);
-  const lookup = `member\u0000${event}\u0000${date}`;
+  const lookup = teamLookupKey('member', event, date);
   const byAthlete = firstCardBy(cards, lookup, (card) =>
     card.event === event && card.matchDate === date && !card.teamId ? card.athleteId : null,
   );
@@ -1309,7 +1429,7 @@ export function teamStandings<
   const standings = new Array<TeamStanding<T, A, C>>(n);
   const columns = borrowColumns(n);
   try {
-    const keys = columns.wideKeys;
+    const wide = slots.totalSpan * Math.max(1, slots.membersPlaces) * n > NARROW;
     let scored = 0;
     for (let i = 0; i < n; i++) {
       const f = slots.figures[i]!;
@@ -1322,13 +1442,19 @@ export function teamStandings<
         tieNote: null,
       };
       if (f.total === null) continue;
-      const head = (f.total - slots.lowTotal) * slots.packedSpan + slots.packed[i]!;
-      keys[scored++] = head * n + names.place[i]!;
+      const head = (f.total - slots.lowTotal) * slots.membersPlaces + slots.membersPlace[i]!;
+      if (wide) columns.wideKeys[scored++] = head * n + names.place[i]!;
+      else columns.keys[scored++] = head * n + names.place[i]!;
     }
     // Teams with a total by their keys, then the others by name.
-    const sorted = keys.subarray(0, scored).sort();
     const teamAt = columns.order;
-    for (let j = 0; j < scored; j++) teamAt[j] = names.listIndex[sorted[j]! % n]!;
+    if (wide) {
+      const sorted = columns.wideKeys.subarray(0, scored).sort();
+      for (let j = 0; j < scored; j++) teamAt[j] = names.listIndex[sorted[j]! % n]!;
+    } else {
+      const sorted = columns.keys.subarray(0, scored).sort();
+      for (let j = 0; j < scored; j++) teamAt[j] = names.listIndex[sorted[j]! % n]!;
+    }
     for (let p = 0, j = scored; p < n; p++) {
       const i = names.listIndex[p]!;
       if (slots.figures[i]!.total === null) teamAt[j++] = i;
@@ -1343,7 +1469,7 @@ export function teamStandings<
       const previous = j > 0 ? teamAt[j - 1]! : -1;
       const tiesPrevious = previous >= 0 && standings[previous]!.total === standing.total;
       standing.rank =
-        tiesPrevious && slots.packed[i] === slots.packed[previous]
+        tiesPrevious && slots.membersPlace[i] === slots.membersPlace[previous]
           ? standings[previous]!.rank
           : j + 1;
       const next = j + 1 < scored ? teamAt[j + 1]! : -1;
@@ -1353,7 +1479,7 @@ export function teamStandings<
           ? next
           : -1;
       if (neighbour < 0) continue;
-      if (slots.packed[i] === slots.packed[neighbour]) {
+      if (slots.membersPlace[i] === slots.membersPlace[neighbour]) {
         standing.tied = true;
         standing.tieNote = TEAMS_TIED;
         continue;

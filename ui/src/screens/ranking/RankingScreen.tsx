@@ -16,6 +16,7 @@ import {
   fitsDivision,
   formatLabel,
   freezeCards,
+  freezeEntrants,
   handicapTable,
   individualCards,
   matchTypesInUse,
@@ -72,10 +73,10 @@ import './ranking.css';
 
 interface RankingData {
   tournamentId: string;
-  athletes: Athlete[];
+  athletes: readonly Athlete[];
   cards: readonly MatchResult[];
   dates: string[];
-  teams: Team[];
+  teams: readonly Team[];
   practice: PracticeRound[];
 }
 
@@ -101,11 +102,12 @@ function useRankingData(tournamentId: string | null) {
         if (stale) return;
         setData({
           tournamentId,
-          athletes: list(athletes),
-          // Frozen: the rankings keep what they work out of them between recomputes.
+          // Frozen: the rankings keep what they work out of them between
+          // recomputes, and frozen lists need no checking before each.
+          athletes: freezeEntrants(list(athletes)),
           cards: freezeCards(list(cards)),
           dates: [...list(dates)].sort(),
-          teams: list(teams),
+          teams: freezeEntrants(list(teams)),
           practice: list(practice),
         });
         setError(null);
@@ -184,15 +186,18 @@ export function RankingScreen() {
 
   // ---- Rankings: each only when its inputs change ----
   const divisionAthletes = useMemo(
-    () => athletes.filter((a) => fitsDivision(a, division)),
+    () => Object.freeze(athletes.filter((a) => fitsDivision(a, division))),
     [athletes, division],
   );
   const soloCards = useMemo(() => freezeCards(individualCards(cards)), [cards]);
   // The pairs and teams of the type are kept as lists too: the rankings keep
   // what they work out per list, so a change of day reuses it.
-  const typeTeams = useMemo(() => teams.filter((t) => t.matchType === type), [teams, type]);
+  const typeTeams = useMemo(
+    () => Object.freeze(teams.filter((t) => t.matchType === type)),
+    [teams, type],
+  );
   const divisionTeams = useMemo(
-    () => typeTeams.filter((t) => teamInDivision(t, division)),
+    () => Object.freeze(typeTeams.filter((t) => teamInDivision(t, division))),
     [typeTeams, division],
   );
 
