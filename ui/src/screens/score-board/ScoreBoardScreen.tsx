@@ -81,15 +81,6 @@ const invokeKeepalive = makeInvoke((input, init) => fetch(input, { ...init, keep
 const CELL_SELECTOR = 'input.score-cell';
 /** A row's usual height, for the space of a block not drawn yet. */
 const ROW_REM = 2.1;
-/**
- * How long a save is under way before the status line says so. Leaving a
- * cell already makes the browser draw a frame; the status line changing in
- * that frame, or in the next one, makes the browser lay the page out again
- * and the save's answer, due some milliseconds later, waits behind that.
- * A save answered sooner goes straight from the last time to the new one;
- * a slower one still shows that it is on its way.
- */
-const SAVING_SHOWN_AFTER_MS = 100;
 /** The class of a block out of view, and how far around the view blocks are still drawn. */
 const FAR = 'is-far';
 const FAR_MARGIN = '25% 0px';
@@ -160,11 +151,7 @@ export function ScoreBoardScreen() {
             progress.set({ savedAt: new Date() });
           },
           onError: setError,
-          onInFlight: (inFlight) =>
-            progress.set(
-              { inFlight },
-              inFlight > progress.get().inFlight ? SAVING_SHOWN_AFTER_MS : 0,
-            ),
+          onInFlight: (inFlight) => progress.set({ inFlight }),
         },
       ),
     [progress, cells],
@@ -656,10 +643,12 @@ function SaveStatusLine({
   progress: SaveProgressStore;
 }) {
   const status = statusOf(error, useSyncExternalStore(progress.subscribe, progress.get));
-  if (status === null) return null;
+  // Always there, in a box of its own size: its text changes twice with every
+  // saved cell, and a box that grew or shrank with it would make the browser
+  // lay the page out again in the very frame the save's answer waits behind.
   return (
-    <span className={'save-status is-' + status.tone} role="status">
-      {status.text}
+    <span className={'save-status' + (status ? ' is-' + status.tone : '')} role="status">
+      {status?.text}
     </span>
   );
 }

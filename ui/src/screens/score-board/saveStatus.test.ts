@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { SaveProgressStore, statusOf } from './saveStatus';
 
 describe('save status', () => {
@@ -28,32 +28,5 @@ describe('save status', () => {
     store.set({ inFlight: 0 });
     expect(heard).toBe(2);
     expect(store.get()).toEqual({ inFlight: 0, savedAt: at });
-  });
-
-  it('tells of a delayed change late, or with the next change told at once', () => {
-    vi.useFakeTimers();
-    try {
-      const store = new SaveProgressStore();
-      let heard = 0;
-      store.subscribe(() => heard++);
-
-      store.set({ inFlight: 1 }, 100);
-      expect(store.get().inFlight).toBe(1);
-      vi.advanceTimersByTime(99);
-      expect(heard).toBe(0);
-      vi.advanceTimersByTime(1);
-      expect(heard).toBe(1);
-
-      // A save answered before the delay: one telling, of the state at the end.
-      store.set({ inFlight: 2 }, 100);
-      store.set({ inFlight: 1 }, 100);
-      store.set({ inFlight: 0, savedAt: at });
-      expect(heard).toBe(2);
-      vi.advanceTimersByTime(500);
-      expect(heard).toBe(2);
-      expect(store.get()).toEqual({ inFlight: 0, savedAt: at });
-    } finally {
-      vi.useRealTimers();
-    }
   });
 });

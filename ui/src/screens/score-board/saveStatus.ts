@@ -21,22 +21,8 @@ export class SaveProgressStore {
     return () => this.listeners.delete(listener);
   };
 
-  private pending: ReturnType<typeof setTimeout> | null = null;
-
-  /**
-   * Records a change. With a delay, the listeners hear of it only after that
-   * many milliseconds, unless another change is told first; whoever reads
-   * the snapshot meanwhile sees it at once.
-   */
-  set(change: Partial<SaveProgress>, delayMs = 0): void {
+  set(change: Partial<SaveProgress>): void {
     this.snapshot = { ...this.snapshot, ...change };
-    if (delayMs <= 0) this.tell();
-    else this.pending ??= setTimeout(() => this.tell(), delayMs);
-  }
-
-  private tell(): void {
-    if (this.pending !== null) clearTimeout(this.pending);
-    this.pending = null;
     for (const listener of this.listeners) listener();
   }
 }
