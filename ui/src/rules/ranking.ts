@@ -665,6 +665,11 @@ interface EntrantCards<C> {
   places: Uint32Array;
   deciding: DecidingPositions;
   placeCount: number;
+  /**
+   * The row each entry got last time: a row holds only the entry, its card and
+   * figures from them, so a recompute that finds the same figures shares it.
+   */
+  rows: unknown[];
 }
 
 function entrantCardsOf<C extends { gates: readonly GateScore[] }>(
@@ -693,6 +698,7 @@ function entrantCardsOf<C extends { gates: readonly GateScore[] }>(
     places: new Uint32Array(n),
     deciding: order.deciding,
     placeCount: order.count,
+    rows: new Array<unknown>(n).fill(null),
   };
   for (let i = 0; i < n; i++) {
     const card = byKey.get(entrants[i]!.id);
@@ -796,7 +802,12 @@ export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends Ca
       scores[r] = net;
       groups[r] = found.groups[i]!;
       places[r] = found.places[i]!;
-      rows.push({ athlete, result, handicap, net });
+      let row = found.rows[i] as DailyRow<A, C> | null;
+      if (row === null || row.handicap !== handicap || row.net !== net) {
+        row = { athlete, result, handicap, net };
+        found.rows[i] = row;
+      }
+      rows.push(row);
     }
     const count = rows.length;
 
@@ -1119,7 +1130,12 @@ export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
       scores[r] = result.total;
       groups[r] = found.groups[i]!;
       places[r] = found.places[i]!;
-      rows.push({ pair: pairs[i]!, result });
+      let row = found.rows[i] as PairRow<P, C> | null;
+      if (row === null) {
+        row = { pair: pairs[i]!, result };
+        found.rows[i] = row;
+      }
+      rows.push(row);
     }
     const count = rows.length;
 
