@@ -13,7 +13,10 @@
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +199,59 @@ class Server {
   int out_ = -1;
 };
 
+// A keep-alive connection that writes each small request as a browser does:
+// head and body in one write (the HTTP library's client writes them apart,
+// which makes the server wait for a second segment). Answers are read whole,
+// by their Content-Length.
+class OneWriteClient {
+ public:
+  OneWriteClient(int port, std::string token) : port_(port), token_(std::move(token)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    must(fd_ >= 0, "socket");
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    must(::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0, "connect");
+  }
+  ~OneWriteClient() { ::close(fd_); }
+  OneWriteClient(const OneWriteClient&) = delete;
+  OneWriteClient& operator=(const OneWriteClient&) = delete;
+
+  // The answer's status code; the body is read and dropped.
+  int post(std::string_view path, std::string_view body) {
+    std::string request =
+        "POST " + std::string(path) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+        "\r\nX-Kestrune-Token: " + token_ +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + std::string(body);
+    must(::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()),
+         "send");
+    answer_.clear();
+    size_t end = std::string::npos, length = 0;
+    char buf[4096];
+    while (end == std::string::npos || answer_.size() < end + 4 + length) {
+      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      must(n > 0, "the server closed the connection");
+      answer_.append(buf, static_cast<size_t>(n));
+      if (end == std::string::npos && (end = answer_.find("\r\n\r\n")) != std::string::npos) {
+        size_t at = answer_.find("Content-Length: ");
+        must(at != std::string::npos && at < end, "an answer without Content-Length");
+        length = std::stoul(answer_.substr(at + 16));
+      }
+    }
+    return std::stoi(answer_.substr(9, 3));
+  }
+
+ private:
+  int port_;
+  std::string token_;
+  int fd_ = -1;
+  std::string answer_;
+};
+
 struct Fixture {
   Fixture() {
     root = fs::temp_directory_path() / ("kestrune-scoring-bench-" + std::to_string(::getpid()));
@@ -356,6 +412,35 @@ void BM_SetGateScoreServerInsert(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_SetGateScoreServerInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same two saves from a client that writes each request in one piece, as
+// a browser writes a small request.
+void BM_SetGateScoreServerUpdateOneWrite(benchmark::State& st) {
+  auto& f = fixture();
+  empty_log(f.root / "server" / "tournaments" / f.file);
+  Server server(f.root / "server");
+  OneWriteClient client(server.port, server.token);
+  int64_t strokes = 3;
+  for (auto _ : st) {
+    strokes = strokes == 3 ? 4 : 3;
+    must(client.post("/invoke/set_gate_score", f.cell(7, strokes).dump()) == 200,
+         "set_gate_score through the server");
+  }
+}
+BENCHMARK(BM_SetGateScoreServerUpdateOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SetGateScoreServerInsertOneWrite(benchmark::State& st) {
+  auto& f = fixture();
+  empty_log(f.root / "server" / "tournaments" / f.file);
+  Server server(f.root / "server");
+  OneWriteClient client(server.port, server.token);
+  static int64_t gate = 1000000;  // clear of the other figure's gates
+  for (auto _ : st) {
+    must(client.post("/invoke/set_gate_score", f.cell(++gate, 4).dump()) == 200,
+         "set_gate_score through the server");
+  }
+}
+BENCHMARK(BM_SetGateScoreServerInsertOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor under both server figures: a command that reads one small row
 // (the tournament's match days) and commits nothing, over the same kind of

@@ -98,6 +98,8 @@ scoring() {
       "get_match_results, large tournament vs one plain query of the same rows=BM_GetMatchResults/BM_PlainQueryLowerBound/1.2" \
       "set_gate_score through the server, stored gate vs bare update + commit=BM_SetGateScoreServerUpdate/BM_BareUpdateCommit/1.5/wall" \
       "set_gate_score through the server, new gate vs bare insert + commit=BM_SetGateScoreServerInsert/BM_BareInsertCommit/1.5/wall" \
+      "set_gate_score through the server, stored gate, one-write client vs bare update + commit=BM_SetGateScoreServerUpdateOneWrite/BM_BareUpdateCommit/1.5/wall" \
+      "set_gate_score through the server, new gate, one-write client vs bare insert + commit=BM_SetGateScoreServerInsertOneWrite/BM_BareInsertCommit/1.5/wall" \
       "set_gate_score in the core, stored gate vs bare update + commit=BM_SetGateScoreCore/BM_BareUpdateCommit/1.5" \
       "set_gate_score in the core, new gate vs bare insert + commit=BM_SetGateScoreCoreInsert/BM_BareInsertCommit/1.5" \
       "a read through the server (the loopback floor) vs bare update + commit=BM_ServerReadRoundTrip/BM_BareUpdateCommit/-/wall"

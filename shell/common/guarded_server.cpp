@@ -59,13 +59,19 @@ class DeadlineStream final : public httplib::Stream {
   bool timed_out() const { return timed_out_; }
 
   bool is_readable() const override {
-    return buffered() > 0 || wait_for(sock_, POLLIN, remaining());
+    if (buffered() > 0) return true;
+    // Whatever is owed (a "100 Continue", say) goes out before waiting on the client.
+    if (!const_cast<DeadlineStream*>(this)->flush()) return false;
+    return wait_for(sock_, POLLIN, remaining());
   }
-  bool is_writable() const override { return wait_for(sock_, POLLOUT, kWriteTimeout); }
+  bool is_writable() const override {
+    return out_.size() < kCoalesce || wait_for(sock_, POLLOUT, kWriteTimeout);
+  }
 
   ssize_t read(char* ptr, size_t size) override {
     if (size == 0) return 0;
     if (buffered() == 0) {
+      if (!flush()) return -1;
       auto left = remaining();
       // A request past its deadline leaves the connection out of step with
       // the client: it is closed after the answer, not read on for another.
@@ -95,13 +101,34 @@ class DeadlineStream final : public httplib::Stream {
     return static_cast<ssize_t>(n);
   }
 
+  // An answer's head and a small body leave in one segment: written one after
+  // the other, each would wake the client on its own, and a saved cell would
+  // wait for two wake-ups instead of one. Small writes are held until the
+  // answer is complete (flush), the stream waits on the client, or they would
+  // pass kCoalesce; a large write goes straight out after what is held.
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
-    ssize_t n;
-    do {
-      n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n;
+    if (out_.size() + size <= kCoalesce) {
+      out_.append(ptr, size);
+      return static_cast<ssize_t>(size);
+    }
+    if (!flush()) return -1;
+    return send_some(ptr, size);
+  }
+
+  // Sends what is held; false (and the connection closed after) if it cannot.
+  bool flush() {
+    size_t sent = 0;
+    while (sent < out_.size()) {
+      ssize_t n = send_some(out_.data() + sent, out_.size() - sent);
+      if (n <= 0) {
+        out_.clear();
+        close_after_ = true;
+        return false;
+      }
+      sent += static_cast<size_t>(n);
+    }
+    out_.clear();
+    return true;
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -114,6 +141,16 @@ class DeadlineStream final : public httplib::Stream {
 
  private:
   static constexpr std::chrono::milliseconds kWriteTimeout{5000};
+  static constexpr size_t kCoalesce = 16u << 10;
+
+  ssize_t send_some(const char* ptr, size_t size) {
+    if (!wait_for(sock_, POLLOUT, kWriteTimeout)) return -1;
+    ssize_t n;
+    do {
+      n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  }
 
   size_t buffered() const { return len_ - off_; }
 
@@ -150,6 +187,7 @@ class DeadlineStream final : public httplib::Stream {
   std::array<char, 4096> buf_{};
   size_t off_ = 0;
   size_t len_ = 0;
+  std::string out_;
 };
 
 // The stream of the request this worker thread is reading, for the routes.
@@ -279,6 +317,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     bool connection_closed = false;
     ret = process_request(strm, count == 1, connection_closed, nullptr);
     current_stream = nullptr;
+    if (!strm.flush()) break;
     if (strm.must_close()) {
       drain = !strm.timed_out();
       break;

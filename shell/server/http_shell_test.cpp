@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -108,6 +109,27 @@ int connect_raw(int port) {
     return -1;
   }
   return fd;
+}
+
+// Reads one whole answer from a raw connection: the headers, then as many
+// bytes as they announce; empty if the server closes first.
+std::string read_answer(int fd) {
+  std::string text;
+  size_t end = std::string::npos;
+  size_t length = 0;
+  char buf[4096];
+  while (end == std::string::npos || text.size() < end + 4 + length) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return {};
+    text.append(buf, static_cast<size_t>(n));
+    if (end == std::string::npos && (end = text.find("\r\n\r\n")) != std::string::npos) {
+      std::smatch m;
+      std::string headers = text.substr(0, end);
+      if (!std::regex_search(headers, m, std::regex(R"(Content-Length: (\d+))"))) return text;
+      length = std::stoul(m[1]);
+    }
+  }
+  return text;
 }
 
 TEST(HttpShell, HostAndCookieHelpers) {
@@ -418,6 +440,34 @@ TEST(HttpShell, SlowHeadersDoNotHoldTheWorkers) {
 // The page saves a cell per request; its connection must not be closed
 // every few requests (httplib's default is five), which made every fifth
 // save wait for a new connection.
+// A client that asks to hear "100 Continue" before it sends its body must be
+// told so at once: the server holds small writes to send an answer's head and
+// body together, and must not hold this one while it waits for the body.
+TEST(HttpShell, AClientWaitingToSendItsBodyIsToldToContinue) {
+  testing::TempDir tmp;
+  ServerProcess server(tmp.path);
+  ASSERT_GT(server.port, 0);
+  int fd = connect_raw(server.port);
+  ASSERT_GE(fd, 0);
+  const std::string head =
+      "POST /invoke/list_tournaments HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
+      "\r\nCookie: " + cookie_name(server.port) + "=" + server.token +
+      "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+      "Expect: 100-continue\r\n\r\n";
+  ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+  pollfd p{fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1) << "no word from the server while it waits for the body";
+  char buf[256];
+  ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+  ASSERT_GT(n, 0);
+  EXPECT_TRUE(std::string(buf, static_cast<size_t>(n)).starts_with("HTTP/1.1 100 Continue"));
+  ASSERT_EQ(::send(fd, "{}", 2, MSG_NOSIGNAL), 2);
+  std::string text = read_answer(fd);
+  EXPECT_TRUE(text.starts_with("HTTP/1.1 200")) << text;
+  EXPECT_TRUE(text.ends_with("[]")) << text;
+  ::close(fd);
+}
+
 TEST(HttpShell, OneConnectionServesManyRequests) {
   testing::TempDir tmp;
   ServerProcess server(tmp.path);
@@ -430,22 +480,8 @@ TEST(HttpShell, OneConnectionServesManyRequests) {
   for (int i = 0; i < 12; ++i) {
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()))
         << "request " << i;
-    // One whole answer: the headers, then as many bytes as they announce.
-    std::string text;
-    size_t end = std::string::npos;
-    size_t length = 0;
-    char buf[4096];
-    while (end == std::string::npos || text.size() < end + 4 + length) {
-      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      ASSERT_GT(n, 0) << "the server closed the connection before answer " << i;
-      text.append(buf, static_cast<size_t>(n));
-      if (end == std::string::npos && (end = text.find("\r\n\r\n")) != std::string::npos) {
-        std::smatch m;
-        std::string headers = text.substr(0, end);
-        ASSERT_TRUE(std::regex_search(headers, m, std::regex(R"(Content-Length: (\d+))")));
-        length = std::stoul(m[1]);
-      }
-    }
+    std::string text = read_answer(fd);
+    ASSERT_FALSE(text.empty()) << "the server closed the connection before answer " << i;
     EXPECT_TRUE(text.starts_with("HTTP/1.1 200")) << "answer " << i;
     EXPECT_EQ(text.find("Connection: close"), std::string::npos) << "answer " << i;
   }
