@@ -753,6 +753,39 @@ function cardTieNote(
   return decidedAtNote(start, decidingPosition(deciding, places[r]!, places[neighbour]!));
 }
 
+/**
+ * Ranks rows of one card each whose score, group and count-back place are in
+ * `columns`: by the packed keys, or by the full comparison where those cannot
+ * hold the order.
+ */
+function rankCardRows<R extends { result: C }, C extends CardLike>(
+  rows: R[],
+  scoreOf: (row: R) => number,
+  columns: Columns,
+  found: EntrantCards<C>,
+  index: CardIndex,
+  start: Course,
+): RankedRow<R>[] {
+  const count = rows.length;
+  if (!orderByPackedKey(columns, count, found.placeCount)) {
+    return rankRows(
+      rows,
+      scoreOf,
+      (r) => countbackIn(index, r.result, start),
+      () => start,
+      (r) => completeIn(index, r.result),
+    );
+  }
+  const ranked = new Array<RankedRow<R>>(count);
+  for (let j = 0; j < count; j++) {
+    ranked[j] = {
+      row: rows[columns.order[j]!]!,
+      tieNote: cardTieNote(columns, count, j, found.deciding, start),
+    };
+  }
+  return ranked;
+}
+
 // ---- Daily ranking ----
 
 export interface DailyRow<A = Athlete, C = MatchResult> {
@@ -809,25 +842,7 @@ export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends Ca
       }
       rows.push(row);
     }
-    const count = rows.length;
-
-    if (!orderByPackedKey(columns, count, found.placeCount)) {
-      return rankRows(
-        rows,
-        (r) => r.net,
-        (r) => countbackIn(index, r.result, start),
-        () => start,
-        (r) => completeIn(index, r.result),
-      );
-    }
-    const ranked = new Array<RankedRow<DailyRow<A, C>>>(count);
-    for (let j = 0; j < count; j++) {
-      ranked[j] = {
-        row: rows[columns.order[j]!]!,
-        tieNote: cardTieNote(columns, count, j, found.deciding, start),
-      };
-    }
-    return ranked;
+    return rankCardRows(rows, (r) => r.net, columns, found, index, start);
   } finally {
     returnColumns(columns);
   }
@@ -1137,25 +1152,7 @@ export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
       }
       rows.push(row);
     }
-    const count = rows.length;
-
-    if (!orderByPackedKey(columns, count, found.placeCount)) {
-      return rankRows(
-        rows,
-        (r) => r.result.total,
-        (r) => countbackIn(index, r.result, start),
-        () => start,
-        (r) => completeIn(index, r.result),
-      );
-    }
-    const ranked = new Array<RankedRow<PairRow<P, C>>>(count);
-    for (let j = 0; j < count; j++) {
-      ranked[j] = {
-        row: rows[columns.order[j]!]!,
-        tieNote: cardTieNote(columns, count, j, found.deciding, start),
-      };
-    }
-    return ranked;
+    return rankCardRows(rows, (r) => r.result.total, columns, found, index, start);
   } finally {
     returnColumns(columns);
   }
