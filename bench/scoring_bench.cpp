@@ -376,50 +376,32 @@ BENCHMARK(BM_PlainQueryLowerBound)->Unit(benchmark::kMillisecond);
 
 // ---- Saving one cell ----
 
+// The HTTP library's client on a keep-alive connection without delay, as a
+// browser's connection is; the same `post` as OneWriteClient's.
+class LibraryClient {
+ public:
+  LibraryClient(int port, const std::string& token)
+      : client_("127.0.0.1", port), auth_{{"X-Kestrune-Token", token}} {
+    client_.set_keep_alive(true);
+    client_.set_tcp_nodelay(true);
+  }
+  int post(const std::string& path, const std::string& body) {
+    auto res = client_.Post(path, auth_, body, "application/json");
+    return res ? res->status : -1;
+  }
+
+ private:
+  httplib::Client client_;
+  httplib::Headers auth_;
+};
+
 // Re-entering a stored gate (update in place), through the loopback server.
-void BM_SetGateScoreServerUpdate(benchmark::State& st) {
+template <class Client>
+void stored_gate_through_server(benchmark::State& st) {
   auto& f = fixture();
   empty_log(f.root / "server" / "tournaments" / f.file);
   Server server(f.root / "server");
-  httplib::Client client("127.0.0.1", server.port);
-  client.set_keep_alive(true);
-  client.set_tcp_nodelay(true);  // as a browser's connection is
-  httplib::Headers auth{{"X-Kestrune-Token", server.token}};
-  int64_t strokes = 3;
-  for (auto _ : st) {
-    strokes = strokes == 3 ? 4 : 3;
-    auto res =
-        client.Post("/invoke/set_gate_score", auth, f.cell(7, strokes).dump(), "application/json");
-    must(res && res->status == 200, "set_gate_score through the server");
-  }
-}
-BENCHMARK(BM_SetGateScoreServerUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// A gate typed for the first time (update finds nothing, insert), through the server.
-void BM_SetGateScoreServerInsert(benchmark::State& st) {
-  auto& f = fixture();
-  empty_log(f.root / "server" / "tournaments" / f.file);
-  Server server(f.root / "server");
-  httplib::Client client("127.0.0.1", server.port);
-  client.set_keep_alive(true);
-  client.set_tcp_nodelay(true);  // as a browser's connection is
-  httplib::Headers auth{{"X-Kestrune-Token", server.token}};
-  static int64_t gate = 1000;
-  for (auto _ : st) {
-    auto res =
-        client.Post("/invoke/set_gate_score", auth, f.cell(++gate, 4).dump(), "application/json");
-    must(res && res->status == 200, "set_gate_score through the server");
-  }
-}
-BENCHMARK(BM_SetGateScoreServerInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same two saves from a client that writes each request in one piece, as
-// a browser writes a small request.
-void BM_SetGateScoreServerUpdateOneWrite(benchmark::State& st) {
-  auto& f = fixture();
-  empty_log(f.root / "server" / "tournaments" / f.file);
-  Server server(f.root / "server");
-  OneWriteClient client(server.port, server.token);
+  Client client(server.port, server.token);
   int64_t strokes = 3;
   for (auto _ : st) {
     strokes = strokes == 3 ? 4 : 3;
@@ -427,18 +409,42 @@ void BM_SetGateScoreServerUpdateOneWrite(benchmark::State& st) {
          "set_gate_score through the server");
   }
 }
-BENCHMARK(BM_SetGateScoreServerUpdateOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SetGateScoreServerInsertOneWrite(benchmark::State& st) {
+// Gates typed for the first time (update finds nothing, insert), through the
+// server; `gate` counts on from the last run's, so every save is new.
+template <class Client>
+void new_gates_through_server(benchmark::State& st, int64_t& gate) {
   auto& f = fixture();
   empty_log(f.root / "server" / "tournaments" / f.file);
   Server server(f.root / "server");
-  OneWriteClient client(server.port, server.token);
-  static int64_t gate = 1000000;  // clear of the other figure's gates
+  Client client(server.port, server.token);
   for (auto _ : st) {
     must(client.post("/invoke/set_gate_score", f.cell(++gate, 4).dump()) == 200,
          "set_gate_score through the server");
   }
+}
+
+void BM_SetGateScoreServerUpdate(benchmark::State& st) {
+  stored_gate_through_server<LibraryClient>(st);
+}
+BENCHMARK(BM_SetGateScoreServerUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SetGateScoreServerInsert(benchmark::State& st) {
+  static int64_t gate = 1000;
+  new_gates_through_server<LibraryClient>(st, gate);
+}
+BENCHMARK(BM_SetGateScoreServerInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same two saves from a client that writes each request in one piece, as
+// a browser writes a small request.
+void BM_SetGateScoreServerUpdateOneWrite(benchmark::State& st) {
+  stored_gate_through_server<OneWriteClient>(st);
+}
+BENCHMARK(BM_SetGateScoreServerUpdateOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SetGateScoreServerInsertOneWrite(benchmark::State& st) {
+  static int64_t gate = 1000000;  // clear of the other figure's gates
+  new_gates_through_server<OneWriteClient>(st, gate);
 }
 BENCHMARK(BM_SetGateScoreServerInsertOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -449,14 +455,11 @@ BENCHMARK(BM_SetGateScoreServerInsertOneWrite)->Unit(benchmark::kMillisecond)->U
 void BM_ServerReadRoundTrip(benchmark::State& st) {
   auto& f = fixture();
   Server server(f.root / "server");
-  httplib::Client client("127.0.0.1", server.port);
-  client.set_keep_alive(true);
-  client.set_tcp_nodelay(true);
-  httplib::Headers auth{{"X-Kestrune-Token", server.token}};
+  LibraryClient client(server.port, server.token);
   const std::string body = Json{{"tournamentId", f.tid}}.dump();
   for (auto _ : st) {
-    auto res = client.Post("/invoke/list_match_dates", auth, body, "application/json");
-    must(res && res->status == 200, "list_match_dates through the server");
+    must(client.post("/invoke/list_match_dates", body) == 200,
+         "list_match_dates through the server");
   }
 }
 BENCHMARK(BM_ServerReadRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();

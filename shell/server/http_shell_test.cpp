@@ -16,6 +16,8 @@
 #include <chrono>
 #include <mutex>
 #include <regex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -109,6 +111,15 @@ int connect_raw(int port) {
     return -1;
   }
   return fd;
+}
+
+// A request's head as the page sends it, with the server's cookie; `more`
+// adds header lines, each ending in CRLF.
+std::string request_head(const ServerProcess& server, std::string_view line,
+                         std::string_view more = "") {
+  return std::string(line) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
+         "\r\nCookie: " + cookie_name(server.port) + "=" + server.token + "\r\n" +
+         std::string(more) + "\r\n";
 }
 
 // Reads one whole answer from a raw connection: the headers, then as many
@@ -437,9 +448,6 @@ TEST(HttpShell, SlowHeadersDoNotHoldTheWorkers) {
   EXPECT_EQ(r->status, 200);
 }
 
-// The page saves a cell per request; its connection must not be closed
-// every few requests (httplib's default is five), which made every fifth
-// save wait for a new connection.
 // A client that asks to hear "100 Continue" before it sends its body must be
 // told so at once: the server holds small writes to send an answer's head and
 // body together, and must not hold this one while it waits for the body.
@@ -449,11 +457,9 @@ TEST(HttpShell, AClientWaitingToSendItsBodyIsToldToContinue) {
   ASSERT_GT(server.port, 0);
   int fd = connect_raw(server.port);
   ASSERT_GE(fd, 0);
-  const std::string head =
-      "POST /invoke/list_tournaments HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
-      "\r\nCookie: " + cookie_name(server.port) + "=" + server.token +
-      "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
-      "Expect: 100-continue\r\n\r\n";
+  const std::string head = request_head(server, "POST /invoke/list_tournaments",
+                                        "Content-Type: application/json\r\nContent-Length: 2\r\n"
+                                        "Expect: 100-continue\r\n");
   ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
   pollfd p{fd, POLLIN, 0};
   ASSERT_EQ(::poll(&p, 1, 5000), 1) << "no word from the server while it waits for the body";
@@ -468,15 +474,16 @@ TEST(HttpShell, AClientWaitingToSendItsBodyIsToldToContinue) {
   ::close(fd);
 }
 
+// The page saves a cell per request; its connection must not be closed
+// every few requests (httplib's default is five), which made every fifth
+// save wait for a new connection.
 TEST(HttpShell, OneConnectionServesManyRequests) {
   testing::TempDir tmp;
   ServerProcess server(tmp.path);
   ASSERT_GT(server.port, 0);
   int fd = connect_raw(server.port);
   ASSERT_GE(fd, 0);
-  const std::string request =
-      "GET /platform/info HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
-      "\r\nCookie: " + cookie_name(server.port) + "=" + server.token + "\r\n\r\n";
+  const std::string request = request_head(server, "GET /platform/info");
   for (int i = 0; i < 12; ++i) {
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()))
         << "request " << i;
