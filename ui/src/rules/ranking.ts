@@ -898,7 +898,10 @@ function thaiNameOrderOf<T extends { name: string }>(list: readonly T[]): ThaiNa
   return order;
 }
 
-function sameNames(known: ThaiNameOrder, list: readonly { name: string }[]): boolean {
+function sameNames(
+  known: { list: readonly unknown[]; names: readonly string[] },
+  list: readonly { name: string }[],
+): boolean {
   if (known.list.length !== list.length) return false;
   for (let i = 0; i < list.length; i++) {
     if (known.list[i] !== list[i] || known.names[i] !== list[i]!.name) return false;
@@ -1100,13 +1103,7 @@ function sameNamedEntrants(
   known: { list: readonly unknown[]; ids: readonly string[]; names: readonly string[] },
   list: readonly { id: string; name: string }[],
 ): boolean {
-  if (known.list.length !== list.length) return false;
-  for (let i = 0; i < list.length; i++) {
-    const entry = list[i]!;
-    if (known.list[i] !== entry || known.ids[i] !== entry.id || known.names[i] !== entry.name)
-      return false;
-  }
-  return true;
+  return sameEntrants(known.list, known.ids, list) && sameNames(known, list);
 }
 
 // ---- Pairs ----
