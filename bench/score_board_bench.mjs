@@ -125,11 +125,12 @@ try {
     );
   }
 
-  // Bare: a static table of the same cells (names and 24 values per row), built as text.
+  // Bare: a static table of the same cells (names and 24 values per row), built as text,
+// each value as plain text, as the board draws every cell not open for typing.
   const cells = await page.evaluate(() =>
     Array.from(document.querySelectorAll('tr.score-row')).map((tr) => ({
       name: tr.querySelector('th').textContent,
-      values: Array.from(tr.querySelectorAll('input.score-cell')).map((i) => i.value),
+      values: Array.from(tr.querySelectorAll('.score-cell')).map((c) => c.textContent),
       sums: Array.from(tr.querySelectorAll('td.sum-cell, td.col-total')).map((t) => t.textContent),
     })),
   );
@@ -145,7 +146,7 @@ try {
             let html = '<table><tbody>';
             for (const r of rows) {
               html += `<tr><th>${r.name}</th>`;
-              for (const v of r.values) html += `<td><input type="text" value="${v}"></td>`;
+              for (const v of r.values) html += `<td>${v}</td>`;
               for (const s of r.sums) html += `<td>${s}</td>`;
               html += '</tr>';
             }
@@ -175,11 +176,12 @@ try {
       return response;
     };
   });
-  const cell = page.locator('input.score-cell[data-row="0"][data-course="B"][data-gate="12"]');
+  const cell = page.locator('.score-cell[data-row="0"][data-course="B"][data-gate="12"]');
   const leaveToStored = [];
   const leaveToSent = [];
   for (let i = 0; i < RUNS * 2; i++) {
     // 8 and 9 in turn: never what the card holds, so every leave sends a save.
+    await cell.click();
     await cell.fill(String(8 + (i % 2)));
     const [stored, sent] = await page.evaluate(
       () =>

@@ -82,6 +82,16 @@ const cards = (tournamentId: string) =>
 const cell = (page: Page, name: string, course: 'A' | 'B', gate: number) =>
   page.getByRole('textbox', { name: `${name} คอร์ส ${course} ประตู ${gate}`, exact: true });
 
+/** What a cell shows, whether it is open for typing or not. */
+const shownIn = (cell: Locator) =>
+  cell.evaluate((el) => (el instanceof HTMLInputElement ? el.value : el.textContent));
+
+/** Clicks a cell, which opens it for typing, and puts the text in it. */
+async function typeInto(cell: Locator, text: string) {
+  await cell.click();
+  await cell.fill(text);
+}
+
 const row = (page: Page, name: string) =>
   page.locator('tr.score-row').filter({ has: page.locator('th.col-name', { hasText: name }) });
 
@@ -199,7 +209,7 @@ test('cells: Gate in One as typed, clearing, 0, and a partial row', async ({ pag
   await cell(page, name, 'A', 2).click();
   await page.keyboard.type('0');
   await page.keyboard.press('Enter');
-  await expect(cell(page, name, 'A', 2)).toHaveValue('0');
+  await expect.poll(() => shownIn(cell(page, name, 'A', 2))).toBe('0');
   await expect(status(page)).toHaveText(/^✓ บันทึกแล้ว /);
   card = (await cards(t.id))[0]!;
   expect(card.gates.find((g) => g.gateNumber === 2)!.strokes).toBe(3);
@@ -288,7 +298,7 @@ test('pairs and teams each have their own card, entered from their rows', async 
   // The chosen type is remembered for this tournament.
   await page.reload();
   await expect(page.getByRole('tab', { name: /^ทีม/ })).toHaveAttribute('aria-selected', 'true');
-  await expect(cell(page, 'ชาย หนึ่ง', 'A', 1)).toHaveValue('5');
+  await expect.poll(() => shownIn(cell(page, 'ชาย หนึ่ง', 'A', 1))).toBe('5');
 });
 
 test('adding and deleting match days, and the home page figures', async ({ page }) => {
@@ -316,12 +326,12 @@ test('adding and deleting match days, and the home page figures', async ({ page 
   await expect(page.getByLabel('วันแข่งใหม่')).toHaveValue('');
 
   // Scores on both days, individual and team cards.
-  await cell(page, 'นักกีฬา ก', 'A', 1).fill('4');
+  await typeInto(cell(page, 'นักกีฬา ก', 'A', 1), '4');
   await cell(page, 'นักกีฬา ก', 'A', 2).click();
   await day.selectOption('2024-06-12');
-  await cell(page, 'นักกีฬา ก', 'A', 1).fill('5');
+  await typeInto(cell(page, 'นักกีฬา ก', 'A', 1), '5');
   await page.getByRole('tab', { name: /^ทีม/ }).click();
-  await cell(page, 'นักกีฬา ก', 'A', 1).fill('6');
+  await typeInto(cell(page, 'นักกีฬา ก', 'A', 1), '6');
   await page.keyboard.press('Enter');
   await expect(status(page)).toHaveText(/^✓ บันทึกแล้ว /);
   expect((await cards(t.id)).map((c) => `${c.matchDate}|${c.event}|${c.total}`)).toEqual([
@@ -348,7 +358,7 @@ test('adding and deleting match days, and the home page figures', async ({ page 
   expect((await cards(t.id)).map((c) => c.matchDate)).toEqual(['2024-06-05']);
   expect(await server.invoke('list_match_dates', { tournamentId: t.id })).toEqual(['2024-06-05']);
   await page.getByRole('tab', { name: /^บุคคล/ }).click();
-  await expect(cell(page, 'นักกีฬา ก', 'A', 1)).toHaveValue('4');
+  await expect.poll(() => shownIn(cell(page, 'นักกีฬา ก', 'A', 1))).toBe('4');
 });
 
 test('a typed stroke is saved even when the view changes or the page goes away', async ({
@@ -422,7 +432,7 @@ test('a long board: the keyboard and the names reach rows far out of view', asyn
 
   // A cell of the last row, out of view, is found by its name and typed in.
   const last = shown[59];
-  await cell(page, last, 'B', 12).fill('3');
+  await typeInto(cell(page, last, 'B', 12), '3');
   await page.keyboard.press('Enter'); // the very last cell: Enter leaves it
   await expect(row(page, last).locator('.filled-note')).toHaveText('1/24');
   await expect(status(page)).toHaveText(/^✓ บันทึกแล้ว /);
@@ -437,7 +447,7 @@ test('a long board: the keyboard and the names reach rows far out of view', asyn
   // Searching leaves only the matching rows, and typing still saves to the right card.
   await page.getByPlaceholder('🔍 ค้นหาชื่อนักกีฬา').fill(last);
   await expect(page.locator('tr.score-row th')).toHaveText([last]);
-  await cell(page, last, 'A', 1).fill('4');
+  await typeInto(cell(page, last, 'A', 1), '4');
   await page.keyboard.press('Tab');
   await expect
     .poll(async () => (await cards(t.id)).find((c) => c.athleteId === t.athletes[last])?.total)

@@ -14,6 +14,7 @@ import {
   type CSSProperties,
   type FocusEvent,
   type KeyboardEvent,
+  type MouseEvent,
 } from 'react';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
 import { errorText, invoke } from '../../platform';
@@ -78,7 +79,8 @@ const isText = (v: unknown): v is string => typeof v === 'string';
 // Saves made while the page is going away must outlive it.
 const invokeKeepalive = makeInvoke((input, init) => fetch(input, { ...init, keepalive: true }));
 
-const CELL_SELECTOR = 'input.score-cell';
+/** Every cell: a text field while open for typing, plain text otherwise. */
+const CELL_SELECTOR = '.score-cell';
 /** A row's usual height, for the space of a block not drawn yet. */
 const ROW_REM = 2.1;
 /** The class of a block out of view, and how far around the view blocks are still drawn. */
@@ -103,8 +105,6 @@ function textWidth(bold: boolean): (text: string) => number | null {
   context.font = `${bold ? 700 : 400} ${size}px ${getComputedStyle(document.body).fontFamily}`;
   return (text) => context.measureText(text).width;
 }
-
-const selectAll = (e: FocusEvent<HTMLInputElement>) => e.target.select();
 
 export function ScoreBoardScreen() {
   const { current } = useTournaments();
@@ -413,13 +413,14 @@ export function ScoreBoardScreen() {
       el.blur();
       return;
     }
-    const next = tableWrap.current?.querySelector<HTMLInputElement>(
-      `${CELL_SELECTOR}[data-row="${to.row}"][data-course="${to.course}"][data-gate="${to.gate}"]`,
-    );
+    const selector = `${CELL_SELECTOR}[data-row="${to.row}"][data-course="${to.course}"][data-gate="${to.gate}"]`;
+    const next = tableWrap.current?.querySelector<HTMLElement>(selector);
     if (!next) return;
+    // A plain cell opens as it takes the focus, and its field may stand in
+    // its place by the time it is to be scrolled to.
     next.focus({ preventScroll: true });
-    next.select();
-    reveal(next);
+    const shown = next.isConnected ? next : tableWrap.current?.querySelector<HTMLElement>(selector);
+    if (shown) reveal(shown);
   };
 
   // ---- The save button keeps the focus where it is ----
@@ -665,15 +666,20 @@ interface ScoreRowProps {
   onLeave: (row: BoardRow, course: Course, gate: number, text: string) => void;
 }
 
-/** The course and gate an input of a row stands for, from its data attributes. */
-function placeOf(input: HTMLInputElement): { course: Course; gate: number } {
-  return { course: input.dataset.course as Course, gate: Number(input.dataset.gate) };
+/** The course and gate a cell of a row stands for, from its data attributes. */
+function placeOf(cell: HTMLElement): { course: Course; gate: number } {
+  return { course: cell.dataset.course as Course, gate: Number(cell.dataset.gate) };
 }
 
 /**
  * One entrant's line. It listens to its own cells only, so it is drawn again
- * when one of them is typed in or saved, and for nothing else; its inputs
- * share the row's three handlers.
+ * when one of them is typed in, saved, or opened or closed for typing, and
+ * for nothing else; its cells share the row's handlers.
+ *
+ * A cell is plain focusable text until it is to be typed in: then it is drawn
+ * as a text field, which takes the focus, and it goes back to text once it has
+ * lost it. A grid of a few thousand text fields makes the browser go over
+ * every one of them each time the focus moves from one to another.
  */
 export const ScoreRow = memo(function ScoreRow({
   row,
@@ -690,9 +696,10 @@ export const ScoreRow = memo(function ScoreRow({
     (listener: () => void) => store.subscribe(tournamentId, date, row.cardKey, listener),
     [store, tournamentId, date, row.cardKey],
   );
-  const { cells, drafts } = useSyncExternalStore(subscribe, () =>
+  const { cells, drafts, open } = useSyncExternalStore(subscribe, () =>
     store.row(tournamentId, date, row.cardKey),
   );
+  const card = row.cardKey;
   const change = useCallback(
     (e: ChangeEvent<HTMLInputElement>) => {
       const { course, gate } = placeOf(e.target);
@@ -700,12 +707,52 @@ export const ScoreRow = memo(function ScoreRow({
     },
     [row, onText],
   );
+  const focusField = useCallback(
+    (e: FocusEvent<HTMLInputElement>) => {
+      const { course, gate } = placeOf(e.target);
+      store.focus(card, cellKey(course, gate));
+      e.target.select();
+    },
+    [store, card],
+  );
   const leave = useCallback(
     (e: FocusEvent<HTMLInputElement>) => {
       const { course, gate } = placeOf(e.target);
       onLeave(row, course, gate, e.target.value);
+      // The window losing the focus leaves the field focused within the page:
+      // it stays open, to be typed on in when the window comes back.
+      if (document.activeElement !== e.target) store.close(card, cellKey(course, gate));
     },
-    [row, onLeave],
+    [row, onLeave, store, card],
+  );
+  const openCell = useCallback(
+    (cell: HTMLElement) => {
+      const { course, gate } = placeOf(cell);
+      store.edit(card, cellKey(course, gate));
+    },
+    [store, card],
+  );
+  const focusCell = useCallback(
+    (e: FocusEvent<HTMLElement>) => openCell(e.currentTarget),
+    [openCell],
+  );
+  // The field is opened at once on a press, so the text under the pointer is
+  // not selected and the focus does not rest on the plain cell first.
+  const pressCell = useCallback(
+    (e: MouseEvent<HTMLElement>) => {
+      if (e.button !== 0) return;
+      e.preventDefault();
+      openCell(e.currentTarget);
+    },
+    [openCell],
+  );
+  const takeFocus = useCallback(
+    (field: HTMLInputElement | null) => {
+      if (!field) return;
+      const { course, gate } = placeOf(field);
+      if (store.takeFocus(card, cellKey(course, gate))) field.focus({ preventScroll: true });
+    },
+    [store, card],
   );
 
   const sums = rowSums(cells);
@@ -726,26 +773,44 @@ export const ScoreRow = memo(function ScoreRow({
           const stored = cells?.get(key);
           const text = drafts?.get(key)?.text ?? (stored === undefined ? '' : String(stored));
           const inOne = text !== '' && Number(text) === 1;
+          const label = TEXT.cellLabel(row.name, course, gate);
           return (
             <td
               key={key}
               className={inOne ? 'score-td is-gate-in-one' : 'score-td'}
               title={inOne ? TEXT.gateInOne : undefined}
             >
-              <input
-                className="score-cell"
-                type="text"
-                inputMode="numeric"
-                autoComplete="off"
-                aria-label={TEXT.cellLabel(row.name, course, gate)}
-                data-row={index}
-                data-course={course}
-                data-gate={gate}
-                value={text}
-                onChange={change}
-                onFocus={selectAll}
-                onBlur={leave}
-              />
+              {open?.has(key) ? (
+                <input
+                  ref={takeFocus}
+                  className="score-cell"
+                  type="text"
+                  inputMode="numeric"
+                  autoComplete="off"
+                  aria-label={label}
+                  data-row={index}
+                  data-course={course}
+                  data-gate={gate}
+                  value={text}
+                  onChange={change}
+                  onFocus={focusField}
+                  onBlur={leave}
+                />
+              ) : (
+                <span
+                  className="score-cell"
+                  role="textbox"
+                  tabIndex={0}
+                  aria-label={label}
+                  data-row={index}
+                  data-course={course}
+                  data-gate={gate}
+                  onFocus={focusCell}
+                  onMouseDown={pressCell}
+                >
+                  {text}
+                </span>
+              )}
             </td>
           );
         }),

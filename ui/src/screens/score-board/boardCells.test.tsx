@@ -77,8 +77,52 @@ describe('cells held for the rows', () => {
     expect(cells.allDrafts().map((d) => d.text)).toEqual(['3']);
     cells.load('t', new Map());
     expect(cells.allDrafts()).toEqual([]);
-    expect(cells.row('t', DAY, 'a')).toEqual({ cells: undefined, drafts: undefined });
+    expect(cells.row('t', DAY, 'a')).toEqual({
+      cells: undefined,
+      drafts: undefined,
+      open: undefined,
+    });
     expect(a).toHaveBeenCalledTimes(2);
+  });
+
+  it('keeps a cell open while its field holds the focus, and closes the others', () => {
+    const cells = loaded();
+    const [a, b] = [vi.fn(), vi.fn()];
+    cells.subscribe('t', DAY, 'a', a);
+    cells.subscribe('t', DAY, 'b', b);
+    const [rowA, rowB] = ['a', 'b'];
+    const open = (cardKey: string) => [...(cells.row('t', DAY, cardKey).open ?? [])];
+
+    cells.edit(rowA, 'A-1');
+    expect(open('a')).toEqual(['A-1']);
+    expect(cells.takeFocus(rowA, 'A-2')).toBe(false);
+    expect(cells.takeFocus(rowA, 'A-1')).toBe(true);
+    expect(cells.takeFocus(rowA, 'A-1')).toBe(false);
+    cells.focus(rowA, 'A-1');
+
+    // The focused field stays until it has been left: its leaving saves it.
+    cells.edit(rowB, 'B-3');
+    expect(open('a')).toEqual(['A-1']);
+    expect(open('b')).toEqual(['B-3']);
+    cells.close(rowA, 'A-1');
+    expect(open('a')).toEqual([]);
+    expect(b).toHaveBeenCalledTimes(1);
+
+    // One that was opened but never focused goes as soon as another opens.
+    cells.edit(rowA, 'A-2');
+    expect(open('b')).toEqual([]);
+    expect(open('a')).toEqual(['A-2']);
+    cells.focus(rowA, 'A-2');
+    cells.edit(rowA, 'A-3');
+    expect(open('a')).toEqual(['A-2', 'A-3']);
+    expect(cells.row('t', DAY, 'a')).toBe(cells.row('t', DAY, 'a'));
+
+    // Another day of the same card, shown in the same row, has the same cells open.
+    const otherDay = vi.fn();
+    cells.subscribe('t', '2024-06-02', 'a', otherDay);
+    cells.close(rowA, 'A-2');
+    expect(otherDay).toHaveBeenCalledTimes(1);
+    expect([...cells.row('t', '2024-06-02', 'a').open!]).toEqual(['A-3']);
   });
 });
 
@@ -125,17 +169,22 @@ describe('rows drawn again', () => {
       ),
     );
     expect(drawn).toEqual(['a', 'b', 'c']);
-    const input = (r: number, gate: number) =>
-      view.host.querySelector<HTMLInputElement>(
-        `input[data-row="${r}"][data-course="A"][data-gate="${gate}"]`,
+    const cell = (r: number, gate: number) =>
+      view.host.querySelector<HTMLElement>(
+        `.score-cell[data-row="${r}"][data-course="A"][data-gate="${gate}"]`,
       )!;
-    expect(input(0, 1).value).toBe('4');
+    const shown = (r: number, gate: number) => {
+      const el = cell(r, gate);
+      return el instanceof HTMLInputElement ? el.value : el.textContent;
+    };
+    expect(shown(0, 1)).toBe('4');
+    expect(cell(0, 1).tagName).toBe('SPAN');
 
     drawn.length = 0;
     act(() => cells.store(target('b', 2), 1));
     expect(drawn).toEqual(['b']);
-    expect(input(1, 2).value).toBe('1');
-    expect(input(1, 2).parentElement!.classList.contains('is-gate-in-one')).toBe(true);
+    expect(shown(1, 2)).toBe('1');
+    expect(cell(1, 2).parentElement!.classList.contains('is-gate-in-one')).toBe(true);
     expect(view.host.querySelectorAll('tr')[1]!.querySelector('.total-value')!.textContent).toBe(
       '1',
     );
@@ -143,6 +192,31 @@ describe('rows drawn again', () => {
     drawn.length = 0;
     act(() => cells.type(target('c', 1), '7'));
     expect(drawn).toEqual(['c']);
-    expect(input(2, 1).value).toBe('7');
+    expect(shown(2, 1)).toBe('7');
+
+    // A press opens the cell as a field with the focus; leaving it saves it
+    // and draws it as text again. Only the rows concerned are drawn.
+    drawn.length = 0;
+    act(() => {
+      cell(0, 2).dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
+    });
+    expect(drawn).toEqual(['a']);
+    const field = cell(0, 2);
+    expect(field).toBeInstanceOf(HTMLInputElement);
+    expect(document.activeElement).toBe(field);
+    expect(field.getAttribute('aria-label')).toBe('a คอร์ส A ประตู 2');
+
+    // Moving to a cell of another row opens it before the field is left.
+    drawn.length = 0;
+    act(() => cell(1, 1).focus());
+    expect(drawn.sort()).toEqual(['a', 'b']);
+    expect(document.activeElement).toBe(cell(1, 1));
+    expect(cell(1, 1)).toBeInstanceOf(HTMLInputElement);
+    expect(onLeave).toHaveBeenCalledWith(rows[0], 'A', 2, '');
+    expect(cell(0, 2).tagName).toBe('SPAN');
+
+    act(() => (document.activeElement as HTMLElement).blur());
+    expect(onLeave).toHaveBeenLastCalledWith(rows[1], 'A', 1, '');
+    expect(cell(1, 1).tagName).toBe('SPAN');
   });
 });

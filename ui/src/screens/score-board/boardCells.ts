@@ -1,8 +1,9 @@
 /**
- * What the grid's cells hold: the stored strokes of every card and the texts
- * typed but not saved yet. Kept outside the screen's state, with listeners per
- * row, so that a keystroke or a landed save draws only the row it belongs to:
- * neither the screen nor the other few hundred rows are drawn again.
+ * What the grid's cells hold: the stored strokes of every card, the texts
+ * typed but not saved yet and the cells open for typing. Kept outside the
+ * screen's state, with listeners per row, so that a keystroke, a landed save
+ * or a move to another cell draws only the rows it belongs to: neither the
+ * screen nor the other few hundred rows are drawn again.
  */
 import type { CellTarget } from './cellSaver';
 import { cellKey, withStoredCell, type RowCells, type ScoreGrid } from './scoreBoardModel';
@@ -13,16 +14,24 @@ export interface Draft {
   text: string;
 }
 
-/** One row's cells as drawn; the same object for as long as neither part changes. */
+/** One row's cells as drawn; the same object for as long as none of its parts changes. */
 export interface RowState {
   cells: RowCells | undefined;
   drafts: ReadonlyMap<string, Draft> | undefined;
+  /** Keys of the row's cells drawn as text fields; every other cell is plain text. */
+  open: ReadonlySet<string> | undefined;
 }
 
 export const rowId = (tournamentId: string, date: string, cardKey: string) =>
   [tournamentId, date, cardKey].join('\u0000');
 
-const EMPTY: RowState = { cells: undefined, drafts: undefined };
+/** A cell: the card of its row and its course and gate. */
+interface Place {
+  cardKey: string;
+  key: string;
+}
+
+const EMPTY: RowState = { cells: undefined, drafts: undefined, open: undefined };
 
 export class BoardCells {
   private tournamentId: string | null = null;
@@ -31,6 +40,18 @@ export class BoardCells {
   private drafts = new Map<string, ReadonlyMap<string, Draft>>();
   private readonly listeners = new Map<string, Set<() => void>>();
   private readonly states = new Map<string, RowState>();
+  /**
+   * Card key → keys of the row's cells drawn as text fields. A cell opens
+   * when it is to be typed in and closes once it has lost the focus, so the
+   * field that holds the focus is never taken away under it (its leaving
+   * saves it). Kept by card, not by day: a field keeps the focus while
+   * another day of the same card is shown in its row.
+   */
+  private open = new Map<string, ReadonlySet<string>>();
+  /** The open cell that holds the focus, as far as its field has said. */
+  private focused: Place | null = null;
+  /** The cell whose field is to take the focus when it is drawn. */
+  private wanted: Place | null = null;
 
   /** Freshly loaded cards: every row shows them, with nothing typed. */
   load(tournamentId: string | null, grid: ScoreGrid): void {
@@ -81,16 +102,59 @@ export class BoardCells {
     for (const id of ids) this.changed(id);
   }
 
-  /** The row's cells and typed texts; the same object until one of them changes. */
+  /**
+   * Opens a cell for typing; its field takes the focus once drawn. Every
+   * other open cell closes, except the one whose field still holds the focus:
+   * that one closes when it loses it.
+   */
+  edit(cardKey: string, key: string): void {
+    this.wanted = { cardKey, key };
+    const keep = this.focused;
+    for (const [card, keys] of [...this.open]) {
+      const kept = [...keys].filter(
+        (k) => (card === cardKey && k === key) || (keep?.cardKey === card && keep.key === k),
+      );
+      if (kept.length !== keys.size) this.setOpen(card, kept);
+    }
+    const now = this.open.get(cardKey);
+    if (!now?.has(key)) this.setOpen(cardKey, [...(now ?? []), key]);
+  }
+
+  /** Whether the field of this cell, just drawn, is the one to take the focus (asked once). */
+  takeFocus(cardKey: string, key: string): boolean {
+    if (this.wanted?.cardKey !== cardKey || this.wanted.key !== key) return false;
+    this.wanted = null;
+    return true;
+  }
+
+  /** The field of an open cell got the focus. */
+  focus(cardKey: string, key: string): void {
+    this.focused = { cardKey, key };
+    this.wanted = null;
+  }
+
+  /** The field of an open cell lost the focus for good: it is drawn as text again. */
+  close(cardKey: string, key: string): void {
+    if (this.focused?.cardKey === cardKey && this.focused.key === key) this.focused = null;
+    const keys = this.open.get(cardKey);
+    if (keys?.has(key))
+      this.setOpen(
+        cardKey,
+        [...keys].filter((k) => k !== key),
+      );
+  }
+
+  /** The row's cells, typed texts and open cells; the same object until one of them changes. */
   row(tournamentId: string, date: string, cardKey: string): RowState {
     const id = rowId(tournamentId, date, cardKey);
     const cells =
       tournamentId === this.tournamentId ? this.grid.get(date)?.get(cardKey) : undefined;
     const drafts = this.drafts.get(id);
+    const open = this.open.get(cardKey);
     const held = this.states.get(id);
-    if (held && held.cells === cells && held.drafts === drafts) return held;
-    if (cells === undefined && drafts === undefined) return EMPTY;
-    const state = { cells, drafts };
+    if (held && held.cells === cells && held.drafts === drafts && held.open === open) return held;
+    if (cells === undefined && drafts === undefined && open === undefined) return EMPTY;
+    const state = { cells, drafts, open };
     this.states.set(id, state);
     return state;
   }
@@ -107,6 +171,14 @@ export class BoardCells {
       set.delete(listener);
       if (set.size === 0) this.listeners.delete(id);
     };
+  }
+
+  /** Opens or closes cells of a card: every row that shows the card, on any day, is told. */
+  private setOpen(cardKey: string, keys: string[]): void {
+    if (keys.length === 0) this.open.delete(cardKey);
+    else this.open.set(cardKey, new Set(keys));
+    const suffix = '\u0000' + cardKey;
+    for (const id of [...this.listeners.keys()]) if (id.endsWith(suffix)) this.changed(id);
   }
 
   private changed(id: string): void {
