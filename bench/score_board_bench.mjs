@@ -198,7 +198,7 @@ try {
     leaveToStored.push(stored);
     leaveToSent.push(sent);
   }
-  await page.waitForFunction(() => document.querySelector('.save-status.is-saved') !== null);
+  await page.waitForFunction(() => document.querySelector('.save-status .is-saved.is-shown') !== null);
 
   // Bare: the same command on another gate of a card, straight through fetch.
   const athleteId = await page.evaluate(async (id) => {

@@ -257,7 +257,7 @@ test('phones follow the display live, see nothing private, and can change nothin
   await page.keyboard.press('Control+A');
   await page.keyboard.type('7');
   await page.keyboard.press('Enter');
-  await expect(page.locator('.save-status')).toHaveText(/^✓ บันทึกแล้ว /);
+  await expect(page.locator('.save-status .is-shown')).toHaveText(/^✓ บันทึกแล้ว /);
   await expect(phoneNames(mobile)).toHaveText(newOrder, { timeout: 20_000 });
   expect(publishedAt, 'the main window published the new order').not.toBeNull();
   // The first poll that left after the publish brings the new order (with a

@@ -149,7 +149,7 @@ test('OPEN daily ranking: count-back order, tie notes, absent athletes', async (
       await page.keyboard.press('Enter');
     }
   }
-  await expect(page.locator('.save-status')).toHaveText(/^✓ บันทึกแล้ว /);
+  await expect(page.locator('.save-status .is-shown')).toHaveText(/^✓ บันทึกแล้ว /);
   const typed = await server.invoke<{ athleteId: string; total: number }[]>('get_match_results', {
     tournamentId: t.id,
   });

@@ -95,7 +95,8 @@ async function typeInto(cell: Locator, text: string) {
 const row = (page: Page, name: string) =>
   page.locator('tr.score-row').filter({ has: page.locator('th.col-name', { hasText: name }) });
 
-const status = (page: Page) => page.locator('.save-status');
+/** The status line's text that is shown (the others wait hidden in the same place). */
+const status = (page: Page) => page.locator('.save-status .is-shown');
 
 // 12 gates of course A, then 12 of course B, as on the paper card; one Gate in One.
 const CARD = [4, 3, 5, 1, 4, 4, 3, 6, 4, 2, 5, 4, 3, 4, 4, 5, 3, 2, 4, 4, 6, 3, 4, 5];

@@ -37,7 +37,7 @@ import {
 import { useTournaments } from '../../shell/TournamentContext';
 import { BoardCells } from './boardCells';
 import { CellSaver, type CellTarget } from './cellSaver';
-import { SaveProgressStore, statusOf } from './saveStatus';
+import { SaveProgressStore, savedText, statusOf } from './saveStatus';
 import {
   blocksOf,
   buildBoard,
@@ -643,13 +643,25 @@ function SaveStatusLine({
   error: string | null;
   progress: SaveProgressStore;
 }) {
-  const status = statusOf(error, useSyncExternalStore(progress.subscribe, progress.get));
-  // Always there, in a box of its own size: its text changes twice with every
-  // saved cell, and a box that grew or shrank with it would make the browser
-  // lay the page out again in the very frame the save's answer waits behind.
+  const now = useSyncExternalStore(progress.subscribe, progress.get);
+  const tone = statusOf(error, now)?.tone;
+  // Always there, in a box of its own size, with every text in it and only
+  // the one that holds shown: the status changes twice with every saved
+  // cell, and a change of text would make the browser lay the page out again
+  // in the very frame the save's answer waits behind. Only the time of the
+  // last save changes as text, once its answer is in.
+  const texts = [
+    ['saving', TEXT.saving],
+    ['saved', now.savedAt ? savedText(now.savedAt) : ''],
+    ['failed', TEXT.saveFailed],
+  ] as const;
   return (
-    <span className={'save-status' + (status ? ' is-' + status.tone : '')} role="status">
-      {status?.text}
+    <span className="save-status" role="status">
+      {texts.map(([t, text]) => (
+        <span key={t} className={`status-text is-${t}` + (t === tone ? ' is-shown' : '')}>
+          {text}
+        </span>
+      ))}
     </span>
   );
 }
@@ -677,9 +689,9 @@ function placeOf(cell: HTMLElement): { course: Course; gate: number } {
  * for nothing else; its cells share the row's handlers.
  *
  * A cell is plain focusable text until it is to be typed in: then it is drawn
- * as a text field, which takes the focus, and it goes back to text once it has
- * lost it. A grid of a few thousand text fields makes the browser go over
- * every one of them each time the focus moves from one to another.
+ * as a text field, which takes the focus, and it goes back to text when
+ * another cell opens. A grid of a few thousand text fields makes the browser
+ * go over every one of them each time the focus leaves one.
  */
 export const ScoreRow = memo(function ScoreRow({
   row,
@@ -719,9 +731,7 @@ export const ScoreRow = memo(function ScoreRow({
     (e: FocusEvent<HTMLInputElement>) => {
       const { course, gate } = placeOf(e.target);
       onLeave(row, course, gate, e.target.value);
-      // The window losing the focus leaves the field focused within the page:
-      // it stays open, to be typed on in when the window comes back.
-      if (document.activeElement !== e.target) store.close(card, cellKey(course, gate));
+      store.left(card, cellKey(course, gate));
     },
     [row, onLeave, store, card],
   );

@@ -100,29 +100,29 @@ describe('cells held for the rows', () => {
     expect(cells.takeFocus(rowA, 'A-1')).toBe(false);
     cells.focus(rowA, 'A-1');
 
-    // The focused field stays until it has been left: its leaving saves it.
+    // The focused field stays until it has been left (its leaving saves it),
+    // and goes when the next cell opens.
     cells.edit(rowB, 'B-3');
     expect(open('a')).toEqual(['A-1']);
     expect(open('b')).toEqual(['B-3']);
-    cells.close(rowA, 'A-1');
-    expect(open('a')).toEqual([]);
-    expect(b).toHaveBeenCalledTimes(1);
-
-    // One that was opened but never focused goes as soon as another opens.
+    cells.focus(rowB, 'B-3');
+    cells.left(rowA, 'A-1');
+    expect(open('a')).toEqual(['A-1']);
+    cells.left(rowB, 'B-3');
     cells.edit(rowA, 'A-2');
-    expect(open('b')).toEqual([]);
     expect(open('a')).toEqual(['A-2']);
-    cells.focus(rowA, 'A-2');
-    cells.edit(rowA, 'A-3');
-    expect(open('a')).toEqual(['A-2', 'A-3']);
-    expect(cells.row('t', DAY, 'a')).toBe(cells.row('t', DAY, 'a'));
+    expect(open('b')).toEqual([]);
+    expect(b).toHaveBeenCalledTimes(2);
 
     // Another day of the same card, shown in the same row, has the same cells open.
     const otherDay = vi.fn();
     cells.subscribe('t', '2024-06-02', 'a', otherDay);
-    cells.close(rowA, 'A-2');
+    cells.focus(rowA, 'A-2');
+    cells.edit(rowA, 'A-3');
+    expect(open('a')).toEqual(['A-2', 'A-3']);
     expect(otherDay).toHaveBeenCalledTimes(1);
-    expect([...cells.row('t', '2024-06-02', 'a').open!]).toEqual(['A-3']);
+    expect([...cells.row('t', '2024-06-02', 'a').open!]).toEqual(['A-2', 'A-3']);
+    expect(cells.row('t', DAY, 'a')).toBe(cells.row('t', DAY, 'a'));
   });
 });
 
@@ -215,8 +215,13 @@ describe('rows drawn again', () => {
     expect(onLeave).toHaveBeenCalledWith(rows[0], 'A', 2, '');
     expect(cell(0, 2).tagName).toBe('SPAN');
 
+    // Left for outside the grid, the field stays until the next cell opens.
+    drawn.length = 0;
     act(() => (document.activeElement as HTMLElement).blur());
     expect(onLeave).toHaveBeenLastCalledWith(rows[1], 'A', 1, '');
+    expect(drawn).toEqual([]);
+    act(() => cell(2, 2).focus());
     expect(cell(1, 1).tagName).toBe('SPAN');
+    expect(cell(2, 2)).toBeInstanceOf(HTMLInputElement);
   });
 });

@@ -42,10 +42,10 @@ export class BoardCells {
   private readonly states = new Map<string, RowState>();
   /**
    * Card key → keys of the row's cells drawn as text fields. A cell opens
-   * when it is to be typed in and closes once it has lost the focus, so the
-   * field that holds the focus is never taken away under it (its leaving
-   * saves it). Kept by card, not by day: a field keeps the focus while
-   * another day of the same card is shown in its row.
+   * when it is to be typed in and closes when another opens once it has
+   * lost the focus, so the field that holds the focus is never taken away
+   * under it (its leaving saves it). Kept by card, not by day: a field keeps
+   * the focus while another day of the same card is shown in its row.
    */
   private open = new Map<string, ReadonlySet<string>>();
   /** The open cell that holds the focus, as far as its field has said. */
@@ -105,7 +105,7 @@ export class BoardCells {
   /**
    * Opens a cell for typing; its field takes the focus once drawn. Every
    * other open cell closes, except the one whose field still holds the focus:
-   * that one closes when it loses it.
+   * that one closes at the next opening after it has lost it.
    */
   edit(cardKey: string, key: string): void {
     this.wanted = { cardKey, key };
@@ -133,15 +133,13 @@ export class BoardCells {
     this.wanted = null;
   }
 
-  /** The field of an open cell lost the focus for good: it is drawn as text again. */
-  close(cardKey: string, key: string): void {
+  /**
+   * The field of an open cell lost the focus. It stays drawn until another
+   * cell opens: drawing it as text at once would lay its row out again in
+   * the very frame the save of its value waits behind.
+   */
+  left(cardKey: string, key: string): void {
     if (this.focused?.cardKey === cardKey && this.focused.key === key) this.focused = null;
-    const keys = this.open.get(cardKey);
-    if (keys?.has(key))
-      this.setOpen(
-        cardKey,
-        [...keys].filter((k) => k !== key),
-      );
   }
 
   /** The row's cells, typed texts and open cells; the same object until one of them changes. */

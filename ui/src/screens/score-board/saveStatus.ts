@@ -27,6 +27,9 @@ export class SaveProgressStore {
   }
 }
 
+/** The status after a save has landed. */
+export const savedText = (at: Date) => TEXT.savedPrefix + at.toLocaleTimeString('th-TH');
+
 /** The status line: a failure first, then saves in flight, then the last save. */
 export function statusOf(
   error: string | null,
@@ -34,7 +37,6 @@ export function statusOf(
 ): { tone: 'failed' | 'saving' | 'saved'; text: string } | null {
   if (error !== null) return { tone: 'failed', text: TEXT.saveFailed };
   if (progress.inFlight > 0) return { tone: 'saving', text: TEXT.saving };
-  if (progress.savedAt)
-    return { tone: 'saved', text: TEXT.savedPrefix + progress.savedAt.toLocaleTimeString('th-TH') };
+  if (progress.savedAt) return { tone: 'saved', text: savedText(progress.savedAt) };
   return null;
 }
