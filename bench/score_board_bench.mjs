@@ -3,7 +3,8 @@
 // baseline measured in the same run:
 //
 //   first render of 400 rows   vs  a static table of the same cells (and the
-//                                  bare load of the four lists it needs)
+//                                  bare load of the four lists it needs); also
+//                                  timed from the lists' arrival to drawn
 //   leaving a cell → stored    vs  the bare set_gate_score round trip
 //
 // Needs the built kestrune-server and kestrune_scoring_bench (which writes the
@@ -67,9 +68,18 @@ try {
     timezoneId: 'Asia/Bangkok',
   });
   // The tournament is current and the individual grid shows both sexes: 400 rows.
+  // The page notes when the text of each of the four lists the board loads
+  // has come in, so that its render can also be timed from there.
   await context.addInitScript((id) => {
     window.localStorage.setItem('woodball.currentTournamentId', id);
     window.localStorage.setItem(`scoreboard:${id}:บุคคล:gender`, '"all"');
+    const lists = /\/invoke\/(get_athletes|get_match_results|list_match_dates|get_teams)$/;
+    const text = Response.prototype.text;
+    Response.prototype.text = async function () {
+      const body = await text.call(this);
+      if (lists.test(new URL(this.url).pathname)) window.__listsAt = performance.now();
+      return body;
+    };
   }, tid);
   const page = await context.newPage();
   await page.goto(server.address);
@@ -77,31 +87,36 @@ try {
 
   // ---- First render ----
   const boardRender = [];
+  const boardAfterLists = [];
   for (let i = 0; i < RUNS; i++) {
     await page.click('a.nav-link[href="/"]');
     await page.waitForSelector('.banner-title');
-    boardRender.push(
-      await page.evaluate(
-        (rows) =>
-          new Promise((resolve) => {
-            const link = document.querySelector('a.nav-link[href="/score-board"]');
-            const t0 = performance.now();
-            const done = () =>
-              requestAnimationFrame(() =>
-                requestAnimationFrame(() => resolve(performance.now() - t0)),
-              );
-            const observer = new MutationObserver(() => {
-              if (document.querySelectorAll('tr.score-row').length >= rows) {
-                observer.disconnect();
-                done();
-              }
-            });
-            observer.observe(document.body, { childList: true, subtree: true });
-            link.click();
-          }),
-        ROWS,
-      ),
+    const [whole, afterLists] = await page.evaluate(
+      (rows) =>
+        new Promise((resolve) => {
+          const link = document.querySelector('a.nav-link[href="/score-board"]');
+          const t0 = performance.now();
+          window.__listsAt = 0;
+          const done = () =>
+            requestAnimationFrame(() =>
+              requestAnimationFrame(() => {
+                const t = performance.now();
+                resolve([t - t0, t - window.__listsAt]);
+              }),
+            );
+          const observer = new MutationObserver(() => {
+            if (document.querySelectorAll('tr.score-row').length >= rows) {
+              observer.disconnect();
+              done();
+            }
+          });
+          observer.observe(document.body, { childList: true, subtree: true });
+          link.click();
+        }),
+      ROWS,
     );
+    boardRender.push(whole);
+    boardAfterLists.push(afterLists);
   }
   if (process.env.SCREENSHOT) await page.screenshot({ path: process.env.SCREENSHOT });
 
@@ -126,7 +141,7 @@ try {
   }
 
   // Bare: a static table of the same cells (names and 24 values per row), built as text,
-// each value as plain text, as the board draws every cell not open for typing.
+  // each value as plain text, as the board draws every cell not open for typing.
   const cells = await page.evaluate(() =>
     Array.from(document.querySelectorAll('tr.score-row')).map((tr) => ({
       name: tr.querySelector('th').textContent,
@@ -198,7 +213,9 @@ try {
     leaveToStored.push(stored);
     leaveToSent.push(sent);
   }
-  await page.waitForFunction(() => document.querySelector('.save-status .is-saved.is-shown') !== null);
+  await page.waitForFunction(
+    () => document.querySelector('.save-status .is-saved.is-shown') !== null,
+  );
 
   // Bare: the same command on another gate of a card, straight through fetch.
   const athleteId = await page.evaluate(async (id) => {
@@ -238,6 +255,7 @@ try {
   }
 
   const board = median(boardRender);
+  const afterLists = median(boardAfterLists);
   const load = median(bareLoad);
   const table = median(staticTable);
   const leave = median(leaveToStored);
@@ -249,6 +267,9 @@ try {
   console.log(`score board first render, ${ROWS} rows: ${fmt(board)}`);
   console.log(
     `  static table of the same cells:     ${fmt(table)}  → ${(board / table).toFixed(2)}× ${verdict(board / table, 2)}`,
+  );
+  console.log(
+    `  from the lists in to drawn:         ${fmt(afterLists)}  → ${(afterLists / table).toFixed(2)}× ${verdict(afterLists / table, 2)}`,
   );
   console.log(`  bare load of the four lists:        ${fmt(load)}`);
   console.log(
