@@ -9,6 +9,7 @@
 #include "bridge.hpp"
 #include "storage/database.hpp"
 #include "storage/paths.hpp"
+#include "util/allocator.hpp"
 
 namespace fs = std::filesystem;
 using namespace kestrune;
@@ -117,4 +118,12 @@ BENCHMARK(BM_DispatchTrivialCommand)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Set up as in the shells, whose processes the figures stand for.
+int main(int argc, char** argv) {
+  kestrune::tune_allocator();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -31,6 +31,7 @@
 #include "bridge.hpp"
 #include "storage/database.hpp"
 #include "storage/paths.hpp"
+#include "util/allocator.hpp"
 #include "util/uuid.hpp"
 
 namespace fs = std::filesystem;
@@ -567,6 +568,8 @@ int generate(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Set up as in the shells, whose processes the figures stand for.
+  kestrune::tune_allocator();
   constexpr std::string_view kGenerate = "--generate=";
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];

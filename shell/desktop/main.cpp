@@ -7,6 +7,7 @@
 #include "desktop_app.hpp"
 #include "setup.hpp"
 #include "storage/paths.hpp"
+#include "util/allocator.hpp"
 #include "webview.hpp"
 #include "worker_pool.hpp"
 
@@ -19,6 +20,7 @@ constexpr std::size_t kWorkers = 4;
 }  // namespace
 
 int main() {
+  kestrune::tune_allocator();
   if (sodium_init() < 0) {
     std::cerr << "libsodium failed to start\n";
     return 1;

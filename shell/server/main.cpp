@@ -17,6 +17,7 @@
 #include "setup.hpp"
 #include "storage/paths.hpp"
 #include "update/settings.hpp"
+#include "util/allocator.hpp"
 
 namespace {
 
@@ -59,6 +60,7 @@ std::string random_token() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kestrune::tune_allocator();
   int port = 0;
   std::string data_dir;
   std::optional<std::string> update_server;
