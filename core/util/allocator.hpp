@@ -8,9 +8,9 @@ namespace kestrune {
 // glibc keeps freed small blocks in "fast bins" and merges them back only
 // when a large block is asked for. A large answer (every card of a tournament
 // is some hundred thousand small JSON values) freed into them was merged back
-// chunk by chunk at the next large request, which cost about a quarter of
-// reading the cards again. With the fast bins off, freed small blocks go to
-// the per-thread cache and the ordinary bins instead.
+// chunk by chunk at the next large request: about a seventh of the time of
+// reading the cards again, in a profile. With the fast bins off, freed small
+// blocks go to the per-thread cache and the ordinary bins instead.
 void tune_allocator();
 
 }  // namespace kestrune
