@@ -783,7 +783,14 @@ export const ScoreRow = memo(function ScoreRow({
           const stored = cells?.get(key);
           const text = drafts?.get(key)?.text ?? (stored === undefined ? '' : String(stored));
           const inOne = text !== '' && Number(text) === 1;
-          const label = TEXT.cellLabel(row.name, course, gate);
+          // Both forms of a cell carry its name and where it stands.
+          const place = {
+            className: 'score-cell',
+            'aria-label': TEXT.cellLabel(row.name, course, gate),
+            'data-row': index,
+            'data-course': course,
+            'data-gate': gate,
+          };
           return (
             <td
               key={key}
@@ -793,14 +800,10 @@ export const ScoreRow = memo(function ScoreRow({
               {open?.has(key) ? (
                 <input
                   ref={takeFocus}
-                  className="score-cell"
+                  {...place}
                   type="text"
                   inputMode="numeric"
                   autoComplete="off"
-                  aria-label={label}
-                  data-row={index}
-                  data-course={course}
-                  data-gate={gate}
                   value={text}
                   onChange={change}
                   onFocus={focusField}
@@ -808,13 +811,9 @@ export const ScoreRow = memo(function ScoreRow({
                 />
               ) : (
                 <span
-                  className="score-cell"
+                  {...place}
                   role="textbox"
                   tabIndex={0}
-                  aria-label={label}
-                  data-row={index}
-                  data-course={course}
-                  data-gate={gate}
                   onFocus={focusCell}
                   onMouseDown={pressCell}
                 >
