@@ -115,6 +115,11 @@ int connect_raw(int port) {
 
 // A request's head as the page sends it, with the server's cookie; `more`
 // adds header lines, each ending in CRLF.
+// Sends the whole text on a raw connection; false if it could not.
+bool send_text(int fd, std::string_view text) {
+  return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+}
+
 std::string request_head(const ServerProcess& server, std::string_view line,
                          std::string_view more = "") {
   return std::string(line) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
@@ -420,9 +425,6 @@ TEST(HttpShell, SlowHeadersDoNotHoldTheWorkers) {
   ASSERT_GT(server.port, 0);
   constexpr int kSlow = 20;  // more than the server's workers
   std::vector<int> socks;
-  auto send_text = [](int fd, const std::string& text) {
-    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
-  };
   for (int i = 0; i < kSlow; ++i) {
     int fd = connect_raw(server.port);
     ASSERT_GE(fd, 0);
@@ -460,14 +462,14 @@ TEST(HttpShell, AClientWaitingToSendItsBodyIsToldToContinue) {
   const std::string head = request_head(server, "POST /invoke/list_tournaments",
                                         "Content-Type: application/json\r\nContent-Length: 2\r\n"
                                         "Expect: 100-continue\r\n");
-  ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+  ASSERT_TRUE(send_text(fd, head));
   pollfd p{fd, POLLIN, 0};
   ASSERT_EQ(::poll(&p, 1, 5000), 1) << "no word from the server while it waits for the body";
   char buf[256];
   ssize_t n = ::recv(fd, buf, sizeof buf, 0);
   ASSERT_GT(n, 0);
   EXPECT_TRUE(std::string(buf, static_cast<size_t>(n)).starts_with("HTTP/1.1 100 Continue"));
-  ASSERT_EQ(::send(fd, "{}", 2, MSG_NOSIGNAL), 2);
+  ASSERT_TRUE(send_text(fd, "{}"));
   std::string text = read_answer(fd);
   EXPECT_TRUE(text.starts_with("HTTP/1.1 200")) << text;
   EXPECT_TRUE(text.ends_with("[]")) << text;
@@ -485,8 +487,7 @@ TEST(HttpShell, OneConnectionServesManyRequests) {
   ASSERT_GE(fd, 0);
   const std::string request = request_head(server, "GET /platform/info");
   for (int i = 0; i < 12; ++i) {
-    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()))
-        << "request " << i;
+    ASSERT_TRUE(send_text(fd, request)) << "request " << i;
     std::string text = read_answer(fd);
     ASSERT_FALSE(text.empty()) << "the server closed the connection before answer " << i;
     EXPECT_TRUE(text.starts_with("HTTP/1.1 200")) << "answer " << i;
