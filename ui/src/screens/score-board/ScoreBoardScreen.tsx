@@ -683,6 +683,12 @@ function placeOf(cell: HTMLElement): { course: Course; gate: number } {
   return { course: cell.dataset.course as Course, gate: Number(cell.dataset.gate) };
 }
 
+/** The cell key (course and gate) a cell of a row stands for. */
+function cellKeyOf(cell: HTMLElement): string {
+  const { course, gate } = placeOf(cell);
+  return cellKey(course, gate);
+}
+
 /**
  * One entrant's line. It listens to its own cells only, so it is drawn again
  * when one of them is typed in, saved, or opened or closed for typing, and
@@ -721,8 +727,7 @@ export const ScoreRow = memo(function ScoreRow({
   );
   const focusField = useCallback(
     (e: FocusEvent<HTMLInputElement>) => {
-      const { course, gate } = placeOf(e.target);
-      store.focus(card, cellKey(course, gate));
+      store.focus(card, cellKeyOf(e.target));
       e.target.select();
     },
     [store, card],
@@ -731,15 +736,12 @@ export const ScoreRow = memo(function ScoreRow({
     (e: FocusEvent<HTMLInputElement>) => {
       const { course, gate } = placeOf(e.target);
       onLeave(row, course, gate, e.target.value);
-      store.left(card, cellKey(course, gate));
+      store.left(card, cellKeyOf(e.target));
     },
     [row, onLeave, store, card],
   );
   const openCell = useCallback(
-    (cell: HTMLElement) => {
-      const { course, gate } = placeOf(cell);
-      store.edit(card, cellKey(course, gate));
-    },
+    (cell: HTMLElement) => store.edit(card, cellKeyOf(cell)),
     [store, card],
   );
   const focusCell = useCallback(
@@ -758,9 +760,7 @@ export const ScoreRow = memo(function ScoreRow({
   );
   const takeFocus = useCallback(
     (field: HTMLInputElement | null) => {
-      if (!field) return;
-      const { course, gate } = placeOf(field);
-      if (store.takeFocus(card, cellKey(course, gate))) field.focus({ preventScroll: true });
+      if (field && store.takeFocus(card, cellKeyOf(field))) field.focus({ preventScroll: true });
     },
     [store, card],
   );
