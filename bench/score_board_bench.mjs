@@ -276,6 +276,7 @@ try {
     `  load + static table:                ${fmt(load + table)}  → ${(board / (load + table)).toFixed(2)}×`,
   );
   console.log(`leaving a cell → stored:             ${fmt(leave)}`);
+  console.log(`  of which leaving → request sent:    ${fmt(median(leaveToSent))}`);
   console.log(
     `  bare set_gate_score round trip:     ${fmt(save)}  → ${(leave / save).toFixed(2)}× ${verdict(leave / save, 1.5)}`,
   );

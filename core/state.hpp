@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "storage/db.hpp"
 #include "update/settings.hpp"
 #include "util/result.hpp"
 
@@ -75,7 +76,7 @@ class ConnectionCache {
   static constexpr std::size_t kCapacity = 24;
 
   // The cached connection of id, now the most recent; nullptr when not cached.
-  SQLite::Database* find(const std::string& id) {
+  Db* find(const std::string& id) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->first != id) continue;
       entries_.splice(entries_.begin(), entries_, it);
@@ -84,7 +85,7 @@ class ConnectionCache {
     return nullptr;
   }
   // Caches db under id (replacing any connection of that id) as the most recent.
-  SQLite::Database* put(const std::string& id, std::unique_ptr<SQLite::Database> db) {
+  Db* put(const std::string& id, std::unique_ptr<Db> db) {
     drop(id);
     entries_.emplace_front(id, std::move(db));
     while (entries_.size() > kCapacity) entries_.pop_back();
@@ -103,7 +104,7 @@ class ConnectionCache {
   std::size_t size() const { return entries_.size(); }
 
  private:
-  std::list<std::pair<std::string, std::unique_ptr<SQLite::Database>>> entries_;
+  std::list<std::pair<std::string, std::unique_ptr<Db>>> entries_;
 };
 
 // A tournament file that the last listing could not read, so the interface

@@ -39,29 +39,29 @@ void bind_identity(SQLite::Statement& q, const CardIdentity& card) {
 }  // namespace
 
 std::optional<std::string> find_card(Db& db, const CardIdentity& card) {
-  SQLite::Statement q(db, std::string("SELECT id FROM match_results WHERE ") + kCardIdentity);
-  bind_identity(q, card);
-  if (!q.executeStep()) return std::nullopt;
-  return q.getColumn(0).getString();
+  auto q = db.kept(std::string("SELECT id FROM match_results WHERE ") + kCardIdentity);
+  bind_identity(*q, card);
+  if (!q->executeStep()) return std::nullopt;
+  return q->getColumn(0).getString();
 }
 
 std::string insert_card(Db& db, const std::string& tournament_id, const std::string& athlete_id,
                         const std::string& match_date, const std::string& event,
                         const std::optional<std::string>& team_id) {
   std::string id = new_uuid();
-  SQLite::Statement ins(db,
-                        "INSERT INTO match_results (id, athlete_id, match_date, tournament_id, "
-                        "event, team_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  ins.bind(1, id);
-  ins.bind(2, athlete_id);
-  ins.bind(3, match_date);
-  ins.bind(4, tournament_id);
-  ins.bind(5, event);
+  auto ins = db.kept(
+      "INSERT INTO match_results (id, athlete_id, match_date, tournament_id, event, team_id) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  ins->bind(1, id);
+  ins->bind(2, athlete_id);
+  ins->bind(3, match_date);
+  ins->bind(4, tournament_id);
+  ins->bind(5, event);
   if (team_id)
-    ins.bind(6, *team_id);
+    ins->bind(6, *team_id);
   else
-    ins.bind(6);
-  ins.exec();
+    ins->bind(6);
+  ins->exec();
   return id;
 }
 
@@ -354,28 +354,28 @@ Result<Json> set_gate_score(AppState& state, Args& a) {
   int64_t strokes = a.integer("strokes");
   if (!a.ok()) return a.error();
   return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
-    SQLite::Transaction tx(db);
+    Db::KeptTransaction tx(db);
     auto id = find_card(db, card);
     if (!id)
       id = insert_card(db, card.tournament_id, card.athlete_id, card.match_date, card.event,
                        card.team_id);
-    SQLite::Statement upd(db,
-                          "UPDATE gate_scores SET strokes = ?4, gate_in_one = (?4 = 1) "
-                          "WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
-    upd.bind(1, *id);
-    upd.bind(2, course);
-    upd.bind(3, gate_number);
-    upd.bind(4, strokes);
-    if (upd.exec() == 0) {
-      SQLite::Statement ins(db,
-                            "INSERT INTO gate_scores (id, match_result_id, gate_number, course, "
-                            "strokes, gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
-      ins.bind(1, new_uuid());
-      ins.bind(2, *id);
-      ins.bind(3, gate_number);
-      ins.bind(4, course);
-      ins.bind(5, strokes);
-      ins.exec();
+    auto upd = db.kept(
+        "UPDATE gate_scores SET strokes = ?4, gate_in_one = (?4 = 1) "
+        "WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
+    upd->bind(1, *id);
+    upd->bind(2, course);
+    upd->bind(3, gate_number);
+    upd->bind(4, strokes);
+    if (upd->exec() == 0) {
+      auto ins = db.kept(
+          "INSERT INTO gate_scores (id, match_result_id, gate_number, course, strokes, "
+          "gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
+      ins->bind(1, new_uuid());
+      ins->bind(2, *id);
+      ins->bind(3, gate_number);
+      ins->bind(4, course);
+      ins->bind(5, strokes);
+      ins->exec();
     }
     tx.commit();
     return Json(nullptr);
@@ -391,13 +391,12 @@ Result<Json> delete_gate_score(AppState& state, Args& a) {
   return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
     auto id = find_card(db, card);
     if (!id) return Json(nullptr);
-    SQLite::Statement del(
-        db,
+    auto del = db.kept(
         "DELETE FROM gate_scores WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
-    del.bind(1, *id);
-    del.bind(2, course);
-    del.bind(3, gate_number);
-    del.exec();
+    del->bind(1, *id);
+    del->bind(2, course);
+    del->bind(3, gate_number);
+    del->exec();
     return Json(nullptr);
   });
 }

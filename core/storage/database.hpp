@@ -8,11 +8,10 @@
 #include <string>
 
 #include "state.hpp"
+#include "storage/db.hpp"
 #include "util/result.hpp"
 
 namespace kestrune {
-
-using Db = SQLite::Database;
 
 // Stamped into PRAGMA user_version once a file has the whole schema, so that
 // opening it again skips every schema check. The high half marks the file as

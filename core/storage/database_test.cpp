@@ -151,7 +151,7 @@ TEST(OpenDbFile, ResultsWithoutEventGetExactlyOneBackup) {
   ASSERT_TRUE(fs::exists(backup));
   {
     // The copy is the file as it was: results there, no event column yet.
-    SQLite::Database b(backup.string());
+    Db b(backup.string());
     EXPECT_EQ(scalar(b, "SELECT COUNT(*) FROM match_results"), 1);
     EXPECT_EQ(
         scalar(b, "SELECT COUNT(*) FROM pragma_table_info('match_results') WHERE name = 'event'"),
@@ -234,7 +234,7 @@ TEST(OpenDbFile, DurableSettingsAndTheSchemaStamp) {
   auto path = tmp.path / "t.db";
   write_old_file(path, true);
   {
-    SQLite::Database plain(path.string());
+    Db plain(path.string());
     EXPECT_EQ(scalar(plain, "PRAGMA user_version"), 0);
   }
   auto db = open_ok(path);

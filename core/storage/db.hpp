@@ -1,0 +1,70 @@
+// A tournament file's connection.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace kestrune {
+
+// A connection that keeps the statements of its busiest commands prepared
+// while it stays open. Saving one cell is a handful of small statements, and
+// preparing them anew on every save cost about as much CPU as running them.
+class Db : public SQLite::Database {
+ public:
+  using SQLite::Database::Database;
+
+  // A kept statement lent for one use. It comes without bindings and goes
+  // back reset, so a kept SELECT never holds the file's read snapshot open
+  // and no value bound for one call reaches the next.
+  class Kept {
+   public:
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+    ~Kept();
+    SQLite::Statement& operator*() const { return *statement_; }
+    SQLite::Statement* operator->() const { return statement_; }
+
+   private:
+    friend class Db;
+    Kept(SQLite::Statement* lent, bool* lent_flag, std::unique_ptr<SQLite::Statement> own);
+    SQLite::Statement* statement_;
+    bool* lent_flag_;  // the kept statement's "out on loan" mark; null for a statement of its own
+    std::unique_ptr<SQLite::Statement> own_;
+  };
+
+  // A transaction begun and committed through kept statements, for a
+  // command run on every saved cell. Left without commit() (an exception
+  // on the way), it is rolled back.
+  class KeptTransaction {
+   public:
+    explicit KeptTransaction(Db& db);
+    KeptTransaction(const KeptTransaction&) = delete;
+    KeptTransaction& operator=(const KeptTransaction&) = delete;
+    ~KeptTransaction();
+    void commit();
+
+   private:
+    Db& db_;
+    bool ended_ = false;
+  };
+
+  // The statement of this SQL text, prepared on its first use on this
+  // connection. Only for a few fixed texts run over and over: each stays
+  // until the connection closes. Asked for again while it is still lent,
+  // the text gets a statement of its own for that use.
+  Kept kept(const std::string& sql);
+
+ private:
+  struct Entry {
+    std::unique_ptr<SQLite::Statement> statement;
+    bool lent = false;
+  };
+  // Destroyed before the connection closes (members go before the base).
+  std::unordered_map<std::string, Entry> kept_;
+};
+
+}  // namespace kestrune
