@@ -1,5 +1,9 @@
 #include "util/allocator.hpp"
 
+// Any C library header defines __GLIBC__ on glibc; the test below needs one
+// included first, or the setting silently compiles to nothing.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
