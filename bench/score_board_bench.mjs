@@ -5,7 +5,9 @@
 //   first render of 400 rows   vs  a static table of the same cells (and the
 //                                  bare load of the four lists it needs); also
 //                                  timed from the lists' arrival to drawn
-//   leaving a cell → stored    vs  the bare set_gate_score round trip
+//   leaving a cell → stored    vs  the bare set_gate_score round trip (the
+//                                  cell left once its typed digit is drawn;
+//                                  left in the digit's own frame beside it)
 //
 // Needs the built kestrune-server and kestrune_scoring_bench (which writes the
 // tournament). Run from the repository root:
@@ -192,12 +194,22 @@ try {
     };
   });
   const cell = page.locator('.score-cell[data-row="0"][data-course="B"][data-gate="12"]');
+  // An official types a digit and leaves the cell a moment later, never in
+  // the frame that draws the digit; so the figure leaves once the typed digit
+  // is drawn. Leaving in that same frame, as a script can, is timed beside it
+  // in turns: its frame then also draws the digit.
   const leaveToStored = [];
   const leaveToSent = [];
-  for (let i = 0; i < RUNS * 2; i++) {
+  const leaveSameFrame = [];
+  for (let i = 0; i < RUNS * 4; i++) {
     // 8 and 9 in turn: never what the card holds, so every leave sends a save.
     await cell.click();
     await cell.fill(String(8 + (i % 2)));
+    const drawn = (i >> 1) % 2 === 0;
+    if (drawn)
+      await page.evaluate(
+        () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))),
+      );
     const [stored, sent] = await page.evaluate(
       () =>
         new Promise((resolve, reject) => {
@@ -210,8 +222,12 @@ try {
           el.blur();
         }),
     );
-    leaveToStored.push(stored);
-    leaveToSent.push(sent);
+    if (drawn) {
+      leaveToStored.push(stored);
+      leaveToSent.push(sent);
+    } else {
+      leaveSameFrame.push(stored);
+    }
   }
   await page.waitForFunction(
     () => document.querySelector('.save-status .is-saved.is-shown') !== null,
@@ -277,8 +293,10 @@ try {
   );
   console.log(`leaving a cell → stored:             ${fmt(leave)}`);
   console.log(`  of which leaving → request sent:    ${fmt(median(leaveToSent))}`);
+  console.log(`  left in the frame that draws the digit: ${fmt(median(leaveSameFrame))}`);
   console.log(
-    `  bare set_gate_score round trip:     ${fmt(save)}  → ${(leave / save).toFixed(2)}× ${verdict(leave / save, 1.5)}`,
+    `  bare set_gate_score round trip:     ${fmt(save)}  → ${(leave / save).toFixed(2)}× ${verdict(leave / save, 1.5)}` +
+      ` (left in the digit's frame: ${(median(leaveSameFrame) / save).toFixed(2)}×)`,
   );
 } finally {
   await browser.close();
