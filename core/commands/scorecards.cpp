@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "util/text.hpp"
 #include "util/uuid.hpp"
 
 namespace kestrune {
@@ -39,7 +40,8 @@ void bind_identity(SQLite::Statement& q, const CardIdentity& card) {
 }  // namespace
 
 std::optional<std::string> find_card(Db& db, const CardIdentity& card) {
-  auto q = db.kept(std::string("SELECT id FROM match_results WHERE ") + kCardIdentity);
+  static const std::string sql = std::string("SELECT id FROM match_results WHERE ") + kCardIdentity;
+  auto q = db.kept(sql);
   bind_identity(*q, card);
   if (!q->executeStep()) return std::nullopt;
   return q->getColumn(0).getString();
@@ -74,14 +76,6 @@ void delete_card(Db& db, const CardIdentity& card) {
 namespace commands {
 
 namespace {
-
-// Hashes a card id wherever its text lies, so a lookup needs no copy of it.
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const noexcept {
-    return std::hash<std::string_view>{}(text);
-  }
-};
 
 // Strokes are stored as they come, so sums of absurd values must wrap rather
 // than overflow: reading a card never becomes undefined behaviour.

@@ -36,18 +36,16 @@ void Db::KeptTransaction::commit() {
   ended_ = true;
 }
 
-Db::Kept Db::kept(const std::string& sql) {
-  auto [it, added] = kept_.try_emplace(sql);
-  Entry& entry = it->second;
-  if (entry.lent) return Kept(nullptr, nullptr, std::make_unique<SQLite::Statement>(*this, sql));
-  if (!entry.statement) {
-    try {
-      entry.statement = std::make_unique<SQLite::Statement>(*this, sql);
-    } catch (...) {
-      kept_.erase(it);
-      throw;
-    }
+Db::Kept Db::kept(std::string_view sql) {
+  auto it = kept_.find(sql);
+  if (it == kept_.end()) {
+    // Prepared before it is kept, so a text that does not prepare leaves nothing behind.
+    auto statement = std::make_unique<SQLite::Statement>(*this, std::string(sql));
+    it = kept_.emplace(std::string(sql), Entry{std::move(statement), false}).first;
+  } else if (it->second.lent) {
+    return Kept(nullptr, nullptr, std::make_unique<SQLite::Statement>(*this, std::string(sql)));
   }
+  Entry& entry = it->second;
   entry.lent = true;
   return Kept(entry.statement.get(), &entry.lent, nullptr);
 }

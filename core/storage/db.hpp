@@ -4,9 +4,13 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+
+#include "util/text.hpp"
 
 namespace kestrune {
 
@@ -55,8 +59,9 @@ class Db : public SQLite::Database {
   // The statement of this SQL text, prepared on its first use on this
   // connection. Only for a few fixed texts run over and over: each stays
   // until the connection closes. Asked for again while it is still lent,
-  // the text gets a statement of its own for that use.
-  Kept kept(const std::string& sql);
+  // the text gets a statement of its own for that use. Finding a kept
+  // statement builds no string: this runs on every saved cell.
+  Kept kept(std::string_view sql);
 
  private:
   struct Entry {
@@ -64,7 +69,7 @@ class Db : public SQLite::Database {
     bool lent = false;
   };
   // Destroyed before the connection closes (members go before the base).
-  std::unordered_map<std::string, Entry> kept_;
+  std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> kept_;
 };
 
 }  // namespace kestrune

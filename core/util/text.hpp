@@ -1,9 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace kestrune {
+
+// Hashes text wherever it lies, so a map keyed by std::string can be searched
+// with a string_view (with std::equal_to<>) without building a string.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept {
+    return std::hash<std::string_view>{}(text);
+  }
+};
 
 // Puts values into a message template in place of each "{}", in order.
 std::string format_message(std::string_view templ, std::initializer_list<std::string_view> values);

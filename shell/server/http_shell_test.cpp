@@ -113,13 +113,13 @@ int connect_raw(int port) {
   return fd;
 }
 
-// A request's head as the page sends it, with the server's cookie; `more`
-// adds header lines, each ending in CRLF.
 // Sends the whole text on a raw connection; false if it could not.
 bool send_text(int fd, std::string_view text) {
   return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
 }
 
+// A request's head as the page sends it, with the server's cookie; `more`
+// adds header lines, each ending in CRLF.
 std::string request_head(const ServerProcess& server, std::string_view line,
                          std::string_view more = "") {
   return std::string(line) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
