@@ -736,7 +736,7 @@ export const ScoreRow = memo(function ScoreRow({
     (e: FocusEvent<HTMLInputElement>) => {
       const { course, gate } = placeOf(e.target);
       onLeave(row, course, gate, e.target.value);
-      store.left(card, cellKeyOf(e.target));
+      store.left(card, cellKey(course, gate));
     },
     [row, onLeave, store, card],
   );
