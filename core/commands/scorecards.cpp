@@ -95,6 +95,10 @@ CardIdentity read_identity(Args& a) {
   return card;
 }
 
+// Gates on a full card of two courses; reserving them at once spares a card
+// five reallocations as its gates come in.
+constexpr size_t kUsualGates = 24;
+
 struct GateInput {
   int64_t gate_number = 0;
   std::string course;
@@ -225,15 +229,14 @@ Result<Json> get_match_results(AppState& state, Args& a) {
     }
     {
       // Gates of other tournaments' cards (only in very old shared files) are passed over.
-      SQLite::Statement q(db,
-                          "SELECT match_result_id, gate_number, course, strokes, gate_in_one "
-                          "FROM gate_scores");
+      RowScan q(db,
+                "SELECT match_result_id, gate_number, course, strokes, gate_in_one "
+                "FROM gate_scores");
       // A card's gates are usually stored one after another, so the card of
       // the row before is tried first; the id is compared where it lies.
       CardRow* last = nullptr;
-      while (q.executeStep()) {
-        const SQLite::Column card_id = q.getColumn(0);
-        std::string_view key(card_id.getText(), static_cast<size_t>(card_id.getBytes()));
+      while (q.step()) {
+        std::string_view key = q.text(0);
         if (last == nullptr || last->id != key) {
           auto it = by_id.find(key);
           if (it == by_id.end()) {
@@ -241,9 +244,10 @@ Result<Json> get_match_results(AppState& state, Args& a) {
             continue;
           }
           last = &cards[it->second];
+          last->gates.reserve(kUsualGates);
         }
-        last->gates.push_back(GateRow{q.getColumn(1).getInt64(), q.getColumn(2).getString(),
-                                      q.getColumn(3).getInt64(), q.getColumn(4).getInt() != 0});
+        last->gates.push_back(
+            GateRow{q.integer(1), std::string(q.text(2)), q.integer(3), q.integer(4) != 0});
       }
     }
     Json out = Json::array();

@@ -1,5 +1,7 @@
 #include "storage/db.hpp"
 
+#include <SQLiteCpp/Exception.h>
+
 #include <utility>
 
 namespace kestrune {
@@ -48,6 +50,27 @@ Db::Kept Db::kept(std::string_view sql) {
   Entry& entry = it->second;
   entry.lent = true;
   return Kept(entry.statement.get(), &entry.lent, nullptr);
+}
+
+RowScan::RowScan(Db& db, const char* sql) : db_(db.getHandle()) {
+  const int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr);
+  if (rc != SQLITE_OK) {
+    SQLite::Exception failure(db_, rc);
+    sqlite3_finalize(stmt_);
+    throw failure;
+  }
+}
+
+RowScan::~RowScan() { sqlite3_finalize(stmt_); }
+
+bool RowScan::step() {
+  // SQLite would start the query over on a step after its end.
+  if (done_) return false;
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  done_ = true;
+  if (rc == SQLITE_DONE) return false;
+  throw SQLite::Exception(db_, rc);
 }
 
 }  // namespace kestrune

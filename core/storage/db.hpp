@@ -3,7 +3,9 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +72,34 @@ class Db : public SQLite::Database {
   };
   // Destroyed before the connection closes (members go before the base).
   std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> kept_;
+};
+
+// A query without parameters stepped through SQLite's own calls, for a scan
+// of tens of thousands of rows: SQLite::Column, made for every value read,
+// counts a shared pointer up and down, which costs more than the value.
+class RowScan {
+ public:
+  RowScan(Db& db, const char* sql);
+  RowScan(const RowScan&) = delete;
+  RowScan& operator=(const RowScan&) = delete;
+  ~RowScan();
+
+  // Moves to the next row; false when there is none, from then on. A failure throws
+  // SQLite::Exception, as a failing SQLite::Statement does.
+  bool step();
+
+  int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+  // The column as text, valid until the next step; NULL reads as "".
+  std::string_view text(int column) const {
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return chars ? std::string_view(chars, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+                 : std::string_view();
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  bool done_ = false;
 };
 
 }  // namespace kestrune

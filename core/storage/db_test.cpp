@@ -101,5 +101,20 @@ TEST_F(KeptFixture, ATransactionLeftWithoutCommitIsRolledBackAndTheNextOneWorks)
   EXPECT_EQ(rows(), 3);
 }
 
+TEST_F(KeptFixture, ARowScanReadsEveryRowAndReportsFailures) {
+  db.exec("INSERT INTO t VALUES (3, NULL)");
+  RowScan scan(db, "SELECT k, v FROM t ORDER BY k");
+  std::string seen;
+  while (scan.step())
+    seen += std::to_string(scan.integer(0)) + "=" + std::string(scan.text(1)) + ";";
+  EXPECT_EQ(seen, "1=one;2=two;3=;");
+  EXPECT_FALSE(scan.step()) << "stays at the end";
+
+  EXPECT_THROW(RowScan(db, "SELEC nonsense"), SQLite::Exception);
+  // An error met while stepping (integer overflow) throws rather than ending the scan quietly.
+  RowScan failing(db, "SELECT abs(-9223372036854775807 - 1)");
+  EXPECT_THROW(failing.step(), SQLite::Exception);
+}
+
 }  // namespace
 }  // namespace kestrune
