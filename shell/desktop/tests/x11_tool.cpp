@@ -148,7 +148,10 @@ int main(int argc, char** argv) {
       e.xclient.data.l[1] = CurrentTime;
       XSendEvent(d, w, False, NoEventMask, &e);
     }
-    XFlush(d);
+    // A round trip, not a flush: an X server that finds this connection hung
+    // up before it has read the requests drops them, and under load the
+    // window then never hears that it should close.
+    XSync(d, False);
     return 0;
   }
   return usage();
