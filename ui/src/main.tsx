@@ -6,10 +6,27 @@ import { startInterface } from './shell/startup';
 import './fonts.css';
 import './styles.css';
 
+/**
+ * Loads every upright weight of the page's font, Thai and Latin, while the
+ * core answers the start-up requests. Left to the first layout, each weight
+ * is only asked for once text in it is laid out, so the first screen is
+ * drawn in a stand-in font and laid out and painted again as each arrives
+ * (three more times at start in the desktop window, which paints in
+ * software).
+ */
+function loadPageFont() {
+  for (const weight of [400, 600, 700]) {
+    document.fonts?.load(`${weight} 1em Sarabun`, 'กA').catch(() => {
+      // A face that fails to load is drawn in the stand-in font, as before.
+    });
+  }
+}
+
 const root = document.getElementById('root');
 if (root) {
   // The core is asked before React's first render, not from an effect after it.
   const starting = startInterface(invoke);
+  loadPageFont();
   createRoot(root).render(
     <StrictMode>
       <App starting={starting} />
