@@ -7,19 +7,21 @@ import './fonts.css';
 import './styles.css';
 
 /**
- * Loads every upright weight of the page's font, Thai and Latin, while the
- * core answers the start-up requests. Left to the first layout, each weight
- * is only asked for once text in it is laid out, so the first screen is
- * drawn in a stand-in font and laid out and painted again as each arrives
- * (three more times at start in the desktop window, which paints in
- * software).
+ * Loads every upright face the style sheet declares (each weight of the
+ * page's font, Thai and Latin) while the core answers the start-up requests.
+ * Left to the first layout, each is only asked for once text in it is laid
+ * out, so the first screen is drawn in a stand-in font and laid out and
+ * painted again as each arrives (three more times at start in the desktop
+ * window, which paints in software). Italic faces, used only for hints,
+ * still load when first needed.
  */
 function loadPageFont() {
-  for (const weight of [400, 600, 700]) {
-    document.fonts?.load(`${weight} 1em Sarabun`, 'กA').catch(() => {
+  document.fonts?.forEach((face) => {
+    if (face.style !== 'normal') return;
+    face.load().catch(() => {
       // A face that fails to load is drawn in the stand-in font, as before.
     });
-  }
+  });
 }
 
 const root = document.getElementById('root');
