@@ -1,12 +1,18 @@
-import { useEffect, useState } from 'react';
+import { Suspense, useEffect, useState } from 'react';
 import { BrowserRouter } from 'react-router-dom';
 import { LivePublisher } from '../live/LivePublisher';
 import { isRankingDisplay } from '../screens/ranking-display/strings';
-import { RankingDisplayScreen } from '../screens/ranking-display/RankingDisplayScreen';
 import { AppRoutes } from './AppRoutes';
+import { lazyScreen, ScreenFailure } from './lazyScreen';
 import type { StartResult } from './startup';
 import { APP_NAME, LOADING_TEXT } from './strings';
 import { TournamentProvider } from './TournamentContext';
+
+// The ranking display has a window of its own and is read only there.
+const RankingDisplayScreen = lazyScreen(
+  () => import('../screens/ranking-display/RankingDisplayScreen'),
+  'RankingDisplayScreen',
+);
 
 function LoadingScreen({ error }: { error: string | null }) {
   return (
@@ -41,7 +47,11 @@ export function App({ starting }: { starting: Promise<StartResult> }) {
   return (
     <TournamentProvider initial={start.tournaments}>
       {isRankingDisplay(window.location.search) ? (
-        <RankingDisplayScreen />
+        <ScreenFailure resetKey="">
+          <Suspense fallback={null}>
+            <RankingDisplayScreen />
+          </Suspense>
+        </ScreenFailure>
       ) : (
         <BrowserRouter>
           <AppRoutes configWarning={start.configWarning} />

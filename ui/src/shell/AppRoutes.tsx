@@ -1,15 +1,27 @@
 import { Navigate, Route, Routes } from 'react-router-dom';
-import { AwardsScreen } from '../screens/awards/AwardsScreen';
-import { BudgetScreen } from '../screens/budget/BudgetScreen';
-import { GroupsScreen } from '../screens/groups/GroupsScreen';
-import { HandicapScreen } from '../screens/handicap/HandicapScreen';
-import { HelpScreen } from '../screens/help/HelpScreen';
-import { RankingScreen } from '../screens/ranking/RankingScreen';
-import { RegisterScreen } from '../screens/register/RegisterScreen';
-import { ScoreBoardScreen } from '../screens/score-board/ScoreBoardScreen';
 import { Frame } from './Frame';
+import { lazyScreen } from './lazyScreen';
 import { HomePage } from './HomePage';
 import { ROUTES } from './strings';
+
+// Every screen but the home page is read when first opened.
+const AwardsScreen = lazyScreen(() => import('../screens/awards/AwardsScreen'), 'AwardsScreen');
+const BudgetScreen = lazyScreen(() => import('../screens/budget/BudgetScreen'), 'BudgetScreen');
+const GroupsScreen = lazyScreen(() => import('../screens/groups/GroupsScreen'), 'GroupsScreen');
+const HandicapScreen = lazyScreen(
+  () => import('../screens/handicap/HandicapScreen'),
+  'HandicapScreen',
+);
+const HelpScreen = lazyScreen(() => import('../screens/help/HelpScreen'), 'HelpScreen');
+const RankingScreen = lazyScreen(() => import('../screens/ranking/RankingScreen'), 'RankingScreen');
+const RegisterScreen = lazyScreen(
+  () => import('../screens/register/RegisterScreen'),
+  'RegisterScreen',
+);
+const ScoreBoardScreen = lazyScreen(
+  () => import('../screens/score-board/ScoreBoardScreen'),
+  'ScoreBoardScreen',
+);
 
 /** The route table; the old /match-result address lands on the score board without a history entry. */
 export function AppRoutes({ configWarning }: { configWarning: string | null }) {

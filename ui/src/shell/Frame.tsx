@@ -1,5 +1,5 @@
-import { useEffect, useState } from 'react';
-import { NavLink, Outlet } from 'react-router-dom';
+import { Suspense, useEffect, useState } from 'react';
+import { NavLink, Outlet, useLocation } from 'react-router-dom';
 import { platformInfo } from '../platform';
 import {
   APP_NAME,
@@ -11,6 +11,7 @@ import {
 } from './strings';
 import { UpdateBanner } from '../update/UpdateBanner';
 import { UpdateCheck } from '../update/UpdateCheck';
+import { ScreenFailure } from './lazyScreen';
 import { TournamentBar } from './TournamentBar';
 
 function VersionLine() {
@@ -30,6 +31,7 @@ function VersionLine() {
 
 /** The side bar and the main area that every screen is shown in. */
 export function Frame({ configWarning }: { configWarning: string | null }) {
+  const { pathname } = useLocation();
   return (
     <div className="frame">
       <aside className="sidebar">
@@ -55,7 +57,11 @@ export function Frame({ configWarning }: { configWarning: string | null }) {
               {CONFIG_WARNING_PREFIX + configWarning + CONFIG_WARNING_SUFFIX}
             </div>
           )}
-          <Outlet />
+          <ScreenFailure resetKey={pathname}>
+            <Suspense fallback={null}>
+              <Outlet />
+            </Suspense>
+          </ScreenFailure>
         </div>
       </main>
     </div>

@@ -31,6 +31,8 @@ export const NAV_LINKS: readonly { to: string; label: string }[] = [
 ];
 
 export const LOADING_TEXT = 'กำลังเตรียมข้อมูล...';
+export const SCREEN_FAILED = 'แสดงหน้านี้ไม่ได้ ลองโหลดหน้าใหม่อีกครั้ง';
+export const RELOAD_PAGE = 'โหลดหน้าใหม่';
 export const INIT_FAILURE_LOG = 'Database initialization failed:';
 
 export const CONFIG_WARNING_PREFIX = '⚠️ ';
