@@ -1,10 +1,9 @@
+import './stylesheets';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { invoke } from './platform';
 import { App } from './shell/App';
 import { startInterface } from './shell/startup';
-import './fonts.css';
-import './styles.css';
 
 /**
  * Loads every upright face the style sheet declares (each weight of the
