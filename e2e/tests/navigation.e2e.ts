@@ -64,3 +64,27 @@ test('printing shows the screen without the side bar and the tournament bar', as
   await page.emulateMedia({ media: 'screen' });
   await expect(page.locator('.sidebar')).toBeVisible();
 });
+
+test('a screen whose script cannot be read leaves the frame usable and says so', async ({
+  start,
+}) => {
+  const { page } = await start();
+  await expect(page.getByText('ยินดีต้อนรับสู่ Kestrune')).toBeVisible();
+  // As when a server updated under an open page has renamed its files.
+  await page.route(/\/assets\/HelpScreen-[^/]*\.js$/, (route) => route.abort());
+  const sidebar = page.locator('.sidebar');
+  await sidebar.getByRole('link', { name: 'วิธีใช้', exact: true }).click();
+  const alert = page.locator('.screen [role="alert"]');
+  await expect(alert).toContainText('แสดงหน้านี้ไม่ได้ ลองโหลดหน้าใหม่อีกครั้ง');
+  await expect(alert.getByRole('button', { name: 'โหลดหน้าใหม่' })).toBeVisible();
+
+  // The other screens still open, and reloading brings the failed one back.
+  await sidebar.getByRole('link', { name: 'งบประมาณ', exact: true }).click();
+  await expect(page.locator('.screen [role="alert"]')).toHaveCount(0);
+  await expect(page.locator('.screen h1').first()).toBeVisible();
+  await sidebar.getByRole('link', { name: 'วิธีใช้', exact: true }).click();
+  await expect(alert).toBeVisible();
+  await page.unroute(/\/assets\/HelpScreen-[^/]*\.js$/);
+  await alert.getByRole('button', { name: 'โหลดหน้าใหม่' }).click();
+  await expect(page.getByRole('heading', { level: 1, name: 'วิธีใช้งาน' })).toBeVisible();
+});
