@@ -71,7 +71,8 @@ test('a screen whose script cannot be read leaves the frame usable and says so',
   const { page } = await start();
   await expect(page.getByText('ยินดีต้อนรับสู่ Kestrune')).toBeVisible();
   // As when a server updated under an open page has renamed its files.
-  await page.route(/\/assets\/HelpScreen-[^/]*\.js$/, (route) => route.abort());
+  const helpScript = /\/assets\/HelpScreen-[^/]*\.js$/;
+  await page.route(helpScript, (route) => route.abort());
   const sidebar = page.locator('.sidebar');
   await sidebar.getByRole('link', { name: 'วิธีใช้', exact: true }).click();
   const alert = page.locator('.screen [role="alert"]');
@@ -84,7 +85,7 @@ test('a screen whose script cannot be read leaves the frame usable and says so',
   await expect(page.locator('.screen h1').first()).toBeVisible();
   await sidebar.getByRole('link', { name: 'วิธีใช้', exact: true }).click();
   await expect(alert).toBeVisible();
-  await page.unroute(/\/assets\/HelpScreen-[^/]*\.js$/);
+  await page.unroute(helpScript);
   await alert.getByRole('button', { name: 'โหลดหน้าใหม่' }).click();
   await expect(page.getByRole('heading', { level: 1, name: 'วิธีใช้งาน' })).toBeVisible();
 });

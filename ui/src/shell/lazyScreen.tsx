@@ -19,20 +19,24 @@ export function lazyScreen<K extends string>(
  * updated under an open page names its files anew) or it failed to draw.
  * The frame around it stays usable; moving to another screen clears it.
  */
-export class ScreenFailure extends Component<
-  { children: ReactNode; resetKey: string },
-  { failed: boolean; resetKey: string }
-> {
-  override state = { failed: false, resetKey: this.props.resetKey };
+interface FailureProps {
+  children: ReactNode;
+  resetKey: string;
+}
+
+interface FailureState {
+  failed: boolean;
+  resetKey: string;
+}
+
+export class ScreenFailure extends Component<FailureProps, FailureState> {
+  override state: FailureState = { failed: false, resetKey: this.props.resetKey };
 
   static getDerivedStateFromError() {
     return { failed: true };
   }
 
-  static getDerivedStateFromProps(
-    props: { resetKey: string },
-    state: { failed: boolean; resetKey: string },
-  ) {
+  static getDerivedStateFromProps(props: FailureProps, state: FailureState) {
     return props.resetKey === state.resetKey ? null : { failed: false, resetKey: props.resetKey };
   }
 
