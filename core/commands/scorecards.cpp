@@ -67,6 +67,27 @@ std::string insert_card(Db& db, const std::string& tournament_id, const std::str
   return id;
 }
 
+namespace {
+
+// Re-enters a gate the card already holds; false when there is none to update.
+bool update_stored_gate(Db& db, const CardIdentity& card, const std::string& course,
+                        int64_t gate_number, int64_t strokes) {
+  // The card is the one find_card would find: the same identity, its first row.
+  static const std::string sql = std::string(
+                                     "UPDATE gate_scores SET strokes = ?6, gate_in_one = (?6 = 1) "
+                                     "WHERE course = ?7 AND gate_number = ?8 AND match_result_id = "
+                                     "(SELECT id FROM match_results WHERE ") +
+                                 kCardIdentity + " LIMIT 1)";
+  auto upd = db.kept(sql);
+  bind_identity(*upd, card);
+  upd->bind(6, strokes);
+  upd->bind(7, course);
+  upd->bind(8, gate_number);
+  return upd->exec() > 0;
+}
+
+}  // namespace
+
 void delete_card(Db& db, const CardIdentity& card) {
   SQLite::Statement del(db, std::string("DELETE FROM match_results WHERE ") + kCardIdentity);
   bind_identity(del, card);
@@ -352,6 +373,10 @@ Result<Json> set_gate_score(AppState& state, Args& a) {
   int64_t strokes = a.integer("strokes");
   if (!a.ok()) return a.error();
   return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
+    // A gate typed again, the usual save once a card is under way, is one
+    // statement committing on its own: the card is found inside it. Only a
+    // first entry (nothing updated) takes the transaction below.
+    if (update_stored_gate(db, card, course, gate_number, strokes)) return Json(nullptr);
     Db::KeptTransaction tx(db);
     auto id = find_card(db, card);
     if (!id)

@@ -3,6 +3,9 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "storage/database.hpp"
 #include "test_support.hpp"
 
@@ -179,6 +182,54 @@ TEST_F(Scorecards, SettingAGateMakesOneCardAndReplacesStrokesInPlace) {
   set_gate(card("a1"), "A", 7, 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM gate_scores"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM match_results"), 1);
+}
+
+// Re-entering a gate changes that gate of that card only, whichever kind of
+// card it is and whichever pair member names it; on a file holding two cards
+// of one identity, it changes the card every other command finds.
+TEST_F(Scorecards, ReenteringAGateChangesOnlyThatCardsGate) {
+  struct Kind {
+    const char* name;
+    Json card;
+  };
+  const std::vector<Kind> kinds = {
+      {"individual", card("a1")},
+      {"team event", card("a1", "2024-06-01", "ทีม")},
+      {"pair, first member", card("a1", "2024-06-01", "คู่ผสม", "p1")},
+      {"pair, other member", card("a2", "2024-06-01", "คู่ผสม", "p1")},
+  };
+  for (const auto& k : kinds) set_gate(k.card, "A", 1, 4);
+  ASSERT_EQ(count("SELECT COUNT(*) FROM gate_scores"), 3);
+  auto strokes_of = [&](const char* event, const Json& team) {
+    for (const auto& c : cards())
+      if (c["event"] == event && c["teamId"] == team) return c["gates"][0]["strokes"].get<int>();
+    return -1;
+  };
+  int strokes = 1;
+  for (const auto& k : kinds) {
+    ++strokes;
+    set_gate(k.card, "A", 1, strokes);
+    const std::string event = k.card.value("event", "");
+    EXPECT_EQ(strokes_of(event.c_str(), k.card["teamId"]), strokes) << k.name;
+  }
+  EXPECT_EQ(strokes_of("", nullptr), 2);
+  EXPECT_EQ(strokes_of("ทีม", nullptr), 3);
+  EXPECT_EQ(strokes_of("คู่ผสม", "p1"), 5);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM gate_scores"), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM match_results"), 3);
+
+  // A second card of the individual identity, with its own gate A1.
+  sql("INSERT INTO match_results (id, athlete_id, match_date, tournament_id, event, team_id) "
+      "VALUES ('copy', 'a1', '2024-06-01', '" +
+      tid + "', '', NULL)");
+  sql("INSERT INTO gate_scores (id, match_result_id, gate_number, course, strokes, gate_in_one) "
+      "VALUES ('copy-g', 'copy', 1, 'A', 6, 0)");
+  const std::string found = with_db([&](Db& db) {
+    return *find_card(db, CardIdentity{tid, "2024-06-01", "", "a1", std::nullopt});
+  });
+  set_gate(card("a1"), "A", 1, 9);
+  EXPECT_EQ(count("SELECT strokes FROM gate_scores WHERE match_result_id = '" + found + "'"), 9);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM gate_scores WHERE strokes = 9"), 1);
 }
 
 TEST_F(Scorecards, ClearingTheLastGateKeepsAnEmptyCard) {

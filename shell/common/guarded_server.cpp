@@ -1,8 +1,10 @@
 #include "guarded_server.hpp"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,9 +66,7 @@ class DeadlineStream final : public httplib::Stream {
     if (!const_cast<DeadlineStream*>(this)->flush()) return false;
     return wait_for(sock_, POLLIN, remaining());
   }
-  bool is_writable() const override {
-    return out_.size() < kCoalesce || wait_for(sock_, POLLOUT, kWriteTimeout);
-  }
+  bool is_writable() const override { return out_.size() < kCoalesce || wait_for_room(); }
 
   ssize_t read(char* ptr, size_t size) override {
     if (size == 0) return 0;
@@ -75,15 +75,14 @@ class DeadlineStream final : public httplib::Stream {
       auto left = remaining();
       // A request past its deadline leaves the connection out of step with
       // the client: it is closed after the answer, not read on for another.
-      if (left.count() <= 0 || !wait_for(sock_, POLLIN, left)) {
-        close_after_ = true;
-        timed_out_ = true;
-        return -1;
+      if (left.count() <= 0) return time_out();
+      // The connection loop has just seen the request arrive, so what is
+      // there is taken at once; only an empty socket is waited on.
+      ssize_t n = receive(MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (!wait_for(sock_, POLLIN, remaining())) return time_out();
+        n = receive(0);
       }
-      ssize_t n;
-      do {
-        n = ::recv(sock_, buf_.data(), buf_.size(), 0);
-      } while (n < 0 && errno == EINTR);
       if (n <= 0) return n;
       off_ = 0;
       len_ = static_cast<size_t>(n);
@@ -131,25 +130,67 @@ class DeadlineStream final : public httplib::Stream {
     return true;
   }
 
+  // A connection's two ends never change; they are asked for once, not on
+  // every request it carries.
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    address_of(true, ip, port);
+    if (!peer_.known) peer_ = address_of(true);
+    ip = peer_.ip;
+    port = peer_.port;
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    address_of(false, ip, port);
+    if (!local_.known) local_ = address_of(false);
+    ip = local_.ip;
+    port = local_.port;
   }
   socket_t socket() const override { return sock_; }
 
  private:
-  static constexpr std::chrono::milliseconds kWriteTimeout{5000};
   static constexpr size_t kCoalesce = 16u << 10;
 
+  // An answer usually fits in the socket's buffer at once; only a full
+  // buffer is waited on.
   ssize_t send_some(const char* ptr, size_t size) {
-    if (!wait_for(sock_, POLLOUT, kWriteTimeout)) return -1;
+    for (;;) {
+      ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      if ((errno != EAGAIN && errno != EWOULDBLOCK) || !wait_for_room()) return -1;
+    }
+  }
+
+  // Waits until the socket takes more. The client is given up on only when
+  // it takes nothing for limits.write_idle: the socket reports room only once
+  // a good part of its buffer is free, which a slow reader (a phone on a weak
+  // network, with megabytes waiting) can take far longer than that to drain
+  // while reading all along.
+  bool wait_for_room() const {
+    int waiting = unsent();
+    for (;;) {
+      if (wait_for(sock_, POLLOUT, limits_.write_idle)) return true;
+      int now = unsent();
+      if (now < 0 || now >= waiting) return false;
+      waiting = now;
+    }
+  }
+
+  // Bytes sent but not yet taken by the client; -1 if unknown.
+  int unsent() const {
+    int n = 0;
+    return ::ioctl(sock_, SIOCOUTQ, &n) == 0 ? n : -1;
+  }
+
+  ssize_t receive(int flags) {
     ssize_t n;
     do {
-      n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+      n = ::recv(sock_, buf_.data(), buf_.size(), flags);
     } while (n < 0 && errno == EINTR);
     return n;
+  }
+
+  ssize_t time_out() {
+    close_after_ = true;
+    timed_out_ = true;
+    return -1;
   }
 
   size_t buffered() const { return len_ - off_; }
@@ -159,22 +200,31 @@ class DeadlineStream final : public httplib::Stream {
     return std::chrono::duration_cast<std::chrono::milliseconds>(started_ + limit - Clock::now());
   }
 
-  void address_of(bool peer, std::string& ip, int& port) const {
+  struct Address {
+    bool known = false;
+    std::string ip;
+    int port = 0;
+  };
+
+  Address address_of(bool peer) const {
+    Address out;
+    out.known = true;
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     auto* sa = reinterpret_cast<sockaddr*>(&addr);
-    if ((peer ? ::getpeername(sock_, sa, &len) : ::getsockname(sock_, sa, &len)) != 0) return;
+    if ((peer ? ::getpeername(sock_, sa, &len) : ::getsockname(sock_, sa, &len)) != 0) return out;
     char text[INET6_ADDRSTRLEN] = {};
     if (addr.ss_family == AF_INET) {
       auto* in = reinterpret_cast<sockaddr_in*>(&addr);
       ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-      port = ntohs(in->sin_port);
+      out.port = ntohs(in->sin_port);
     } else if (addr.ss_family == AF_INET6) {
       auto* in6 = reinterpret_cast<sockaddr_in6*>(&addr);
       ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-      port = ntohs(in6->sin6_port);
+      out.port = ntohs(in6->sin6_port);
     }
-    ip = text;
+    out.ip = text;
+    return out;
   }
 
   int sock_;
@@ -188,6 +238,8 @@ class DeadlineStream final : public httplib::Stream {
   size_t off_ = 0;
   size_t len_ = 0;
   std::string out_;
+  mutable Address peer_;
+  mutable Address local_;
 };
 
 // The stream of the request this worker thread is reading, for the routes.

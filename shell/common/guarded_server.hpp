@@ -10,13 +10,15 @@
 
 namespace kestrune {
 
-// How long one request may take to arrive. A browser on the same machine
-// sends its headers at once; a connection that trickles them would otherwise
+// How long one request may take to arrive, and how long its client may take
+// nothing of the answer. A browser on the same machine sends its headers at
+// once; a connection that trickles them, or stops reading, would otherwise
 // hold a worker for as long as it likes.
 struct RequestLimits {
-  std::chrono::milliseconds headers{5000};   // from the first byte to the end of the headers
-  std::chrono::milliseconds request{60000};  // the whole request, body included
-  std::size_t header_bytes = 64u << 10;      // request line and headers together
+  std::chrono::milliseconds headers{5000};     // from the first byte to the end of the headers
+  std::chrono::milliseconds request{60000};    // the whole request, body included
+  std::size_t header_bytes = 64u << 10;        // request line and headers together
+  std::chrono::milliseconds write_idle{5000};  // no byte of the answer taken
 };
 
 // httplib's server with the requests read under RequestLimits: each request

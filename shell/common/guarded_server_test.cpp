@@ -1,0 +1,126 @@
+// The guarded server's answers over real sockets, against clients that read
+// slowly or not at all.
+#include "guarded_server.hpp"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace kestrune {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWriteIdle = 300ms;
+constexpr size_t kBody = 100u << 10;
+
+// A server whose connections have small send buffers, so an answer of
+// kBody cannot leave at once and waits on its client.
+class SmallBufferServer {
+ public:
+  SmallBufferServer() : server_(limits()) {
+    server_.set_socket_options([](socket_t s) {
+      int size = 32u << 10;  // the connections take it from the listening socket
+      ::setsockopt(s, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    });
+    body_.reserve(kBody);
+    for (size_t i = 0; body_.size() < kBody; ++i) body_ += std::to_string(i) + ",";
+    body_.resize(kBody);
+    server_.Get("/big", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body_, "text/plain");
+    });
+    port = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~SmallBufferServer() {
+    server_.stop();
+    thread_.join();
+  }
+  SmallBufferServer(const SmallBufferServer&) = delete;
+  SmallBufferServer& operator=(const SmallBufferServer&) = delete;
+
+  // A connection with a small receive buffer that has asked for the body.
+  int ask() const {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int size = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::string request = "GET /big HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+    return fd;
+  }
+
+  const std::string& body() const { return body_; }
+  int port = -1;
+
+ private:
+  static RequestLimits limits() {
+    RequestLimits l;
+    l.write_idle = kWriteIdle;
+    return l;
+  }
+  GuardedServer server_;
+  std::string body_;
+  std::thread thread_;
+};
+
+// Everything the server sends until it closes or `whole` bytes are in,
+// reading `chunk` bytes every `pause`.
+std::string read_all(int fd, size_t whole, size_t chunk, std::chrono::milliseconds pause) {
+  std::string text;
+  std::string buf(chunk, '\0');
+  while (text.size() < whole) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10000) != 1) break;
+    ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+    if (n <= 0) break;
+    text.append(buf.data(), static_cast<size_t>(n));
+    std::this_thread::sleep_for(pause);
+  }
+  return text;
+}
+
+// A client that reads all along, but too slowly to free much of the buffer
+// within the write timeout, still gets the whole answer: the timeout is for
+// a client that takes nothing, not for one that takes little.
+TEST(GuardedServer, ASlowReaderGetsTheWholeAnswer) {
+  SmallBufferServer server;
+  int fd = server.ask();
+  // About 40 kB a second: the socket would report room only after more than
+  // the write timeout, while the client takes some every few tens of ms.
+  std::string text = read_all(fd, kBody + 200, 1024, 25ms);
+  ::close(fd);
+  auto head_end = text.find("\r\n\r\n");
+  ASSERT_NE(head_end, std::string::npos) << "no answer at all";
+  EXPECT_TRUE(text.starts_with("HTTP/1.1 200"));
+  const std::string received = text.substr(head_end + 4);
+  EXPECT_EQ(received.size(), server.body().size()) << "the answer was cut short";
+  EXPECT_TRUE(received == server.body()) << "the answer arrived changed";
+}
+
+// A client that stops reading is given up on after the write timeout, so it
+// cannot hold a worker for ever.
+TEST(GuardedServer, AClientThatReadsNothingIsLetGo) {
+  SmallBufferServer server;
+  int fd = server.ask();
+  std::this_thread::sleep_for(kWriteIdle * 5);
+  std::string text = read_all(fd, kBody + 200, 16384, 0ms);
+  ::close(fd);
+  EXPECT_TRUE(text.starts_with("HTTP/1.1 200"));
+  EXPECT_LT(text.size(), kBody) << "the server should have closed before the end of the answer";
+}
+
+}  // namespace
+}  // namespace kestrune
