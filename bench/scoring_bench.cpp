@@ -6,9 +6,13 @@
 //   set_gate_score (server)  vs a bare update or insert + commit on a copy of
 //   set_gate_score (core)       the same file, opened with the same settings
 //
+// and the bare update behind a bare loopback server, the floor under any
+// server's figure.
+//
 // Run: build/bench/kestrune_scoring_bench --benchmark_repetitions=3
 //        --benchmark_report_aggregates_only=true
-// With --generate=<folder> it only writes the tournament into that data folder.
+// With --generate=<folder> it only writes the tournament into that data folder;
+// with --bare-server=<file> --gate=<id> it is that bare server.
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
@@ -159,18 +163,24 @@ void fill_tournament(Db& db, const std::string& tid) {
   tx.commit();
 }
 
-// One kestrune-server on its own copy of the data folder.
+// A server process, found at the address it prints: by default one
+// kestrune-server on its own copy of the data folder.
 class Server {
  public:
-  explicit Server(const fs::path& data_dir) {
+  explicit Server(const fs::path& data_dir)
+      : Server({KESTRUNE_SERVER_PATH, "--port", "0", "--data-dir", data_dir.string()}) {}
+  explicit Server(const std::vector<std::string>& command) {
     int out[2];
     must(::pipe(out) == 0, "pipe");
+    std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
+    for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(out[1], 1);
       ::close(out[0]);
-      ::execl(KESTRUNE_SERVER_PATH, KESTRUNE_SERVER_PATH, "--port", "0", "--data-dir",
-              data_dir.c_str(), static_cast<char*>(nullptr));
+      ::execv(argv[0], argv.data());
       ::_exit(127);
     }
     ::close(out[1]);
@@ -284,8 +294,8 @@ struct Fixture {
       drop_connection(**guard, tid);
     }
     file = tid + ".db";
-    for (const fs::path& copy :
-         {root / "server" / "tournaments", root / "bare", root / "bare-insert"}) {
+    for (const fs::path& copy : {root / "server" / "tournaments", root / "bare",
+                                 root / "bare-insert", root / "bare-server"}) {
       fs::create_directories(copy);
       fs::copy_file(core_dir / "tournaments" / file, copy / file);
     }
@@ -396,6 +406,19 @@ class LibraryClient {
   httplib::Headers auth_;
 };
 
+// One save of the stored gate before the timing, as the score board has
+// read the tournament before its first save: the first command after a
+// server starts (or a connection is dropped) opens the tournament's file and
+// fills its caches, 10-20 ms on this file, which the bare baselines pay
+// outside their loops too.
+template <class Client>
+void warm_up(Client& client) {
+  must(client.post("/invoke/set_gate_score", fixture().cell(7, 3).dump()) == 200, "warm-up save");
+}
+void warm_up_core(Fixture& f) {
+  must(dispatch(f.state, "set_gate_score", f.cell(7, 3)).ok(), "warm-up save");
+}
+
 // Re-entering a stored gate (update in place), through the loopback server.
 template <class Client>
 void stored_gate_through_server(benchmark::State& st) {
@@ -403,6 +426,7 @@ void stored_gate_through_server(benchmark::State& st) {
   empty_log(f.root / "server" / "tournaments" / f.file);
   Server server(f.root / "server");
   Client client(server.port, server.token);
+  warm_up(client);
   int64_t strokes = 3;
   for (auto _ : st) {
     strokes = strokes == 3 ? 4 : 3;
@@ -419,6 +443,7 @@ void new_gates_through_server(benchmark::State& st, int64_t& gate) {
   empty_log(f.root / "server" / "tournaments" / f.file);
   Server server(f.root / "server");
   Client client(server.port, server.token);
+  warm_up(client);
   for (auto _ : st) {
     must(client.post("/invoke/set_gate_score", f.cell(++gate, 4).dump()) == 200,
          "set_gate_score through the server");
@@ -457,6 +482,7 @@ void BM_ServerReadRoundTrip(benchmark::State& st) {
   auto& f = fixture();
   Server server(f.root / "server");
   LibraryClient client(server.port, server.token);
+  warm_up(client);
   const std::string body = Json{{"tournamentId", f.tid}}.dump();
   for (auto _ : st) {
     must(client.post("/invoke/list_match_dates", body) == 200,
@@ -469,6 +495,7 @@ BENCHMARK(BM_ServerReadRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SetGateScoreCore(benchmark::State& st) {
   auto& f = fixture();
   empty_log(f.core_dir / "tournaments" / f.file);
+  warm_up_core(f);
   int64_t strokes = 3;
   for (auto _ : st) {
     strokes = strokes == 3 ? 4 : 3;
@@ -482,6 +509,7 @@ BENCHMARK(BM_SetGateScoreCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SetGateScoreCoreInsert(benchmark::State& st) {
   auto& f = fixture();
   empty_log(f.core_dir / "tournaments" / f.file);
+  warm_up_core(f);
   static int64_t gate = 100000;
   for (auto _ : st) {
     auto r = dispatch(f.state, "set_gate_score", f.cell(++gate, 4));
@@ -515,6 +543,27 @@ void BM_BareUpdateCommit(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_BareUpdateCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under any server: the bare update + commit above, done by a
+// process that takes the same request from the same one-write client over
+// loopback and answers it, reading nothing of it but its length and strokes
+// (this program again, as --bare-server). What kestrune-server costs beyond
+// this is its own; what this costs beyond the bare commit is having a server.
+void BM_BareServerUpdateCommit(benchmark::State& st) {
+  auto& f = fixture();
+  const fs::path file = f.root / "bare-server" / f.file;
+  empty_log(file);
+  Server server({"/proc/self/exe", "--bare-server=" + file.string(), "--gate=" + f.gate_id});
+  OneWriteClient client(server.port, server.token);
+  warm_up(client);
+  int64_t strokes = 3;
+  for (auto _ : st) {
+    strokes = strokes == 3 ? 4 : 3;
+    must(client.post("/invoke/set_gate_score", f.cell(7, strokes).dump()) == 200,
+         "set_gate_score through the bare server");
+  }
+}
+BENCHMARK(BM_BareServerUpdateCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Bare lower bound of a first entry: one insert, committed. On a copy of its
 // own, so the rows it adds never reach the plain query's count.
@@ -565,16 +614,75 @@ int generate(const fs::path& dir) {
   return 0;
 }
 
+// The bare server: answers every request on one connection at a time with
+// the bare update of `gate_id` to the request's strokes, committed.
+int bare_server(const fs::path& file, const std::string& gate_id) {
+  auto db = open_db_file(file);
+  must(db.ok(), "open the bare server's copy");
+  SQLite::Statement upd(**db,
+                        "UPDATE gate_scores SET strokes = ?1, gate_in_one = (?1 = 1) "
+                        "WHERE id = ?2");
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  must(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+           ::listen(listener, 4) == 0 &&
+           ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) == 0,
+       "bare server listen");
+  std::printf("http://127.0.0.1:%d/?token=0\n", ntohs(addr.sin_port));
+  std::fflush(stdout);
+  static constexpr std::string_view kAnswer =
+      "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Type: application/json\r\n\r\nnull";
+  for (;;) {
+    int fd = ::accept(listener, nullptr, nullptr);
+    if (fd < 0) continue;
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::string in;
+    char buf[4096];
+    for (;;) {
+      size_t end = in.find("\r\n\r\n");
+      size_t at = in.find("Content-Length: ");
+      if (end != std::string::npos && at < end) {
+        size_t whole = end + 4 + std::stoul(in.substr(at + 16));
+        if (in.size() >= whole) {
+          size_t s = in.find("\"strokes\":", end);
+          upd.bind(
+              1, static_cast<int64_t>(s == std::string::npos ? 0 : std::atoi(in.c_str() + s + 10)));
+          upd.bind(2, gate_id);
+          upd.exec();
+          upd.reset();
+          in.erase(0, whole);
+          if (::send(fd, kAnswer.data(), kAnswer.size(), MSG_NOSIGNAL) < 0) break;
+          continue;
+        }
+      }
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      in.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Set up as in the shells, whose processes the figures stand for.
   kestrune::tune_allocator();
   constexpr std::string_view kGenerate = "--generate=";
+  constexpr std::string_view kBareServer = "--bare-server=";
+  constexpr std::string_view kGate = "--gate=";
+  std::string bare_file, gate;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg.starts_with(kGenerate)) return generate(fs::path(arg.substr(kGenerate.size())));
+    if (arg.starts_with(kBareServer)) bare_file = arg.substr(kBareServer.size());
+    if (arg.starts_with(kGate)) gate = arg.substr(kGate.size());
   }
+  if (!bare_file.empty()) return bare_server(bare_file, gate);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

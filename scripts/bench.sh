@@ -102,7 +102,9 @@ scoring() {
       "set_gate_score through the server, new gate, one-write client vs bare insert + commit=BM_SetGateScoreServerInsertOneWrite/BM_BareInsertCommit/1.5/wall" \
       "set_gate_score in the core, stored gate vs bare update + commit=BM_SetGateScoreCore/BM_BareUpdateCommit/1.5" \
       "set_gate_score in the core, new gate vs bare insert + commit=BM_SetGateScoreCoreInsert/BM_BareInsertCommit/1.5" \
-      "a read through the server (the loopback floor) vs bare update + commit=BM_ServerReadRoundTrip/BM_BareUpdateCommit/-/wall"
+      "a read through the server (the loopback floor) vs bare update + commit=BM_ServerReadRoundTrip/BM_BareUpdateCommit/-/wall" \
+      "the bare update + commit behind a bare loopback server (the floor of any server) vs bare update + commit=BM_BareServerUpdateCommit/BM_BareUpdateCommit/-/wall" \
+      "set_gate_score through the server, stored gate, one-write client vs that bare server=BM_SetGateScoreServerUpdateOneWrite/BM_BareServerUpdateCommit/-/wall"
 }
 
 score_board() {
