@@ -419,20 +419,26 @@ void warm_up_core(Fixture& f) {
   must(dispatch(f.state, "set_gate_score", f.cell(7, 3)).ok(), "warm-up save");
 }
 
-// Re-entering a stored gate (update in place), through the loopback server.
+// Re-entering a stored gate (update in place) through a server, its strokes
+// changing on every save.
+template <class Client>
+void save_stored_gate(benchmark::State& st, Client& client) {
+  warm_up(client);
+  int64_t strokes = 3;
+  for (auto _ : st) {
+    strokes = strokes == 3 ? 4 : 3;
+    must(client.post("/invoke/set_gate_score", fixture().cell(7, strokes).dump()) == 200,
+         "set_gate_score through a server");
+  }
+}
+
 template <class Client>
 void stored_gate_through_server(benchmark::State& st) {
   auto& f = fixture();
   empty_log(f.root / "server" / "tournaments" / f.file);
   Server server(f.root / "server");
   Client client(server.port, server.token);
-  warm_up(client);
-  int64_t strokes = 3;
-  for (auto _ : st) {
-    strokes = strokes == 3 ? 4 : 3;
-    must(client.post("/invoke/set_gate_score", f.cell(7, strokes).dump()) == 200,
-         "set_gate_score through the server");
-  }
+  save_stored_gate(st, client);
 }
 
 // Gates typed for the first time (update finds nothing, insert), through the
@@ -555,13 +561,7 @@ void BM_BareServerUpdateCommit(benchmark::State& st) {
   empty_log(file);
   Server server({"/proc/self/exe", "--bare-server=" + file.string(), "--gate=" + f.gate_id});
   OneWriteClient client(server.port, server.token);
-  warm_up(client);
-  int64_t strokes = 3;
-  for (auto _ : st) {
-    strokes = strokes == 3 ? 4 : 3;
-    must(client.post("/invoke/set_gate_score", f.cell(7, strokes).dump()) == 200,
-         "set_gate_score through the bare server");
-  }
+  save_stored_gate(st, client);
 }
 BENCHMARK(BM_BareServerUpdateCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
