@@ -67,27 +67,6 @@ std::string insert_card(Db& db, const std::string& tournament_id, const std::str
   return id;
 }
 
-namespace {
-
-// Re-enters a gate the card already holds; false when there is none to update.
-bool update_stored_gate(Db& db, const CardIdentity& card, const std::string& course,
-                        int64_t gate_number, int64_t strokes) {
-  // The card is the one find_card would find: the same identity, its first row.
-  static const std::string sql = std::string(
-                                     "UPDATE gate_scores SET strokes = ?6, gate_in_one = (?6 = 1) "
-                                     "WHERE course = ?7 AND gate_number = ?8 AND match_result_id = "
-                                     "(SELECT id FROM match_results WHERE ") +
-                                 kCardIdentity + " LIMIT 1)";
-  auto upd = db.kept(sql);
-  bind_identity(*upd, card);
-  upd->bind(6, strokes);
-  upd->bind(7, course);
-  upd->bind(8, gate_number);
-  return upd->exec() > 0;
-}
-
-}  // namespace
-
 void delete_card(Db& db, const CardIdentity& card) {
   SQLite::Statement del(db, std::string("DELETE FROM match_results WHERE ") + kCardIdentity);
   bind_identity(del, card);
@@ -114,6 +93,23 @@ CardIdentity read_identity(Args& a) {
   card.event = a.opt_text("event").value_or("");
   card.team_id = a.opt_text("teamId");
   return card;
+}
+
+// Re-enters a gate the card already holds; false when there is none to update.
+bool update_stored_gate(Db& db, const CardIdentity& card, const std::string& course,
+                        int64_t gate_number, int64_t strokes) {
+  // The card is the one find_card would find: the same identity, its first row.
+  static const std::string sql = std::string(
+                                     "UPDATE gate_scores SET strokes = ?6, gate_in_one = (?6 = 1) "
+                                     "WHERE course = ?7 AND gate_number = ?8 AND match_result_id = "
+                                     "(SELECT id FROM match_results WHERE ") +
+                                 kCardIdentity + " LIMIT 1)";
+  auto upd = db.kept(sql);
+  bind_identity(*upd, card);
+  upd->bind(6, strokes);
+  upd->bind(7, course);
+  upd->bind(8, gate_number);
+  return upd->exec() > 0;
 }
 
 // Gates on a full card of two courses; reserving them at once spares a card
@@ -374,32 +370,25 @@ Result<Json> set_gate_score(AppState& state, Args& a) {
   if (!a.ok()) return a.error();
   return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
     // A gate typed again, the usual save once a card is under way, is one
-    // statement committing on its own: the card is found inside it. Only a
-    // first entry (nothing updated) takes the transaction below.
+    // statement committing on its own: the card is found inside it. When it
+    // updates nothing the gate is new (the connection's lock keeps every
+    // other command out in between), so the card is found or made and the
+    // gate inserted.
     if (update_stored_gate(db, card, course, gate_number, strokes)) return Json(nullptr);
     Db::KeptTransaction tx(db);
     auto id = find_card(db, card);
     if (!id)
       id = insert_card(db, card.tournament_id, card.athlete_id, card.match_date, card.event,
                        card.team_id);
-    auto upd = db.kept(
-        "UPDATE gate_scores SET strokes = ?4, gate_in_one = (?4 = 1) "
-        "WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
-    upd->bind(1, *id);
-    upd->bind(2, course);
-    upd->bind(3, gate_number);
-    upd->bind(4, strokes);
-    if (upd->exec() == 0) {
-      auto ins = db.kept(
-          "INSERT INTO gate_scores (id, match_result_id, gate_number, course, strokes, "
-          "gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
-      ins->bind(1, new_uuid());
-      ins->bind(2, *id);
-      ins->bind(3, gate_number);
-      ins->bind(4, course);
-      ins->bind(5, strokes);
-      ins->exec();
-    }
+    auto ins = db.kept(
+        "INSERT INTO gate_scores (id, match_result_id, gate_number, course, strokes, "
+        "gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
+    ins->bind(1, new_uuid());
+    ins->bind(2, *id);
+    ins->bind(3, gate_number);
+    ins->bind(4, course);
+    ins->bind(5, strokes);
+    ins->exec();
     tx.commit();
     return Json(nullptr);
   });

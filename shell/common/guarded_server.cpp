@@ -45,7 +45,8 @@ bool wait_for(int fd, short events, std::chrono::milliseconds timeout) {
 // within limits.request.
 class DeadlineStream final : public httplib::Stream {
  public:
-  DeadlineStream(int sock, const RequestLimits& limits) : sock_(sock), limits_(limits) {}
+  DeadlineStream(int sock, const RequestLimits& limits)
+      : sock_(sock), limits_(limits), peer_(address_of(true)), local_(address_of(false)) {}
 
   void begin_request() {
     started_ = Clock::now();
@@ -72,10 +73,9 @@ class DeadlineStream final : public httplib::Stream {
     if (size == 0) return 0;
     if (buffered() == 0) {
       if (!flush()) return -1;
-      auto left = remaining();
       // A request past its deadline leaves the connection out of step with
       // the client: it is closed after the answer, not read on for another.
-      if (left.count() <= 0) return time_out();
+      if (remaining().count() <= 0) return time_out();
       // The connection loop has just seen the request arrive, so what is
       // there is taken at once; only an empty socket is waited on.
       ssize_t n = receive(MSG_DONTWAIT);
@@ -130,15 +130,13 @@ class DeadlineStream final : public httplib::Stream {
     return true;
   }
 
-  // A connection's two ends never change; they are asked for once, not on
-  // every request it carries.
+  // A connection's two ends never change; they are asked for once, when it
+  // opens, not on every request it carries.
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    if (!peer_.known) peer_ = address_of(true);
     ip = peer_.ip;
     port = peer_.port;
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    if (!local_.known) local_ = address_of(false);
     ip = local_.ip;
     port = local_.port;
   }
@@ -201,14 +199,12 @@ class DeadlineStream final : public httplib::Stream {
   }
 
   struct Address {
-    bool known = false;
     std::string ip;
     int port = 0;
   };
 
   Address address_of(bool peer) const {
     Address out;
-    out.known = true;
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     auto* sa = reinterpret_cast<sockaddr*>(&addr);
@@ -229,6 +225,8 @@ class DeadlineStream final : public httplib::Stream {
 
   int sock_;
   RequestLimits limits_;
+  Address peer_;
+  Address local_;
   Clock::time_point started_ = Clock::now();
   bool in_headers_ = true;
   size_t header_bytes_ = 0;
@@ -238,8 +236,6 @@ class DeadlineStream final : public httplib::Stream {
   size_t off_ = 0;
   size_t len_ = 0;
   std::string out_;
-  mutable Address peer_;
-  mutable Address local_;
 };
 
 // The stream of the request this worker thread is reading, for the routes.
