@@ -2,9 +2,7 @@
 // slowly or not at all.
 #include "guarded_server.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +10,8 @@
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include "test_sockets.hpp"
 
 namespace kestrune {
 namespace {
@@ -49,14 +49,8 @@ class SmallBufferServer {
 
   // A connection with a small receive buffer that has asked for the body.
   int ask() const {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int size = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    int fd = testing::connect_loopback(port, 4096);
+    EXPECT_GE(fd, 0);
     std::string request = "GET /big HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
     return fd;

@@ -1,9 +1,7 @@
 // The phones' live ranking: what is kept of a published ranking, which
 // address is offered, and the listener itself over real sockets.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,9 +13,12 @@
 
 #include "live_page.hpp"
 #include "live_snapshot.hpp"
+#include "test_sockets.hpp"
 
 namespace kestrune::live {
 namespace {
+
+using kestrune::testing::connect_loopback;
 
 // ---- The published ranking ----
 
@@ -149,19 +150,6 @@ httplib::Client client(int port) {
   return c;
 }
 
-int connect_to(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // What arrives on fd within the time, up to the peer closing.
 std::string read_for(int fd, std::chrono::milliseconds within) {
   std::string got;
@@ -229,7 +217,7 @@ TEST(LivePage, OffByDefaultOnWhenAskedAndClosedAfter) {
 
   EXPECT_EQ(page.stop(), (Json{{"on", false}, {"urls", Json::array()}}));
   EXPECT_EQ(page.port(), 0);
-  EXPECT_EQ(connect_to(port), -1) << "the port is closed";
+  EXPECT_EQ(connect_loopback(port), -1) << "the port is closed";
 
   // On again: nothing of before is shown.
   ASSERT_TRUE(page.start());
@@ -289,17 +277,17 @@ TEST(LivePage, SlowAndSurplusConnectionsAreCutShort) {
   int port = page.port();
 
   // Headers that never end: closed at the header deadline, not held.
-  int slow = connect_to(port);
+  int slow = connect_loopback(port);
   ASSERT_GE(slow, 0);
   std::string start = "GET / HTTP/1.1\r\nHost: x\r\n";
   ASSERT_EQ(::send(slow, start.data(), start.size(), 0), static_cast<ssize_t>(start.size()));
   auto began = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   // The one worker is busy with `slow` and one more waits; a third is turned away at once.
-  int queued = connect_to(port);
+  int queued = connect_loopback(port);
   ASSERT_GE(queued, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  int surplus = connect_to(port);
+  int surplus = connect_loopback(port);
   ASSERT_GE(surplus, 0);
   EXPECT_EQ(read_for(surplus, std::chrono::milliseconds(500)).rfind("HTTP/1.1 503", 0), 0u);
   ::close(surplus);

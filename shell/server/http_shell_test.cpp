@@ -2,10 +2,8 @@
 #include "http_shell.hpp"
 
 #include <SQLiteCpp/Database.h>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -22,10 +20,13 @@
 #include <vector>
 
 #include "json.hpp"
+#include "test_sockets.hpp"
 #include "test_support.hpp"
 
 namespace kestrune {
 namespace {
+
+using kestrune::testing::connect_loopback;
 
 // One server process on a temporary data folder.
 class ServerProcess {
@@ -96,22 +97,6 @@ class ServerProcess {
   int err_fd_ = -1;
   bool exited_ = false;
 };
-
-// A raw connection to the server on loopback, for what a client library
-// would not send; -1 when it cannot connect.
-int connect_raw(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Sends the whole text on a raw connection; false if it could not.
 bool send_text(int fd, std::string_view text) {
@@ -426,7 +411,7 @@ TEST(HttpShell, SlowHeadersDoNotHoldTheWorkers) {
   constexpr int kSlow = 20;  // more than the server's workers
   std::vector<int> socks;
   for (int i = 0; i < kSlow; ++i) {
-    int fd = connect_raw(server.port);
+    int fd = connect_loopback(server.port);
     ASSERT_GE(fd, 0);
     send_text(fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) + "\r\n");
     socks.push_back(fd);
@@ -457,7 +442,7 @@ TEST(HttpShell, AClientWaitingToSendItsBodyIsToldToContinue) {
   testing::TempDir tmp;
   ServerProcess server(tmp.path);
   ASSERT_GT(server.port, 0);
-  int fd = connect_raw(server.port);
+  int fd = connect_loopback(server.port);
   ASSERT_GE(fd, 0);
   const std::string head = request_head(server, "POST /invoke/list_tournaments",
                                         "Content-Type: application/json\r\nContent-Length: 2\r\n"
@@ -483,7 +468,7 @@ TEST(HttpShell, OneConnectionServesManyRequests) {
   testing::TempDir tmp;
   ServerProcess server(tmp.path);
   ASSERT_GT(server.port, 0);
-  int fd = connect_raw(server.port);
+  int fd = connect_loopback(server.port);
   ASSERT_GE(fd, 0);
   const std::string request = request_head(server, "GET /platform/info");
   for (int i = 0; i < 12; ++i) {
