@@ -1,9 +1,10 @@
 /**
- * Picks an athlete to add to a group. The value resets after each choice,
- * so the same control adds one athlete after another.
+ * Picks an athlete to add to a group: the shared athlete picker, typed into
+ * by a few letters of a name or province. It never holds a choice itself, so
+ * after each choice it is empty again and adds the next athlete.
  */
+import { AthletePicker } from '../../components/AthletePicker';
 import type { Athlete } from '../../rules';
-import { sexLabel } from './groupsModel';
 
 export function CandidatePicker({
   athletes,
@@ -15,20 +16,16 @@ export function CandidatePicker({
   onChoose: (id: string) => void;
 }) {
   return (
-    <select
-      className="group-picker"
-      aria-label={placeholder}
-      value=""
-      onChange={(e) => {
-        if (e.target.value !== '') onChoose(e.target.value);
-      }}
-    >
-      <option value="">{placeholder}</option>
-      {athletes.map((a) => (
-        <option key={a.id} value={a.id}>
-          {`${a.name} (${sexLabel(a.sex)})`}
-        </option>
-      ))}
-    </select>
+    <div className="group-picker">
+      <AthletePicker
+        athletes={athletes}
+        value=""
+        placeholder={placeholder}
+        ariaLabel={placeholder}
+        onChange={(id) => {
+          if (id !== '') onChoose(id);
+        }}
+      />
+    </div>
   );
 }
