@@ -97,10 +97,22 @@ function memberNames(group: Locator) {
   return group.locator('.group-member-text');
 }
 
+function memberPicker(group: Locator) {
+  return group.getByRole('combobox', { name: '+ พิมพ์ชื่อเพื่อเพิ่มเข้ากลุ่ม...' });
+}
+
+/** The entries the picker's open list offers. */
+function pickerOptions(group: Locator) {
+  return group.getByRole('listbox').getByRole('option');
+}
+
+/** Adds an athlete the way an organiser does: a few letters of the name, then Enter. */
 async function addMember(group: Locator, name: string) {
-  const picker = group.getByLabel('+ พิมพ์ชื่อเพื่อเพิ่มเข้ากลุ่ม...');
-  const option = picker.locator('option', { hasText: name });
-  await picker.selectOption({ label: (await option.textContent()) ?? name });
+  const picker = memberPicker(group);
+  await picker.fill(name.split(' ')[0]!);
+  await expect(pickerOptions(group).first()).toContainText(name);
+  await picker.press('Enter');
+  await expect(memberNames(group).filter({ hasText: name })).toHaveCount(1);
 }
 
 async function storedGroups(tournamentId: string) {
@@ -237,6 +249,56 @@ test('men’s and women’s groups formed on the screen stay as saved', async ({
   await expect(card(page, 'กลุ่มหญิง 1')).toHaveCount(0);
   await expect(women.locator('.groups-unplaced-head')).toHaveText('หญิงที่ยังไม่มีกลุ่ม (3 คน)');
   await expect.poll(async () => (await storedGroups(t.id)).length).toBe(1);
+});
+
+test('among many athletes a member is found by typing part of a name or province', async ({
+  page,
+}) => {
+  // Forty men from four provinces: far too many to scroll through.
+  const provinces = ['เชียงราย', 'พะเยา', 'ลำพูน', 'ตาก'];
+  const many: Person[] = Array.from({ length: 40 }, (_, i) => ({
+    name: `นักกีฬา หมายเลข${i + 1}`,
+    sex: 'male',
+    province: provinces[i % 4],
+  }));
+  many.push({ name: 'บุญส่ง แม่นยำ', sex: 'male', province: 'ลำพูน' });
+  const t = await setUp('จัดกลุ่มคนเยอะ', many);
+  await openGroups(page, t.id);
+  await side(page, 'ชาย').getByRole('button', { name: '+ เพิ่มกลุ่มชาย ▾' }).click();
+  await page.getByRole('menuitem', { name: 'ทุกช่วงอายุ' }).click();
+  const group = card(page, 'กลุ่มชาย 1');
+  const picker = memberPicker(group);
+  await expect(group.locator('select.group-picker')).toHaveCount(0);
+
+  // Letters of a name: one athlete left, chosen with Enter.
+  await picker.fill('บุญ');
+  await expect(pickerOptions(group)).toHaveText(['บุญส่ง แม่นยำ (ชาย)']);
+  await picker.press('Enter');
+  await expect(memberNames(group)).toHaveText(['บุญส่ง แม่นยำ ลำพูน']);
+  await expect(picker).toHaveValue('');
+
+  // A province narrows the list; the arrow keys move through it.
+  await picker.fill('พะเยา');
+  const options = pickerOptions(group);
+  await expect(options).toHaveCount(10);
+  await expect(options.first()).toHaveAttribute('aria-selected', 'true');
+  await picker.press('ArrowDown');
+  await expect(options.nth(1)).toHaveAttribute('aria-selected', 'true');
+  const second = (await options.nth(1).textContent())!.replace(' (ชาย)', '');
+  await page.screenshot({ path: path.join(screenshotDir, 'groups-picker.png'), fullPage: true });
+  await picker.press('Enter');
+  await expect(memberNames(group)).toHaveText(['บุญส่ง แม่นยำ ลำพูน', `${second} พะเยา`]);
+
+  // Someone already placed is not offered again; an unknown text says so.
+  await picker.fill('บุญส่ง');
+  await expect(group.locator('.picker-empty')).toHaveText('ไม่พบนักกีฬาที่ตรงกับ "บุญส่ง"');
+  await picker.press('Escape');
+  await expect(picker).toHaveValue('');
+  await expect(group.getByRole('listbox')).toHaveCount(0);
+
+  await expect
+    .poll(async () => (await storedGroups(t.id)).map((g) => g.athleteIds))
+    .toEqual([[t.ids['บุญส่ง แม่นยำ'], t.ids[second]]]);
 });
 
 test('a pair group', async ({ page }) => {
