@@ -359,7 +359,7 @@ test('OPEN tournament: two prize sheets, a reserve prize, winners with refunds, 
     'อันดับรวมทุกรุ่น — หญิง',
     'รุ่นอายุ 55 ปีขึ้นไป — ชาย',
     'Gate in One — ตีได้ 1 คน รวม 1 ครั้ง',
-  ].map(at);
+  ].map((heading) => lines.findIndex((l) => l.startsWith(heading)));
   expect(sections.every((i) => i >= 0)).toBe(true);
   expect([...sections].sort((x, y) => x - y)).toEqual(sections);
   expect(at('รุ่นอายุ 55 ปีขึ้นไป — หญิง')).toBe(-1);
@@ -373,6 +373,12 @@ test('OPEN tournament: two prize sheets, a reserve prize, winners with refunds, 
   expect(line('เกษม ใจดี', over55)).toMatch(/1 เกษม ใจดี ลำปาง 90 100$/);
   expect(line('ชัยวัฒน์ ทองคำ', over55)).toMatch(/2 ชัยวัฒน์ ทองคำ เชียงใหม่ 94 -$/);
   expect(line('คอร์ส A เกท 3')).toMatch(/บุญมี ศรีสุข เชียงใหม่ คอร์ส A เกท 3 200 บาท$/);
+  // The winners view's Gate in One panel is on paper too, without its set-up link.
+  expect(at('ทุกเกท: เงินสด 200 บาท/ครั้ง จ่ายจากเงินสำรอง')).toBeGreaterThan(0);
+  expect(text).not.toContain('กำหนดรางวัล');
+  expect(lines.find((l) => l.includes('บุญมี ศรีสุข ชาย'))).toMatch(
+    /1 บุญมี ศรีสุข ชาย เชียงใหม่ คอร์ส A เกท 3 เงินสด 200$/,
+  );
 
   // The workbook: the winners tables, the announcement and the money of the category.
   const book = await readWorkbook(
@@ -380,6 +386,28 @@ test('OPEN tournament: two prize sheets, a reserve prize, winners with refunds, 
   );
   const names = book.map((sheet) => sheet.name);
   expect(names).toContain('การแบ่งเงิน บุคคล');
+  const sheetRows = (name: string, columns: string) => {
+    const sheet = book.find((s) => s.name === name);
+    expect(sheet, name).toBeDefined();
+    const out: (string | number | undefined)[][] = [];
+    for (let r = 6; r <= 40; r++) {
+      const cells = [...columns].map((c) => sheet!.cells[`${c}${r}`]);
+      if (cells.some((c) => c !== undefined)) out.push(cells);
+    }
+    return out;
+  };
+  // The Gate in One panel is a sheet of its own; names and their notes stay apart.
+  expect(sheetRows('Gate in One บุคคล', 'ABCDEF')).toEqual([
+    [1, 'บุญมี ศรีสุข · ชาย', 'เชียงใหม่', 'คอร์ส A เกท 3', 'เงินสด', 200],
+    ['รวม Gate in One — ตีได้ 1 คน รวม 1 ครั้ง', undefined, undefined, undefined, undefined, 200],
+  ]);
+  expect(sheetRows('ผู้ได้รับรางวัล บุคคล ชาย', 'AB').slice(0, 2)).toEqual([
+    [1, 'เกษม ใจดี'],
+    [2, 'บุญมี ศรีสุข · ⛳ Gate in One A3'],
+  ]);
+  expect(
+    sheetRows('ประกาศผล อันดับรวมทุกรุ่น — ชาย', 'AB').find((r) => r[0] === 2)?.[1],
+  ).toBe('บุญมี ศรีสุข · ⛳ Gate in One A3');
   const money = book.find((sheet) => sheet.name === 'การแบ่งเงิน บุคคล')!;
   // Row 5 holds the headers; the lines follow.
   expect([money.cells.A5, money.cells.B5, money.cells.C5]).toEqual([

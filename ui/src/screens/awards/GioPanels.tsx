@@ -4,6 +4,7 @@
  */
 import { PRINT_HIDDEN_CLASS, PRINT_ONLY_CLASS } from '../../export';
 import {
+  exportedName,
   gateInOneSummary,
   hitterGroupLabel,
   money,
@@ -63,7 +64,7 @@ export function GioWinnersPanel({
               return (
                 <tr key={i}>
                   <td className="col-order">{i + 1}</td>
-                  <td>
+                  <td data-export-value={exportedName(p.hit.entrant.name, [label])}>
                     {p.hit.entrant.name}
                     {label !== null && (
                       <>

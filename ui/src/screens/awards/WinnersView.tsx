@@ -9,6 +9,7 @@ import {
   announcementTitle,
   divisionPlaceCell,
   entryNotes,
+  exportedName,
   money,
   plainRecipient,
   refundLine,
@@ -90,9 +91,7 @@ export function WinnersView(props: WinnersViewProps) {
       </section>
 
       {a.traits.grouped && (
-        <div className={PRINT_HIDDEN_CLASS}>
-          <GioWinnersPanel a={a} date={date} onConfigure={props.onConfigureGio} />
-        </div>
+        <GioWinnersPanel a={a} date={date} onConfigure={props.onConfigureGio} />
       )}
 
       <Announcement {...props} />
@@ -139,11 +138,12 @@ function PrintChoice({ a, printChoices, onPrintChoices, onPrint }: WinnersViewPr
 
 function NameCell({ entry }: { entry: WinnerEntry }) {
   const { gateInOne } = entryNotes(entry);
+  const tie = entry.tieNote === null ? null : TEXT.tiePrefix + entry.tieNote;
   return (
-    <td>
+    <td data-export-value={exportedName(entry.entrant.name, [gateInOne, tie])}>
       <div>{entry.entrant.name}</div>
       {gateInOne !== null && <div className="awards-badge">{gateInOne}</div>}
-      {entry.tieNote !== null && <div className="awards-tie">{TEXT.tiePrefix + entry.tieNote}</div>}
+      {tie !== null && <div className="awards-tie">{tie}</div>}
     </td>
   );
 }
@@ -313,7 +313,14 @@ function Announcement({ a, format, printChoices }: WinnersViewProps) {
                   return (
                     <tr key={i}>
                       <td className="col-order">{i + 1}</td>
-                      <td>{name}</td>
+                      <td
+                        data-export-value={exportedName(e.entrant.name, [
+                          waiting !== null ? `(${waiting})` : null,
+                          gateInOne,
+                        ])}
+                      >
+                        {name}
+                      </td>
                       <td>{e.entrant.province.trim() || '-'}</td>
                       <td className="col-score">{format === 'open' ? e.total : e.netScore}</td>
                       {withPrize && (

@@ -343,6 +343,14 @@ export function entryNotes(entry: WinnerEntry) {
   };
 }
 
+/**
+ * A name cell's exported text: the name and each note that is present, kept
+ * apart by " · " (on screen they stand on lines of their own).
+ */
+export function exportedName(name: string, notes: readonly (string | null)[]): string {
+  return [name, ...notes.filter((n): n is string => n !== null && n !== '')].join(' · ');
+}
+
 /** The place cell of a division row: "55 ปีขึ้นไป อันดับ 2", exported with the full label. */
 export function divisionPlaceCell(division: string, place: number) {
   const label = divisionByKey(division)?.label ?? division;
