@@ -191,6 +191,46 @@ async function pick(page: Page, slot: number, name: string) {
   await expect(picker).toHaveValue(name);
 }
 
+test('athlete after athlete by keyboard alone', async ({ page }) => {
+  const id = await makeTournament('ลงทะเบียนด้วยแป้นพิมพ์');
+  await openRegister(page, id);
+  const form = athleteForm(page);
+  const name = form.getByLabel('ชื่อ-นามสกุล');
+  // The screen opens with the keyboard in the first field, not 18 Tabs away.
+  await expect(name).toBeFocused();
+
+  const typeAthlete = async (who: string, age: string, province: string) => {
+    await page.keyboard.type(who);
+    await page.keyboard.press('Tab');
+    await page.keyboard.type(age);
+    await page.keyboard.press('Tab'); // sex: stays ชาย
+    await page.keyboard.press('Tab');
+    await page.keyboard.type(province);
+    await expect(form.getByLabel('จังหวัด', { exact: true })).toBeFocused();
+    // Tab takes the suggestion; then address, phone and ID card are passed by.
+    for (let i = 0; i < 4; i++) await page.keyboard.press('Tab');
+    await expect(form.getByLabel('โรคประจำตัว')).toBeFocused();
+    await page.keyboard.type('ไม่มี');
+    await page.keyboard.press('Enter');
+  };
+  await typeAthlete('ประเสริฐ แป้นไว', '44', 'ลำป');
+  await expect(athleteRow(page, 'ประเสริฐ แป้นไว')).toContainText('ลำปาง');
+  // After the save the next athlete starts at once, in the emptied name field.
+  await expect(name).toBeFocused();
+  await expect(name).toHaveValue('');
+  await typeAthlete('สุนทร พิมพ์เร็ว', '52', 'โคราช');
+  await expect(athleteRow(page, 'สุนทร พิมพ์เร็ว')).toContainText('นครราชสีมา');
+  await expect(name).toBeFocused();
+
+  // Saving an edit, too, leaves the keyboard at the top of the form.
+  await athleteRow(page, 'สุนทร พิมพ์เร็ว').getByRole('button', { name: 'แก้ไข' }).click();
+  await form.getByLabel('อายุ', { exact: true }).fill('53');
+  await form.getByRole('button', { name: 'บันทึกการแก้ไข' }).click();
+  await expect(athleteRow(page, 'สุนทร พิมพ์เร็ว')).toContainText('53');
+  await expect(name).toBeFocused();
+  await expect(nameCells(page)).toHaveText(['สุนทร พิมพ์เร็ว', 'ประเสริฐ แป้นไว']);
+});
+
 test('a team of four and two pairs with automatic names', async ({ page }) => {
   const asked = answerDialogs(page);
   const men = ['ชายหนึ่ง', 'ชายสอง', 'ชายสาม', 'ชายสี่'];

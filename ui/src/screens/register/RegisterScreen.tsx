@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
 import { PrintHeader } from '../../export';
 import { errorText, invoke } from '../../platform';
@@ -48,6 +48,17 @@ function scrollToTop() {
   else window.scrollTo({ top: 0, behavior: 'smooth' });
 }
 
+/**
+ * Puts the keyboard in the first field of the form on show: the athlete's
+ * name, or on a team tab the team's name. Nothing happens when neither is
+ * on the page.
+ */
+function focusFirstField() {
+  const field =
+    document.getElementById('athlete-name') ?? document.getElementById('team-name');
+  field?.focus();
+}
+
 export function RegisterScreen() {
   const { current, currentId } = useTournaments();
   const [athletes, setAthletes] = useState<Athlete[]>([]);
@@ -82,6 +93,21 @@ export function RegisterScreen() {
     '',
     isText,
   );
+
+  // Registering is typing one athlete after another: the form's first field
+  // takes the keyboard when the screen opens on a tournament and again after
+  // every save. Only on opening, not on a later change of tournament, which
+  // is made in the bar and would lose its place there.
+  const [focusRequest, setFocusRequest] = useState(0);
+  const focusedOnOpen = useRef(false);
+  useEffect(() => {
+    if (currentId === null || focusedOnOpen.current) return;
+    focusedOnOpen.current = true;
+    focusFirstField();
+  }, [currentId]);
+  useEffect(() => {
+    if (focusRequest > 0) focusFirstField();
+  }, [focusRequest]);
 
   const resetForms = () => {
     setForm(emptyAthleteForm());
@@ -155,6 +181,7 @@ export function RegisterScreen() {
       setForm(emptyAthleteForm());
       setEditingId(null);
       setError(null);
+      setFocusRequest((n) => n + 1);
     } catch (failure) {
       setError(errorText(failure));
     } finally {
