@@ -104,6 +104,97 @@ test('an entry list of 120 athletes comes in from a workbook, its problems shown
   await expect(page.getByText('ชุติมา แสงทอง').first()).toBeVisible();
 });
 
+test('the preview resolves provinces as the form does and says what is wrong with an age', async ({
+  page,
+}) => {
+  const t = await server.invoke<{ id: string }>('create_tournament', {
+    name: 'นำเข้าจังหวัด',
+    eventDate: null,
+    venue: null,
+    format: 'hat',
+  });
+  // A club's list as clubs write it: short province names, Thai digits, slips.
+  const file = path.join(server.dataDir, 'ใบสมัครชมรม.xlsx');
+  await server.invoke('export_xlsx', {
+    path: file,
+    sheets: [
+      {
+        name: 'ใบสมัคร',
+        title: [],
+        headers: ['ชื่อ-นามสกุล', 'อายุ', 'เพศ', 'จังหวัด'],
+        rows: [
+          ['สมหมาย ขอนแก่น', 40, 'ชาย', 'จ.ขอนแก่น'],
+          ['สมใจ บางกอก', 41, 'หญิง', 'กทม.'],
+          ['สมคิด โคราช', 42, 'ชาย', 'โคราช'],
+          ['สมศรี เลขไทย', '๔๕', 'หญิง', 'ตาก'],
+          ['สมหวัง ลับแล', 43, 'ชาย', 'เมืองลับแล'],
+          ['สมบัติ ติดลบ', -3, 'ชาย', 'ตาก'],
+          ['สมพร ครึ่งปี', 1.5, 'หญิง', 'ตาก'],
+          ['สมปอง สิบสอง', 12.5, 'ชาย', 'ตาก'],
+          [null, 50, 'ชาย', 'ตาก'],
+        ],
+      },
+    ],
+  });
+  await openRegistration(page, t.id);
+  const dialog = page.getByRole('dialog', { name: 'นำเข้านักกีฬาจากไฟล์ Excel' });
+  const readFile = async () => {
+    await dialog.getByRole('button', { name: 'เลือกไฟล์…' }).click();
+    const prompt = pathPrompt(page).filter({ hasText: 'ตำแหน่งไฟล์' });
+    await prompt.getByLabel('ตำแหน่งไฟล์ (พิมพ์แบบเต็ม)').fill(file);
+    await prompt.getByRole('button', { name: 'ตกลง' }).click();
+  };
+  await page.getByRole('button', { name: 'นำเข้าจาก Excel' }).click();
+  await readFile();
+
+  const cells = (line: number) =>
+    dialog
+      .locator('.import-preview tbody tr')
+      .filter({ has: page.locator('td:first-child', { hasText: new RegExp(`^${line}$`) }) })
+      .locator('td');
+  await expect(cells(2).nth(4)).toHaveText('ขอนแก่น (จ.ขอนแก่น)');
+  await expect(cells(3).nth(4)).toHaveText('กรุงเทพมหานคร (กทม.)');
+  await expect(cells(4).nth(4)).toHaveText('นครราชสีมา (โคราช)');
+  await expect(cells(5).nth(6)).toHaveText('พร้อม');
+  await expect(cells(6).nth(6)).toHaveText('ไม่พบจังหวัด "เมืองลับแล" — แก้ชื่อจังหวัดในไฟล์');
+  await expect(cells(7).nth(6)).toHaveText('อายุ "-3" อยู่นอกช่วง 0-120 ปี');
+  await expect(cells(8).nth(6)).toHaveText('อายุ "1.5" ไม่ใช่จำนวนเต็ม');
+  await expect(cells(9).nth(6)).toHaveText('อายุ "12.5" ไม่ใช่จำนวนเต็ม');
+  for (const line of [6, 7, 8, 9]) {
+    await expect(dialog.locator('.import-preview tbody tr').nth(line - 2)).toHaveClass(/bad/);
+  }
+  // The row without a name is not lost without a word.
+  await expect(dialog.locator('.import-summary')).toContainText('พร้อมนำเข้า 4 คน · มีปัญหา 4 แถว');
+  await expect(dialog.locator('.import-blank-names')).toHaveText('ข้าม 1 แถวที่ไม่มีชื่อ (แถว 10)');
+  await dialog.locator('.import-preview').scrollIntoViewIfNeeded();
+  await page.screenshot({ path: path.join(screenshotDir, 'athlete-import-provinces.png') });
+  expect(await server.invoke<unknown[]>('get_athletes', { tournamentId: t.id })).toHaveLength(0);
+
+  await dialog.getByRole('button', { name: 'นำเข้า 4 คน' }).click();
+  const outcome = dialog.getByRole('status');
+  await expect(outcome).toContainText('นำเข้าแล้ว 4 คน');
+  await expect(outcome).toContainText('(แถว 6, 7, 8, 9)');
+  await expect(outcome).toContainText('ข้าม 1 แถวที่ไม่มีชื่อ (แถว 10)');
+  const stored = await server.invoke<{ name: string; age: number; province: string }[]>(
+    'get_athletes',
+    { tournamentId: t.id },
+  );
+  expect(
+    stored.map((a) => [a.name, a.age, a.province]).sort((x, y) => Number(x[1]) - Number(y[1])),
+  ).toEqual([
+    ['สมหมาย ขอนแก่น', 40, 'ขอนแก่น'],
+    ['สมใจ บางกอก', 41, 'กรุงเทพมหานคร'],
+    ['สมคิด โคราช', 42, 'นครราชสีมา'],
+    ['สมศรี เลขไทย', 45, 'ตาก'],
+  ]);
+
+  // The same list again: everyone good is registered already, so there is
+  // nothing to import and the button says so by being off.
+  await readFile();
+  await expect(dialog.locator('.import-summary')).toContainText('พร้อมนำเข้า 0 คน');
+  await expect(dialog.getByRole('button', { name: 'นำเข้า 0 คน' })).toBeDisabled();
+});
+
 test('a file that is not a workbook gives the open message and stores nothing', async ({
   page,
 }) => {

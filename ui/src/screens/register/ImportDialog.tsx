@@ -63,8 +63,8 @@ export function ImportDialog({
     () => buildPreview(rows, headerRow, columns, registeredNames, defaultTypes),
     [rows, headerRow, columns, registeredNames, defaultTypes],
   );
-  const counts = previewCounts(preview);
-  const records = recordsToImport(preview);
+  const counts = previewCounts(preview.rows);
+  const records = recordsToImport(preview.rows);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -129,8 +129,9 @@ export function ImportDialog({
       });
       const lines = [IMPORT_TEXT.added(result.added)];
       if (result.skipped.length > 0) lines.push(IMPORT_TEXT.skipped(result.skipped));
-      const left = leftOutLines(preview);
+      const left = leftOutLines(preview.rows);
       if (left.length > 0) lines.push(IMPORT_TEXT.leftOut(left));
+      if (preview.blankNames.length > 0) lines.push(IMPORT_TEXT.blankNames(preview.blankNames));
       setOutcome({ ok: true, lines });
       setSheets([]);
       if (result.added > 0) onImported();
@@ -250,7 +251,10 @@ export function ImportDialog({
             <p className="import-summary">
               {IMPORT_TEXT.summary(counts.ready, counts.bad, counts.duplicates)}
             </p>
-            {preview.length === 0 ? (
+            {preview.blankNames.length > 0 && (
+              <p className="import-blank-names">{IMPORT_TEXT.blankNames(preview.blankNames)}</p>
+            )}
+            {preview.rows.length === 0 ? (
               <p>{IMPORT_TEXT.emptySheet}</p>
             ) : (
               <div className="import-preview">
@@ -267,7 +271,7 @@ export function ImportDialog({
                     </tr>
                   </thead>
                   <tbody>
-                    {preview.map((p) => (
+                    {preview.rows.map((p) => (
                       <tr
                         key={p.line}
                         className={p.record === null ? 'bad' : p.duplicate ? 'duplicate' : ''}
@@ -276,7 +280,12 @@ export function ImportDialog({
                         <td>{p.name}</td>
                         <td>{p.ageText}</td>
                         <td>{p.sexText}</td>
-                        <td>{p.province}</td>
+                        <td>
+                          {p.province}
+                          {p.province !== p.provinceText && (
+                            <span className="muted small">{` (${p.provinceText})`}</span>
+                          )}
+                        </td>
                         <td>{p.matchType}</td>
                         <td>{p.problems.length > 0 ? p.problems.join(' · ') : IMPORT_TEXT.ok}</td>
                       </tr>
@@ -297,7 +306,9 @@ export function ImportDialog({
               type="button"
               className="btn-primary"
               onClick={() => void runImport()}
-              disabled={busy !== null || records.length === 0}
+              // Names already taken go to the core only to be reported as
+              // skipped: with nobody new there is nothing to import.
+              disabled={busy !== null || counts.ready === 0 || records.length === 0}
             >
               {busy === 'importing'
                 ? IMPORT_TEXT.importing

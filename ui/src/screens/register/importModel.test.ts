@@ -10,6 +10,7 @@ import {
   readMatchTypes,
   readSex,
   recordsToImport,
+  westernDigits,
   type ColumnMap,
 } from './importModel';
 
@@ -84,16 +85,30 @@ describe('readers of cell texts', () => {
   });
 
   it.each([
-    ['45', 45],
-    [' 45 ปี', 45],
-    ['45.0', 45],
-    ['4 5', null],
-    ['-3', null],
-    ['สี่สิบ', null],
-    ['', null],
-    ['1000', null],
-  ])('age %j → %j', (text, age) => {
-    expect(readAge(text)).toBe(age);
+    ['45', { ok: true, age: 45 }],
+    [' 45 ปี', { ok: true, age: 45 }],
+    ['45.0', { ok: true, age: 45 }],
+    ['๔๕', { ok: true, age: 45 }],
+    ['๔๕ ปี', { ok: true, age: 45 }],
+    ['0', { ok: true, age: 0 }],
+    ['120', { ok: true, age: 120 }],
+    ['4 5', { ok: false, reason: 'notNumber' }],
+    ['สี่สิบ', { ok: false, reason: 'notNumber' }],
+    ['1e2', { ok: false, reason: 'notNumber' }],
+    ['', { ok: false, reason: 'empty' }],
+    ['1.5', { ok: false, reason: 'notWhole' }],
+    ['12.5', { ok: false, reason: 'notWhole' }],
+    ['-3', { ok: false, reason: 'outOfRange' }],
+    ['\u22123', { ok: false, reason: 'outOfRange' }],
+    ['121', { ok: false, reason: 'outOfRange' }],
+    ['1000', { ok: false, reason: 'outOfRange' }],
+  ])('age %j → %j', (text, reading) => {
+    expect(readAge(text)).toEqual(reading);
+  });
+
+  it('reads Thai digits as digits and leaves other text alone', () => {
+    expect(westernDigits('๐๑๒๓๔๕๖๗๘๙')).toBe('0123456789');
+    expect(westernDigits('อายุ ๔๕ ปี')).toBe('อายุ 45 ปี');
   });
 
   it.each([
@@ -138,9 +153,15 @@ describe('buildPreview', () => {
     ['ไม่มีอายุ', '', 'f', ''],
     ['Jane Doe', '33', 'Female', 'ลำปาง'],
   ];
-  const preview = buildPreview(rows, 0, columns, ['มี  อยู่แล้ว'], ['บุคคล']);
+  const { rows: preview, blankNames } = buildPreview(
+    rows,
+    0,
+    columns,
+    ['มี  อยู่แล้ว'],
+    ['บุคคล'],
+  );
 
-  it('shows every named row with its problems', () => {
+  it('shows every named row with its problems, and names the rows without a name', () => {
     expect(preview.map((p) => [p.line, p.name, p.problems])).toEqual([
       [2, 'สมชาย ใจดี', []],
       [3, 'สมชาย ใจดี', ['ชื่อซ้ำกับแถวก่อนหน้า — จะข้าม']],
@@ -151,6 +172,7 @@ describe('buildPreview', () => {
     ]);
     expect(previewCounts(preview)).toEqual({ ready: 2, bad: 2, duplicates: 2 });
     expect(leftOutLines(preview)).toEqual([5, 7]);
+    expect(blankNames).toEqual([6]);
   });
 
   it('sends the good rows and the duplicates, for the core to skip', () => {
@@ -162,8 +184,60 @@ describe('buildPreview', () => {
     ]);
   });
 
+  it('checks ages and provinces as the registration form does', () => {
+    const { rows: p, blankNames: blank } = buildPreview(
+      [
+        ['ชื่อ', 'อายุ', 'เพศ', 'จังหวัด'],
+        ['ก', '-3', 'ชาย', 'ตาก'],
+        ['ข', '1.5', 'ชาย', 'ตาก'],
+        ['ค', 'สี่สิบ', 'ชาย', 'ตาก'],
+        ['ง', '๔๕', 'ชาย', 'จ.ขอนแก่น'],
+        ['จ', '50', 'หญิง', 'กทม.'],
+        ['ฉ', '51', 'หญิง', 'โคราช'],
+        ['ช', '52', 'หญิง', 'เมืองลับแล'],
+        ['ซ', '53', 'หญิง', ''],
+        ['', '', '', ''],
+        ['', '54', 'ชาย', 'ตาก'],
+      ],
+      0,
+      columns,
+      [],
+      ['บุคคล'],
+    );
+    expect(p.map((r) => [r.name, r.problems, r.record?.age ?? null, r.province])).toEqual([
+      ['ก', ['อายุ "-3" อยู่นอกช่วง 0-120 ปี'], null, 'ตาก'],
+      ['ข', ['อายุ "1.5" ไม่ใช่จำนวนเต็ม'], null, 'ตาก'],
+      ['ค', ['อายุ "สี่สิบ" ไม่ใช่ตัวเลข'], null, 'ตาก'],
+      ['ง', [], 45, 'ขอนแก่น'],
+      ['จ', [], 50, 'กรุงเทพมหานคร'],
+      ['ฉ', [], 51, 'นครราชสีมา'],
+      ['ช', ['ไม่พบจังหวัด "เมืองลับแล" — แก้ชื่อจังหวัดในไฟล์'], null, 'เมืองลับแล'],
+      ['ซ', [], 53, ''],
+    ]);
+    // What is sent is the resolved name, never the text as typed.
+    expect(recordsToImport(p).map((r) => r.province)).toEqual([
+      'ขอนแก่น',
+      'กรุงเทพมหานคร',
+      'นครราชสีมา',
+      '',
+    ]);
+    // An empty line is no row; a row with an age but no name is.
+    expect(blank).toEqual([11]);
+  });
+
+  it('counts nobody new as nothing to import', () => {
+    const { rows: p } = buildPreview(
+      [['ชื่อ', 'อายุ', 'เพศ', 'จังหวัด'], ['มี อยู่แล้ว', '40', 'ชาย', 'ตาก']],
+      0,
+      columns,
+      ['มี อยู่แล้ว'],
+      ['บุคคล'],
+    );
+    expect(previewCounts(p)).toEqual({ ready: 0, bad: 0, duplicates: 1 });
+  });
+
   it('joins a separate surname column and reads match types per row', () => {
-    const p = buildPreview(
+    const { rows: p } = buildPreview(
       [
         ['ชื่อ', 'นามสกุล', 'อายุ', 'เพศ', 'ประเภท'],
         ['สมหญิง', 'รักดี', '40', 'หญิง', 'ทีม, คู่ผสม'],
@@ -183,7 +257,13 @@ describe('buildPreview', () => {
   });
 
   it('marks missing sex and age columns on every row', () => {
-    const p = buildPreview([['ชื่อ'], ['ก']], 0, { ...columns, age: null, sex: null }, [], []);
+    const { rows: p } = buildPreview(
+      [['ชื่อ'], ['ก']],
+      0,
+      { ...columns, age: null, sex: null },
+      [],
+      [],
+    );
     expect(p[0]?.problems).toEqual(['ไม่มีเพศ', 'ไม่มีอายุ']);
     expect(p[0]?.record).toBeNull();
   });

@@ -1,3 +1,4 @@
+import { resolveProvince } from '../../components/provinces';
 import { rules, splitList, joinList } from '../../rules';
 import type { NewAthlete, Sex } from '../../rules';
 
@@ -35,6 +36,9 @@ export const IMPORT_TEXT = {
   importing: 'กำลังนำเข้า…',
   cancel: 'ยกเลิก',
   close: 'ปิด',
+  /** The rows without a name that the import passes over, by sheet row number. */
+  blankNames: (lines: readonly number[]) =>
+    `ข้าม ${lines.length} แถวที่ไม่มีชื่อ (แถว ${lines.join(', ')})`,
   summary: (ready: number, bad: number, dup: number) =>
     `พร้อมนำเข้า ${ready} คน` +
     (bad > 0 ? ` · มีปัญหา ${bad} แถว (จะไม่ถูกนำเข้า)` : '') +
@@ -56,11 +60,18 @@ export const FIELD_LABEL: Record<ImportField, string> = {
   matchType: 'ประเภทการแข่งขัน',
 };
 
+/** The ages a registration accepts, in whole years; the registration form keeps to the same. */
+export const AGE_RANGE = { min: 0, max: 120 } as const;
+
 export const PROBLEM = {
   noSex: 'ไม่มีเพศ',
   badSex: (text: string) => `อ่านเพศ "${text}" ไม่ได้ (ใช้ ชาย/หญิง หรือ male/female)`,
   noAge: 'ไม่มีอายุ',
   badAge: (text: string) => `อายุ "${text}" ไม่ใช่ตัวเลข`,
+  fractionalAge: (text: string) => `อายุ "${text}" ไม่ใช่จำนวนเต็ม`,
+  ageOutOfRange: (text: string) =>
+    `อายุ "${text}" อยู่นอกช่วง ${AGE_RANGE.min}-${AGE_RANGE.max} ปี`,
+  badProvince: (text: string) => `ไม่พบจังหวัด "${text}" — แก้ชื่อจังหวัดในไฟล์`,
   badType: (text: string) => `ไม่รู้จักประเภท "${text}"`,
   duplicateInFile: 'ชื่อซ้ำกับแถวก่อนหน้า — จะข้าม',
   duplicateRegistered: 'มีชื่อนี้ลงทะเบียนแล้ว — จะข้าม',
@@ -155,10 +166,45 @@ export function readSex(text: string): Sex | null {
   return null;
 }
 
-/** An age in whole years ("45", "45 ปี", "45.0"); null when the text holds none. */
-export function readAge(text: string): number | null {
-  const m = /^(\d{1,3})(?:\.0+)?\s*(?:ปี)?$/.exec(text.trim());
-  return m ? Number(m[1]) : null;
+/** Thai digits (๐-๙) as the digits 0-9, every other character kept. */
+export function westernDigits(text: string): string {
+  return text.replace(/[\u0E50-\u0E59]/gu, (d) => String(d.charCodeAt(0) - 0x0e50));
+}
+
+/** An age cell read: the age, or why it cannot be one. */
+export type AgeReading =
+  | { ok: true; age: number }
+  | { ok: false; reason: 'empty' | 'notNumber' | 'notWhole' | 'outOfRange' };
+
+/**
+ * An age in whole years: "45", "45 ปี", "45.0", "๔๕". A number that is not
+ * whole (1.5) or lies outside the accepted ages (-3, 130) is told apart from
+ * a text that is no number at all.
+ */
+export function readAge(text: string): AgeReading {
+  const t = westernDigits(text.trim())
+    .replace(/\s*ปี$/u, '')
+    .replace(/^\u2212/u, '-');
+  if (t === '') return { ok: false, reason: 'empty' };
+  if (!/^[-+]?(\d+(\.\d*)?|\.\d+)$/.test(t)) return { ok: false, reason: 'notNumber' };
+  const value = Number(t);
+  if (!Number.isInteger(value)) return { ok: false, reason: 'notWhole' };
+  if (value < AGE_RANGE.min || value > AGE_RANGE.max) return { ok: false, reason: 'outOfRange' };
+  return { ok: true, age: value };
+}
+
+function ageProblem(text: string, reading: AgeReading): string | null {
+  if (reading.ok) return null;
+  switch (reading.reason) {
+    case 'empty':
+      return PROBLEM.noAge;
+    case 'notNumber':
+      return PROBLEM.badAge(text);
+    case 'notWhole':
+      return PROBLEM.fractionalAge(text);
+    case 'outOfRange':
+      return PROBLEM.ageOutOfRange(text);
+  }
 }
 
 // English names of the usual match types, for lists typed in English.
@@ -201,7 +247,10 @@ export interface PreviewRow {
   name: string;
   ageText: string;
   sexText: string;
+  /** The province as it will be stored: the canonical name when the text names one. */
   province: string;
+  /** The province as the sheet has it. */
+  provinceText: string;
   matchType: string;
   /** What stops the row from being imported. */
   problems: string[];
@@ -211,9 +260,18 @@ export interface PreviewRow {
   record: NewAthlete | null;
 }
 
+/** What the preview found: the rows to show, and the rows passed over for a blank name. */
+export interface Preview {
+  rows: PreviewRow[];
+  /** Sheet row numbers (from 1) of rows that hold something but no name. */
+  blankNames: number[];
+}
+
 /**
- * Every row under the header as the import will see it. Rows without a name
- * are not shown (the core ignores them too).
+ * Every row under the header as the import will see it. A row without a
+ * name cannot be imported (the core would pass over it without a word), so
+ * it is counted and named by its row number instead; a row with no text at
+ * all is simply not part of the list.
  */
 export function buildPreview(
   rows: readonly (readonly string[])[],
@@ -221,7 +279,7 @@ export function buildPreview(
   columns: ColumnMap,
   registeredNames: readonly string[],
   defaultTypes: readonly string[],
-): PreviewRow[] {
+): Preview {
   const cell = (row: readonly string[], field: ImportField) => {
     const col = columns[field];
     return col === null ? '' : (row[col] ?? '').trim();
@@ -229,10 +287,14 @@ export function buildPreview(
   const taken = new Set(registeredNames.map(normalizeName));
   const seen = new Set<string>();
   const out: PreviewRow[] = [];
+  const blankNames: number[] = [];
   for (let r = headerRow + 1; r < rows.length; r++) {
     const row = rows[r] ?? [];
     const name = normalizeName(`${cell(row, 'name')} ${cell(row, 'surname')}`);
-    if (!name) continue;
+    if (!name) {
+      if (row.some((text) => text.trim() !== '')) blankNames.push(r + 1);
+      continue;
+    }
     const problems: string[] = [];
 
     const sexText = cell(row, 'sex');
@@ -242,8 +304,15 @@ export function buildPreview(
 
     const ageText = cell(row, 'age');
     const age = readAge(ageText);
-    if (!ageText) problems.push(PROBLEM.noAge);
-    else if (age === null) problems.push(PROBLEM.badAge(ageText));
+    const badAge = ageProblem(ageText, age);
+    if (badAge !== null) problems.push(badAge);
+
+    // The province as the registration form takes it: short forms and
+    // "จ." resolved, a name of no province refused. A sheet without the
+    // column (or a blank cell) leaves it empty, as the core allows.
+    const provinceText = cell(row, 'province');
+    const resolved = resolveProvince(provinceText);
+    if (provinceText !== '' && resolved === null) problems.push(PROBLEM.badProvince(provinceText));
 
     let types: string[] = [...defaultTypes];
     if (columns.matchType !== null) {
@@ -263,7 +332,7 @@ export function buildPreview(
     seen.add(name);
 
     const blocking = problems.length > (duplicate ? 1 : 0);
-    const province = cell(row, 'province');
+    const province = resolved ?? provinceText;
     const matchType = joinList(types);
     out.push({
       line: r + 1,
@@ -271,14 +340,17 @@ export function buildPreview(
       ageText,
       sexText,
       province,
+      provinceText,
       matchType,
       problems,
       duplicate,
       record:
-        blocking || sex === null || age === null ? null : { name, age, sex, province, matchType },
+        blocking || sex === null || !age.ok
+          ? null
+          : { name, age: age.age, sex, province, matchType },
     });
   }
-  return out;
+  return { rows: out, blankNames };
 }
 
 export interface PreviewCounts {
