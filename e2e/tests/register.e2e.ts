@@ -299,14 +299,43 @@ test('a team of four and two pairs with automatic names', async ({ page }) => {
   await expect(pairList.locator('tbody tr')).toHaveCount(1);
   expect(asked).toEqual(['ลบ "คู่ที่ 2" ออกจากรายการ? (ตัวนักกีฬายังอยู่ครบ) ใบคะแนนของคู่นี้จะถูกลบด้วย']);
 
+  // A "mixed" pair of two men is warned of as it is formed, and still saved.
+  const warning = pairForm.locator('.pair-mix-warning');
+  await pick(page, 1, men[0]);
+  await expect(warning).toHaveCount(0);
+  await pick(page, 2, women[3]);
+  await expect(warning).toHaveCount(0);
+  await page.getByRole('button', { name: 'ล้างการเลือก' }).nth(1).click();
+  await pick(page, 2, men[1]);
+  await expect(warning).toHaveText(
+    'คู่ผสม ควรเป็นชาย 1 คนกับหญิง 1 คน — คู่นี้เป็นชายทั้ง 2 คน (ถ้าตั้งใจก็บันทึกได้)',
+  );
+  await pairForm.screenshot({ path: path.join(screenshotDir, 'register-unmixed-warning.png') });
+  await pairForm.getByRole('button', { name: 'บันทึกคู่' }).click();
+  await expect(pairList.locator('tbody tr td:nth-child(2)')).toHaveText(['คู่ที่ 2', 'คู่ที่ 1']);
+  await expect(errorBox(page)).toHaveCount(0);
+  await expect(warning).toHaveCount(0);
+  const menPair = pairList.locator('tbody tr').filter({ hasText: 'คู่ที่ 2' });
+  await expect(menPair.locator('.pair-mix-badge')).toHaveText('ชายทั้งคู่');
+  await expect(menPair.locator('.pair-mix-badge')).toHaveAttribute(
+    'title',
+    'คู่ผสมควรเป็นชาย 1 คนกับหญิง 1 คน',
+  );
+  await expect(pairList.locator('.pair-mix-badge')).toHaveCount(1);
+  await page.screenshot({ path: path.join(screenshotDir, 'register-unmixed-pair.png') });
+  await menPair.getByRole('button', { name: 'แก้ไข' }).click();
+  await expect(warning).toBeVisible();
+  await pairForm.getByRole('button', { name: 'ยกเลิก' }).last().click();
+  await expect(warning).toHaveCount(0);
+
   const teams = await server.invoke<
     { name: string; members: { name: string; matchType: string }[] }[]
   >('get_teams', { tournamentId: id });
-  expect(teams.map((t) => t.name)).toEqual(['คู่ที่ 1', 'ทีมน่าน 1']);
-  expect(teams[1].members.map((m) => m.matchType)).toEqual([
+  expect(teams.map((t) => t.name)).toEqual(['คู่ที่ 2', 'คู่ที่ 1', 'ทีมน่าน 1']);
+  expect(teams[2].members.map((m) => m.matchType)).toEqual([
+    'บุคคล, ทีม, คู่ผสม',
     'บุคคล, ทีม',
-    'บุคคล, ทีม',
-    'บุคคล, ทีม',
+    'บุคคล, ทีม, คู่ผสม',
     'บุคคล, ทีม',
   ]);
 });

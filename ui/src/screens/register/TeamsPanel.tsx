@@ -8,8 +8,11 @@ import {
   memberRange,
   shownSlots,
   slotChoices,
+  unmixedPairSex,
   type TeamFormState,
 } from './teamForm';
+
+const SEX_WORD = { male: 'ชาย', female: 'หญิง' } as const;
 
 export interface TeamsPanelProps {
   mode: string;
@@ -42,6 +45,8 @@ export function TeamsPanel({
   const editing = form.editingId !== null;
   const slots = shownSlots(form.slots, mode);
   const listed = teams.filter((t) => t.matchType === mode);
+  const chosen = slots.flatMap((id) => athletes.filter((a) => a.id === id));
+  const unmixed = unmixedPairSex(chosen, mode);
 
   const setSlot = (index: number, id: string) =>
     onForm({ ...form, slots: slots.map((s, i) => (i === index ? id : s)) });
@@ -113,6 +118,11 @@ export function TeamsPanel({
               {TEAM_TEXT.addSlot}
             </button>
           )}
+          {unmixed !== null && (
+            <p className="pair-mix-warning" role="status">
+              {TEAM_TEXT.unmixedPair(mode, SEX_WORD[unmixed])}
+            </p>
+          )}
           <p className="hint">{TEAM_TEXT.hint(mode)}</p>
         </div>
         <div className="button-row form-actions">
@@ -147,35 +157,43 @@ export function TeamsPanel({
                   </td>
                 </tr>
               ) : (
-                listed.map((team, i) => (
-                  <tr
-                    key={team.id}
-                    className={team.id === form.editingId ? 'editing-row' : undefined}
-                  >
-                    <td>{i + 1}</td>
-                    <td>{team.name}</td>
-                    <td data-export-value={team.members.map(memberChip).join(', ')}>
-                      {team.members.map((m) => (
-                        <span key={m.id} className="type-chip">
-                          {memberChip(m)}
-                        </span>
-                      ))}
-                    </td>
-                    <td className="no-print row-actions">
-                      <button type="button" className="link-button" onClick={() => onEdit(team)}>
-                        {TEAM_TEXT.edit}
-                      </button>
-                      <span className="muted"> | </span>
-                      <button
-                        type="button"
-                        className="link-button danger"
-                        onClick={() => onDelete(team)}
-                      >
-                        {TEAM_TEXT.remove}
-                      </button>
-                    </td>
-                  </tr>
-                ))
+                listed.map((team, i) => {
+                  const sameSex = unmixedPairSex(team.members, mode);
+                  return (
+                    <tr
+                      key={team.id}
+                      className={team.id === form.editingId ? 'editing-row' : undefined}
+                    >
+                      <td>{i + 1}</td>
+                      <td>{team.name}</td>
+                      <td data-export-value={team.members.map(memberChip).join(', ')}>
+                        {team.members.map((m) => (
+                          <span key={m.id} className="type-chip">
+                            {memberChip(m)}
+                          </span>
+                        ))}
+                        {sameSex !== null && (
+                          <span className="pair-mix-badge" title={TEAM_TEXT.unmixedTip}>
+                            {TEAM_TEXT.unmixedBadge(SEX_WORD[sameSex])}
+                          </span>
+                        )}
+                      </td>
+                      <td className="no-print row-actions">
+                        <button type="button" className="link-button" onClick={() => onEdit(team)}>
+                          {TEAM_TEXT.edit}
+                        </button>
+                        <span className="muted"> | </span>
+                        <button
+                          type="button"
+                          className="link-button danger"
+                          onClick={() => onDelete(team)}
+                        >
+                          {TEAM_TEXT.remove}
+                        </button>
+                      </td>
+                    </tr>
+                  );
+                })
               )}
             </tbody>
           </table>

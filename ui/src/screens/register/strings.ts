@@ -100,6 +100,10 @@ export const TEAM_TEXT = {
   memberCount: (mode: string, range: string, count: number) =>
     `${mode} ต้องมีสมาชิก ${range} คน (ตอนนี้เลือกไว้ ${count} คน)`,
   repeated: 'มีนักกีฬาซ้ำกัน กรุณาเลือกคนละคน',
+  unmixedPair: (mode: string, sex: string) =>
+    `${mode} ควรเป็นชาย 1 คนกับหญิง 1 คน — คู่นี้เป็น${sex}ทั้ง 2 คน (ถ้าตั้งใจก็บันทึกได้)`,
+  unmixedBadge: (sex: string) => `${sex}ทั้งคู่`,
+  unmixedTip: 'คู่ผสมควรเป็นชาย 1 คนกับหญิง 1 คน',
   confirmDelete: (name: string, pair: boolean) =>
     `ลบ "${name}" ออกจากรายการ? (ตัวนักกีฬายังอยู่ครบ)` + (pair ? ' ใบคะแนนของคู่นี้จะถูกลบด้วย' : ''),
   listHeading: (kind: string, count: number) => `รายการ${kind} (${count})`,

@@ -8,6 +8,7 @@ import {
   memberRange,
   shownSlots,
   slotChoices,
+  unmixedPairSex,
 } from './teamForm';
 import { makeAthlete, makeTeam } from './testData';
 
@@ -102,5 +103,28 @@ describe('checkTeamForm', () => {
       ok: false,
       error: 'กรุณาตั้งชื่อสามคน',
     });
+  });
+});
+
+describe('unmixedPairSex', () => {
+  const man = makeAthlete({ sex: 'male' });
+  const woman = makeAthlete({ sex: 'female' });
+  it.each([
+    ['two men', [man, man], 'คู่ผสม', 'male'],
+    ['two women', [woman, woman], 'คู่ผสม', 'female'],
+    ['a man and a woman', [woman, man], 'คู่ผสม', null],
+    ['one member so far', [man], 'คู่ผสม', null],
+    ['a team of men', [man, man], 'ทีม', null],
+  ])('%s', (_name, members, mode, sex) => {
+    expect(unmixedPairSex(members, mode)).toBe(sex);
+  });
+
+  it('leaves a pair type that is not mixed alone', () => {
+    restoreBuiltInRules();
+    rules.registrationModes = [
+      ...rules.registrationModes,
+      { matchType: 'คู่ชาย', label: 'แบบคู่ชาย', minMembers: 2, maxMembers: 2, sharedScorecard: true },
+    ];
+    expect(unmixedPairSex([man, man], 'คู่ชาย')).toBeNull();
   });
 });

@@ -3,6 +3,7 @@ import {
   registrationModeOf,
   scoringKindOf,
   type Athlete,
+  type Sex,
   type Team,
 } from '../../rules';
 import { TEAM_TEXT, TEXT } from './strings';
@@ -20,6 +21,23 @@ export function memberRange(mode: string): string {
 
 export function isPairMode(mode: string): boolean {
   return scoringKindOf(mode).kind === 'pair';
+}
+
+/** A mixed pair type ("คู่ผสม"): a pair type whose name says it is mixed. */
+export function isMixedPairMode(mode: string): boolean {
+  return isPairMode(mode) && mode.includes('ผสม');
+}
+
+/**
+ * The sex both members share when a mixed pair is two men or two women, else
+ * null (a man and a woman, a pair not yet complete, or a type that is not a
+ * mixed pair). Such a pair may still be saved: the organiser is only warned.
+ */
+export function unmixedPairSex(members: readonly Pick<Athlete, 'sex'>[], mode: string): Sex | null {
+  if (!isMixedPairMode(mode) || members.length !== 2) return null;
+  const [a, b] = members;
+  const sex = a!.sex;
+  return sex === b!.sex && (sex === 'male' || sex === 'female') ? sex : null;
 }
 
 /** The slots on show: the chosen ones, padded with empty slots up to the smallest size. */
