@@ -591,6 +591,11 @@ test('the sign-in sheet and the score cards print on A4', async ({ page }) => {
     'ใบลงทะเบียนผู้มาแข่งขัน — บุคคล ชาย',
     'ใบลงทะเบียนผู้มาแข่งขัน — บุคคล หญิง',
   ]);
+  // The women's empty group is not on the sheet, nor in its count.
+  await expect(blocks.locator('.print-header-line')).toHaveText([
+    'ชิงถ้วยพระราชทาน · สนามกีฬากลาง · วันที่ 1 มิถุนายน 2567 · 2 กลุ่ม · 23 คน',
+    'ชิงถ้วยพระราชทาน · สนามกีฬากลาง · วันที่ 1 มิถุนายน 2567 · 1 กลุ่ม · 3 คน',
+  ]);
   await expect(blocks.first().locator('th')).toHaveText(['กลุ่ม', 'ที่', 'ชื่อ-สกุล', 'จังหวัด', 'ลายมือชื่อ']);
   await expect(blocks.first().locator('.signin-group-division')).toHaveText(['รุ่นอายุ 54 ปีลงมา']);
   const signature = await blocks

@@ -95,8 +95,9 @@ describe('score card inputs', () => {
 describe('sign-in sheet', () => {
   it('split type: one block per side with members, no sex column', () => {
     const blocks = signInBlocks(splitView(), full);
+    // The men's empty second group is not printed and not counted.
     expect(blocks.map((b) => [b.title, b.subtitle, b.showSex])).toEqual([
-      ['ใบลงทะเบียนผู้มาแข่งขัน — บุคคล ชาย', 'วันที่ 1 มิถุนายน 2567 · 2 กลุ่ม · 2 คน', false],
+      ['ใบลงทะเบียนผู้มาแข่งขัน — บุคคล ชาย', 'วันที่ 1 มิถุนายน 2567 · 1 กลุ่ม · 2 คน', false],
       ['ใบลงทะเบียนผู้มาแข่งขัน — บุคคล หญิง', 'วันที่ 1 มิถุนายน 2567 · 1 กลุ่ม · 1 คน', false],
     ]);
     expect(blocks[0]!.groups).toEqual([

@@ -143,7 +143,9 @@ export function signInBlocks(view: GroupsView, tournament: TournamentFacts): Sig
       const parts: string[] = [];
       if (tournament?.eventDate)
         parts.push(PRINT_TEXT.datePrefix + thaiLongDate(tournament.eventDate));
-      parts.push(TEXT.exportSubtitle(s.groups.length, s.placed));
+      // Counted as printed: a group without members is not on the sheet.
+      const printedAthletes = withMembers.reduce((n, g) => n + g.members.length, 0);
+      parts.push(TEXT.exportSubtitle(withMembers.length, printedAthletes));
       return {
         side: s.side,
         title: PRINT_TEXT.signInTitle(typeWord(w), s.side === null ? null : sexLabel(s.side)),
