@@ -405,9 +405,9 @@ test('OPEN tournament: two prize sheets, a reserve prize, winners with refunds, 
     [1, 'เกษม ใจดี'],
     [2, 'บุญมี ศรีสุข · ⛳ Gate in One A3'],
   ]);
-  expect(
-    sheetRows('ประกาศผล อันดับรวมทุกรุ่น — ชาย', 'AB').find((r) => r[0] === 2)?.[1],
-  ).toBe('บุญมี ศรีสุข · ⛳ Gate in One A3');
+  expect(sheetRows('ประกาศผล อันดับรวมทุกรุ่น — ชาย', 'AB').find((r) => r[0] === 2)?.[1]).toBe(
+    'บุญมี ศรีสุข · ⛳ Gate in One A3',
+  );
   const money = book.find((sheet) => sheet.name === 'การแบ่งเงิน บุคคล')!;
   // Row 5 holds the headers; the lines follow.
   expect([money.cells.A5, money.cells.B5, money.cells.C5]).toEqual([

@@ -109,7 +109,7 @@ function pickerOptions(group: Locator) {
 /** Adds an athlete the way an organiser does: a few letters of the name, then Enter. */
 async function addMember(group: Locator, name: string) {
   const picker = memberPicker(group);
-  await picker.fill(name.split(' ')[0]!);
+  await picker.fill(name.split(' ')[0]);
   await expect(pickerOptions(group).first()).toContainText(name);
   await picker.press('Enter');
   await expect(memberNames(group).filter({ hasText: name })).toHaveCount(1);

@@ -90,9 +90,7 @@ export function WinnersView(props: WinnersViewProps) {
         {!withScores && <p className="awards-notice">{TEXT.noListNote}</p>}
       </section>
 
-      {a.traits.grouped && (
-        <GioWinnersPanel a={a} date={date} onConfigure={props.onConfigureGio} />
-      )}
+      {a.traits.grouped && <GioWinnersPanel a={a} date={date} onConfigure={props.onConfigureGio} />}
 
       <Announcement {...props} />
       <GioPrintedSection a={a} />

@@ -54,8 +54,7 @@ function scrollToTop() {
  * on the page.
  */
 function focusFirstField() {
-  const field =
-    document.getElementById('athlete-name') ?? document.getElementById('team-name');
+  const field = document.getElementById('athlete-name') ?? document.getElementById('team-name');
   field?.focus();
 }
 

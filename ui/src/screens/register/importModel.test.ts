@@ -153,13 +153,7 @@ describe('buildPreview', () => {
     ['ไม่มีอายุ', '', 'f', ''],
     ['Jane Doe', '33', 'Female', 'ลำปาง'],
   ];
-  const { rows: preview, blankNames } = buildPreview(
-    rows,
-    0,
-    columns,
-    ['มี  อยู่แล้ว'],
-    ['บุคคล'],
-  );
+  const { rows: preview, blankNames } = buildPreview(rows, 0, columns, ['มี  อยู่แล้ว'], ['บุคคล']);
 
   it('shows every named row with its problems, and names the rows without a name', () => {
     expect(preview.map((p) => [p.line, p.name, p.problems])).toEqual([
@@ -227,7 +221,10 @@ describe('buildPreview', () => {
 
   it('counts nobody new as nothing to import', () => {
     const { rows: p } = buildPreview(
-      [['ชื่อ', 'อายุ', 'เพศ', 'จังหวัด'], ['มี อยู่แล้ว', '40', 'ชาย', 'ตาก']],
+      [
+        ['ชื่อ', 'อายุ', 'เพศ', 'จังหวัด'],
+        ['มี อยู่แล้ว', '40', 'ชาย', 'ตาก'],
+      ],
       0,
       columns,
       ['มี อยู่แล้ว'],

@@ -69,8 +69,7 @@ export const PROBLEM = {
   noAge: 'ไม่มีอายุ',
   badAge: (text: string) => `อายุ "${text}" ไม่ใช่ตัวเลข`,
   fractionalAge: (text: string) => `อายุ "${text}" ไม่ใช่จำนวนเต็ม`,
-  ageOutOfRange: (text: string) =>
-    `อายุ "${text}" อยู่นอกช่วง ${AGE_RANGE.min}-${AGE_RANGE.max} ปี`,
+  ageOutOfRange: (text: string) => `อายุ "${text}" อยู่นอกช่วง ${AGE_RANGE.min}-${AGE_RANGE.max} ปี`,
   badProvince: (text: string) => `ไม่พบจังหวัด "${text}" — แก้ชื่อจังหวัดในไฟล์`,
   badType: (text: string) => `ไม่รู้จักประเภท "${text}"`,
   duplicateInFile: 'ชื่อซ้ำกับแถวก่อนหน้า — จะข้าม',
