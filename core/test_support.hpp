@@ -34,7 +34,7 @@ std::string read_file(const fs::path& path);
 struct ChildOutcome {
   bool finished = false;  // false: it was still running at the deadline, or crashed
   bool ok = false;
-  std::string message;    // the error text when it failed
+  std::string message;  // the error text when it failed
 };
 
 // Runs body in a child process, for code that may hang or write without end

@@ -41,8 +41,9 @@ TEST_F(ReadXlsxSheets, OnlyARegularFileIsReadAsAWorkbook) {
   fs::create_symlink("/dev/zero", device);
   for (const char* command : {"read_xlsx_sheets", "import_prize_formula"}) {
     for (const fs::path& p : {fifo, device}) {
-      auto outcome =
-          testing::in_child([&] { return dispatch(state_, command, {{"path", p.string()}}); });
+      auto outcome = testing::in_child([&] {
+        return dispatch(state_, command, {{"path", p.string()}});
+      });
       ASSERT_TRUE(outcome.finished) << command << " " << p << ": hung or crashed";
       EXPECT_EQ(outcome.message.rfind("เปิดไฟล์ Excel ไม่ได้ (\"" + p.string() + "\" ไม่ใช่ไฟล์ปกติ", 0),
                 0u)

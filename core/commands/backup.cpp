@@ -140,7 +140,8 @@ Result<Json> restore_database(AppState& state, Args& a) {
     auto db = conn_for(**guard, id);
     if (!db) return put_back(db.error());
     SQLite::Statement q(**db, kSelectTournamentRow);
-    if (!q.executeStep() || q.getColumn(0).getString() != id) return put_back(Error{kNotATournamentFile});
+    if (!q.executeStep() || q.getColumn(0).getString() != id)
+      return put_back(Error{kNotATournamentFile});
   } catch (const SQLite::Exception& e) {
     return put_back(Error{e.what()});
   }

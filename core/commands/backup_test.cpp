@@ -285,7 +285,8 @@ TEST_F(Backup, ABackupsTriggersAndViewsAreDroppedAndNeverRun) {
   const Json cards = ok("get_match_results", {{"tournamentId", id}});
   ASSERT_EQ(cards.size(), 1u);
   SQLite::Database restored((tournaments() / (id + ".db")).string());
-  SQLite::Statement code(restored, "SELECT COUNT(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')");
+  SQLite::Statement code(restored,
+                         "SELECT COUNT(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')");
   ASSERT_TRUE(code.executeStep());
   EXPECT_EQ(code.getColumn(0).getInt(), 0) << "the restored file keeps no code";
 }
@@ -313,10 +314,9 @@ TEST_F(Backup, FilesThatWouldBreakATournamentAreRefusedAndTheOldOneStays) {
       // An old file with rows of no tournament: the migration adds "ข้อมูลเก่า"
       // beside the file's own row, and the file was stored under one while
       // the list showed the other.
-      {"rows without an owner",
-       "UPDATE athletes SET tournament_id = NULL; PRAGMA user_version = 0", many},
-      {"a second tournament",
-       "INSERT INTO tournaments (id, name) VALUES ('other', 'อีกงาน')", many},
+      {"rows without an owner", "UPDATE athletes SET tournament_id = NULL; PRAGMA user_version = 0",
+       many},
+      {"a second tournament", "INSERT INTO tournaments (id, name) VALUES ('other', 'อีกงาน')", many},
       {"written by a newer version",
        "CREATE TABLE later_feature (x); PRAGMA user_version = " +
            std::to_string(kSchemaVersion + 1),
@@ -401,13 +401,15 @@ TEST_F(Backup, ARestoreReadsOnlyARegularFileOfASaneSize) {
       {to_good, ""},
   };
   for (const auto& c : cases) {
-    auto outcome = testing::in_child(
-        [&] { return dispatch(state_, "restore_database", {{"srcPath", c.src.string()}}); });
+    auto outcome = testing::in_child([&] {
+      return dispatch(state_, "restore_database", {{"srcPath", c.src.string()}});
+    });
     ASSERT_TRUE(outcome.finished) << c.src << ": the restore hung or crashed";
     if (c.error.empty()) {
       EXPECT_TRUE(outcome.ok) << c.src << ": " << outcome.message;
     } else {
-      EXPECT_EQ(outcome.message.substr(0, c.error.size()), c.error) << c.src << ": " << outcome.message;
+      EXPECT_EQ(outcome.message.substr(0, c.error.size()), c.error)
+          << c.src << ": " << outcome.message;
     }
     EXPECT_EQ(tournament_files(tournaments()), std::set<std::string>{id + ".db"}) << c.src;
   }
@@ -422,8 +424,7 @@ TEST_F(Backup, AFileSetAsideByACutShortRestoreComesBack) {
   ok("initialize_database");
   const fs::path aside = tournaments() / (kept + ".db.previous");
   fs::rename(tournaments() / (kept + ".db"), aside);
-  fs::copy_file(tournaments() / (replaced + ".db"),
-                tournaments() / (replaced + ".db.previous"));
+  fs::copy_file(tournaments() / (replaced + ".db"), tournaments() / (replaced + ".db.previous"));
   tidy_tournaments_dir();
   EXPECT_EQ(tournament_files(tournaments()),
             (std::set<std::string>{kept + ".db", replaced + ".db"}));

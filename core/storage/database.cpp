@@ -325,8 +325,9 @@ using ForeignKey = std::tuple<std::string, std::string, std::string, std::string
 
 std::vector<ForeignKey> foreign_keys_of(Db& db, const std::string& table) {
   std::vector<ForeignKey> out;
-  SQLite::Statement q(db, "SELECT \"table\", \"from\", \"to\", on_update, on_delete, \"match\" "
-                          "FROM pragma_foreign_key_list(?1)");
+  SQLite::Statement q(db,
+                      "SELECT \"table\", \"from\", \"to\", on_update, on_delete, \"match\" "
+                      "FROM pragma_foreign_key_list(?1)");
   q.bind(1, table);
   while (q.executeStep())
     out.emplace_back(table, q.getColumn(0).getString(), q.getColumn(1).getString(),
@@ -441,7 +442,8 @@ Status disarm_foreign_copy(const std::filesystem::path& path) {
       SQLite::Statement q(db,
                           "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view') "
                           "ORDER BY type = 'view'");
-      while (q.executeStep()) code.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
+      while (q.executeStep())
+        code.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
     }
     SQLite::Transaction drop(db);
     for (const auto& [type, name] : code) {

@@ -290,8 +290,10 @@ TEST(OpenDbFile, AFileOfANewerVersionIsRefusedAndNeverWritten) {
   auto path = tmp.path / "t.db";
   {
     auto db = open_ok(path);
-    db->exec("INSERT INTO tournaments (id, name) VALUES ('t', 'T'); CREATE TABLE later (x); "
-             "PRAGMA user_version = " + std::to_string(kSchemaVersion + 1));
+    db->exec(
+        "INSERT INTO tournaments (id, name) VALUES ('t', 'T'); CREATE TABLE later (x); "
+        "PRAGMA user_version = " +
+        std::to_string(kSchemaVersion + 1));
   }
   const std::string bytes = testing::read_file(path);
   auto r = open_db_file(path);
@@ -319,8 +321,9 @@ TEST(OpenDbFile, TriggersAndViewsStoredInAFileNeverRun) {
         "END; CREATE VIEW names AS SELECT name FROM tournaments");
   }
   auto db = open_ok(path);
-  db->exec("INSERT INTO athletes (id, name, gender, team, tournament_id) VALUES ('a', 'A', 'male', "
-           "'', 't')");
+  db->exec(
+      "INSERT INTO athletes (id, name, gender, team, tournament_id) VALUES ('a', 'A', 'male', "
+      "'', 't')");
   SQLite::Statement name(*db, "SELECT name FROM tournaments");
   ASSERT_TRUE(name.executeStep());
   EXPECT_EQ(name.getColumn(0).getString(), "T");

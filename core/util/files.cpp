@@ -128,10 +128,10 @@ std::string size_text(std::uintmax_t bytes) {
 }
 
 Error not_a_regular_file(const fs::path& path) {
-  return Error{format_message(
-      "\"{}\" ไม่ใช่ไฟล์ปกติ (เป็นโฟลเดอร์ อุปกรณ์ หรือช่องส่งข้อมูล) จึงอ่านไม่ได้ — "
-      "เลือกไฟล์ที่บันทึกไว้บนดิสก์",
-      {utf8_lossy(path.string())})};
+  return Error{
+      format_message("\"{}\" ไม่ใช่ไฟล์ปกติ (เป็นโฟลเดอร์ อุปกรณ์ หรือช่องส่งข้อมูล) จึงอ่านไม่ได้ — "
+                     "เลือกไฟล์ที่บันทึกไว้บนดิสก์",
+                     {utf8_lossy(path.string())})};
 }
 
 Error too_large(const fs::path& path, std::uintmax_t max_bytes) {
