@@ -146,9 +146,10 @@ Result<Json> restore_database(AppState& state, Args& a) {
     return put_back(Error{e.what()});
   }
   if (had_previous) fs::remove(previous, ec);
-  // The copy an old file's open made before its migration is kept under the
-  // tournament's name, beside a copy of its own if it has one (the chosen
-  // file itself is unchanged, so nothing is lost when one is dropped).
+  // The copy that the open of an old file made before its migration is kept
+  // under the tournament's name. A copy the tournament already has stays
+  // instead: the chosen file itself is unchanged, so dropping ours loses
+  // nothing.
   if (fs::exists(scratch_backup, ec)) {
     const fs::path backup = event_backup_path(*target);
     if (!fs::exists(backup, ec) && !ec)

@@ -26,8 +26,7 @@ bool made_by_newer_version(int user_version);
 // The refusals of a file that is not a current tournament file.
 inline constexpr const char* kNotATournamentFile = "ไฟล์นี้ไม่ใช่ไฟล์ทัวร์นาเมนต์ของ Kestrune";
 inline constexpr const char* kNewerVersionFile =
-    "ไฟล์นี้สร้างด้วย Kestrune รุ่นที่ใหม่กว่ารุ่นนี้ — อัปเดตโปรแกรม Kestrune เป็นรุ่นล่าสุดก่อน "
-    "จึงจะเปิดไฟล์นี้ได้ (ไฟล์ยังอยู่ครบ ไม่ได้ถูกแก้ไข)";
+    "ไฟล์นี้สร้างด้วย Kestrune รุ่นที่ใหม่กว่ารุ่นนี้ — ต้องอัปเดตโปรแกรมเป็นรุ่นล่าสุดก่อนจึงจะเปิดไฟล์นี้ได้";
 
 // The tournament row of a file, as the list shows it and as a restore names
 // the file: id, name, event_date, venue and the three settings with their
