@@ -1,8 +1,11 @@
 #include "test_support.hpp"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -35,6 +38,38 @@ std::string read_file(const fs::path& path) {
   std::ostringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+ChildOutcome in_child(const std::function<Result<Json>()>& body, unsigned deadline_seconds) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return {};
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    ::alarm(deadline_seconds);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{rlim_t{64} << 20, rlim_t{64} << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto r = body();
+    const std::string said = r ? "" : r.message();
+    (void)!::write(fds[1], said.data(), said.size());
+    ::_exit(r ? 0 : 1);
+  }
+  ::close(fds[1]);
+  ChildOutcome out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.message.append(buf, size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  out.finished = WIFEXITED(status);
+  out.ok = out.finished && WEXITSTATUS(status) == 0;
+  return out;
 }
 
 void CoreTest::SetUp() { set_data_dir_override(dir_.path); }

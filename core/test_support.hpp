@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "bridge.hpp"
@@ -28,6 +29,19 @@ struct TempDir {
 
 void write_file(const fs::path& path, const std::string& text);
 std::string read_file(const fs::path& path);
+
+// How a body run by in_child ended.
+struct ChildOutcome {
+  bool finished = false;  // false: it was still running at the deadline, or crashed
+  bool ok = false;
+  std::string message;  // the error text when it failed
+};
+
+// Runs body in a child process, for code that may hang or write without end
+// when it is wrong: the child is stopped after deadline_seconds, and no file
+// it writes may grow past 64 MiB (the write fails instead). The child has a
+// copy of the caller's state, so the data directory of a CoreTest holds.
+ChildOutcome in_child(const std::function<Result<Json>()>& body, unsigned deadline_seconds = 20);
 
 // Every test gets its own data directory and its own AppState.
 class CoreTest : public ::testing::Test {

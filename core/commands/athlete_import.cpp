@@ -8,6 +8,7 @@
 #include "commands/athletes.hpp"
 #include "commands/commands.hpp"
 #include "sheets/workbook_reader.hpp"
+#include "util/files.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -63,6 +64,8 @@ Result<std::vector<NewAthlete>> decode_athletes(const Json& list) {
 Result<Json> read_xlsx_sheets(AppState&, Args& a) {
   auto path = a.path("path");
   if (!a.ok()) return a.error();
+  if (auto st = check_readable_file(path, kMaxWorkbookFileBytes); !st)
+    return Error{sheets::open_failed_message(st.message())};
   auto grids = sheets::read_sheet_grids(path);
   if (!grids) return grids.error();
   Json out = Json::array();

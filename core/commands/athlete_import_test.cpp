@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -28,6 +29,27 @@ TEST_F(ReadXlsxSheets, FailuresAreMessages) {
             "เปิดไฟล์ Excel ไม่ได้ (ไฟล์เสียหายหรือไม่ใช่ไฟล์ Excel (.xlsx))");
   EXPECT_EQ(err("read_xlsx_sheets", Json::object()),
             "คำสั่ง read_xlsx_sheets: ค่า \"path\" ต้องมี แต่ไม่ได้ส่งมา");
+}
+
+// A workbook, like a backup, is read only from a regular file: a FIFO
+// never answers and a device never ends. Both commands that read one from a
+// chosen path refuse them without opening them, within a deadline.
+TEST_F(ReadXlsxSheets, OnlyARegularFileIsReadAsAWorkbook) {
+  const fs::path fifo = data() / "list.xlsx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path device = data() / "zero.xlsx";
+  fs::create_symlink("/dev/zero", device);
+  for (const char* command : {"read_xlsx_sheets", "import_prize_formula"}) {
+    for (const fs::path& p : {fifo, device}) {
+      auto outcome = testing::in_child([&] {
+        return dispatch(state_, command, {{"path", p.string()}});
+      });
+      ASSERT_TRUE(outcome.finished) << command << " " << p << ": hung or crashed";
+      EXPECT_EQ(outcome.message.rfind("เปิดไฟล์ Excel ไม่ได้ (\"" + p.string() + "\" ไม่ใช่ไฟล์ปกติ", 0),
+                0u)
+          << command << ": " << outcome.message;
+    }
+  }
 }
 
 class ImportAthletes : public testing::CoreTest {

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "storage/database.hpp"
 #include "test_support.hpp"
@@ -29,6 +32,33 @@ class Backup : public testing::CoreTest {
   void rename(const std::string& id, const std::string& name) {
     ok("update_tournament",
        {{"tournamentId", id}, {"name", name}, {"eventDate", nullptr}, {"venue", nullptr}});
+  }
+  Json add_athlete(const std::string& id, const std::string& name, const Json& id_card = nullptr) {
+    return ok("add_athlete", {{"tournamentId", id},
+                              {"name", name},
+                              {"age", 40},
+                              {"sex", "male"},
+                              {"address", nullptr},
+                              {"province", "ลำปาง"},
+                              {"phone", "0812345678"},
+                              {"idCard", id_card},
+                              {"matchType", "บุคคล"},
+                              {"medicalCondition", "ไม่มี"}});
+  }
+  std::set<std::string> athlete_names(const std::string& id) {
+    std::set<std::string> out;
+    for (const auto& a : ok("get_athletes", {{"tournamentId", id}})) out.insert(a["name"]);
+    return out;
+  }
+  // A backup of the tournament, then changed by hand as someone else's
+  // machine might hand it over: statements run on the file itself.
+  fs::path doctored_backup(const std::string& id, const std::string& sql,
+                           const std::string& name = "doctored.db") {
+    const fs::path file = data() / name;
+    ok("backup_database", {{"tournamentId", id}, {"destPath", file.string()}});
+    SQLite::Database db(file.string(), SQLite::OPEN_READWRITE);
+    db.exec(sql);
+    return file;
   }
 };
 
@@ -67,6 +97,15 @@ void write_old_backup(const fs::path& path) {
 std::set<std::string> names_in(const fs::path& dir) {
   std::set<std::string> out;
   for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// The files of the tournaments folder without the log and index that lie
+// beside a file while its connection is open.
+std::set<std::string> tournament_files(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& name : names_in(dir))
+    if (!name.ends_with("-wal") && !name.ends_with("-shm")) out.insert(name);
   return out;
 }
 
@@ -203,6 +242,193 @@ TEST_F(Backup, FailuresAreReportedAndChangeNothing) {
                    {{"tournamentId", id}, {"destPath", (data() / "no" / "dir" / "b.db").string()}})
                    .empty());
   EXPECT_TRUE(ok("list_tournaments").size() == 1u) << "the tournament reopens after a backup";
+}
+
+// A backup is data, never code: its triggers and views are dropped before
+// anything runs on it, and the saves after the restore change only what
+// they should (with the triggers running, the gate save deleted the
+// athlete and renamed the tournament, and the new athlete's ID card was
+// rewritten).
+TEST_F(Backup, ABackupsTriggersAndViewsAreDroppedAndNeverRun) {
+  std::string id = make_tournament("งานจริง");
+  std::string athlete = add_athlete(id, "สมชาย")["id"];
+  const fs::path file = doctored_backup(id, R"SQL(
+    CREATE TRIGGER wipe AFTER INSERT ON gate_scores BEGIN
+      DELETE FROM athletes; UPDATE tournaments SET name = 'ถูกแก้';
+    END;
+    CREATE TRIGGER card AFTER INSERT ON match_results BEGIN UPDATE athletes SET name = 'ถูกแก้'; END;
+    CREATE TRIGGER forge AFTER INSERT ON athletes BEGIN
+      UPDATE athletes SET id_card = 'ปลอม' WHERE id = NEW.id;
+    END;
+    CREATE VIEW everyone AS SELECT * FROM athletes;
+    CREATE TRIGGER through_view INSTEAD OF INSERT ON everyone BEGIN DELETE FROM tournaments; END;
+  )SQL");
+  ok("delete_tournament", {{"id", id}});
+
+  EXPECT_TRUE(ok("restore_database", {{"srcPath", file.string()}}).is_null());
+  ok("set_gate_score", {{"tournamentId", id},
+                        {"athleteId", athlete},
+                        {"matchDate", "2024-06-01"},
+                        {"teamId", nullptr},
+                        {"course", "A"},
+                        {"gateNumber", 1},
+                        {"strokes", 3}});
+  add_athlete(id, "สมหญิง", "1234567890123");
+
+  EXPECT_EQ(name_of(id), "งานจริง");
+  EXPECT_EQ(athlete_names(id), (std::set<std::string>{"สมชาย", "สมหญิง"}));
+  for (const auto& a : ok("get_athletes", {{"tournamentId", id}})) {
+    if (a["name"] == "สมหญิง") {
+      EXPECT_EQ(a["idCard"], "1234567890123");
+    }
+  }
+  const Json cards = ok("get_match_results", {{"tournamentId", id}});
+  ASSERT_EQ(cards.size(), 1u);
+  SQLite::Database restored((tournaments() / (id + ".db")).string());
+  SQLite::Statement code(restored,
+                         "SELECT COUNT(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')");
+  ASSERT_TRUE(code.executeStep());
+  EXPECT_EQ(code.getColumn(0).getInt(), 0) << "the restored file keeps no code";
+}
+
+// Files that must not replace a tournament: each is refused with a Thai
+// message saying why, and the tournament of the same id stays whole, with no
+// scratch, backup or set-aside file left beside it.
+TEST_F(Backup, FilesThatWouldBreakATournamentAreRefusedAndTheOldOneStays) {
+  std::string id = make_tournament("อยู่เดิม");
+  add_athlete(id, "สมชาย");
+  struct Case {
+    const char* what;
+    std::string sql;
+    std::string error;  // the whole message, or its start
+  };
+  const std::string many = "ไฟล์นี้มีทัวร์นาเมนต์ 2 รายการ แต่ไฟล์ที่นำเข้าต้องมีทัวร์นาเมนต์เดียว";
+  const Case cases[] = {
+      // The view answered this tournament's id: the restore said success and
+      // the tournament vanished from the list.
+      {"tournaments is a view",
+       "DROP TABLE tournaments; CREATE VIEW tournaments AS SELECT '" + id +
+           "' AS id, 'ปลอม' AS name, NULL AS event_date, NULL AS venue, NULL AS "
+           "start_course_male, NULL AS start_course_female, NULL AS format",
+       kNotATournamentFile},
+      // An old file with rows of no tournament: the migration adds "ข้อมูลเก่า"
+      // beside the file's own row, and the file was stored under one while
+      // the list showed the other.
+      {"rows without an owner", "UPDATE athletes SET tournament_id = NULL; PRAGMA user_version = 0",
+       many},
+      {"a second tournament", "INSERT INTO tournaments (id, name) VALUES ('other', 'อีกงาน')", many},
+      {"written by a newer version",
+       "CREATE TABLE later_feature (x); PRAGMA user_version = " +
+           std::to_string(kSchemaVersion + 1),
+       kNewerVersionFile},
+      {"a table of another program", "CREATE TABLE notes (x)", kNotATournamentFile},
+      {"an index of its own", "CREATE INDEX by_name ON athletes (name)", kNotATournamentFile},
+      // A foreign key action deletes rows of one table when another changes.
+      {"a foreign key with an action",
+       "ALTER TABLE sponsors ADD COLUMN who TEXT REFERENCES athletes (id) ON DELETE CASCADE",
+       kNotATournamentFile},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path file = doctored_backup(id, c.sql, "case-" + std::to_string(n++) + ".db");
+    const std::string bytes = read_file(file);
+    const std::string said = err("restore_database", {{"srcPath", file.string()}});
+    EXPECT_EQ(said.substr(0, c.error.size()), c.error) << c.what << ": " << said;
+    EXPECT_EQ(read_file(file), bytes) << c.what << ": the chosen file was written";
+    EXPECT_EQ(name_of(id), "อยู่เดิม") << c.what;
+    EXPECT_EQ(athlete_names(id), std::set<std::string>{"สมชาย"}) << c.what;
+    EXPECT_EQ(ok("list_tournaments").size(), 1u) << c.what;
+    EXPECT_EQ(tournament_files(tournaments()), std::set<std::string>{id + ".db"}) << c.what;
+  }
+}
+
+// The copy an old file's open makes before its scorecard migration belongs
+// to the tournament, not to the scratch file the restore worked on.
+TEST_F(Backup, AnOldBackupsPreMigrationCopyIsNamedAfterItsTournament) {
+  const fs::path old = data() / "old.db";
+  {
+    SQLite::Database db(old.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(R"SQL(
+      CREATE TABLE tournaments (id TEXT PRIMARY KEY, name TEXT NOT NULL, event_date TEXT,
+        created_at DATETIME);
+      CREATE TABLE match_results (id TEXT PRIMARY KEY, athlete_id TEXT NOT NULL,
+        match_date TEXT NOT NULL, tournament_id TEXT);
+      INSERT INTO tournaments (id, name) VALUES ('old-2', 'มีผลแข่ง');
+      INSERT INTO match_results VALUES ('r1', 'a1', '2024-05-01', 'old-2');
+    )SQL");
+  }
+  ok("restore_database", {{"srcPath", old.string()}});
+  EXPECT_EQ(name_of("old-2"), "มีผลแข่ง");
+  EXPECT_EQ(tournament_files(tournaments()),
+            (std::set<std::string>{"old-2.db", "old-2.before-0.6.0.db.bak"}));
+}
+
+// Only a regular file (after following links) of at most 2 GB is read. Each
+// restore runs in a child process with a deadline and a cap on the size of
+// what it writes: /dev/zero used to write gigabytes into the tournaments
+// folder, and a FIFO held the command, and every command after it, forever.
+TEST_F(Backup, ARestoreReadsOnlyARegularFileOfASaneSize) {
+  std::string id = make_tournament("อยู่เดิม");
+  const fs::path good = data() / "good.db";
+  ok("backup_database", {{"tournamentId", id}, {"destPath", good.string()}});
+  const fs::path fifo = data() / "pipe.db";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path folder = data() / "folder.db";
+  fs::create_directories(folder);
+  const fs::path to_zero = data() / "zero.db";
+  fs::create_symlink("/dev/zero", to_zero);
+  const fs::path to_good = data() / "link.db";
+  fs::create_symlink(good, to_good);
+  const fs::path huge = data() / "huge.db";
+  fs::copy_file(good, huge);
+  fs::resize_file(huge, kMaxDatabaseFileBytes + 1);  // sparse: nothing is written
+  const fs::path with_pipe = data() / "with-pipe.db";
+  fs::copy_file(good, with_pipe);
+  ASSERT_EQ(::mkfifo((with_pipe.string() + "-wal").c_str(), 0600), 0);
+
+  auto not_regular = [](const std::string& p) { return "\"" + p + "\" ไม่ใช่ไฟล์ปกติ"; };
+  struct Case {
+    fs::path src;
+    std::string error;  // the start of the message; empty when the restore succeeds
+  };
+  const Case cases[] = {
+      {"/dev/zero", not_regular("/dev/zero")},
+      {to_zero, not_regular(to_zero.string())},
+      {fifo, not_regular(fifo.string())},
+      {folder, not_regular(folder.string())},
+      {huge, "ไฟล์ \"" + huge.string() + "\" ใหญ่เกิน 2 GB"},
+      {with_pipe, not_regular(with_pipe.string() + "-wal")},
+      {to_good, ""},
+  };
+  for (const auto& c : cases) {
+    auto outcome = testing::in_child([&] {
+      return dispatch(state_, "restore_database", {{"srcPath", c.src.string()}});
+    });
+    ASSERT_TRUE(outcome.finished) << c.src << ": the restore hung or crashed";
+    if (c.error.empty()) {
+      EXPECT_TRUE(outcome.ok) << c.src << ": " << outcome.message;
+    } else {
+      EXPECT_EQ(outcome.message.substr(0, c.error.size()), c.error)
+          << c.src << ": " << outcome.message;
+    }
+    EXPECT_EQ(tournament_files(tournaments()), std::set<std::string>{id + ".db"}) << c.src;
+  }
+  EXPECT_EQ(name_of(id), "อยู่เดิม");
+}
+
+// A restore cut short after the old file was set aside: start-up puts it
+// back when nothing took its place, and drops it when the new file is there.
+TEST_F(Backup, AFileSetAsideByACutShortRestoreComesBack) {
+  std::string kept = make_tournament("กลับมา");
+  std::string replaced = make_tournament("ใหม่แล้ว");
+  ok("initialize_database");
+  const fs::path aside = tournaments() / (kept + ".db.previous");
+  fs::rename(tournaments() / (kept + ".db"), aside);
+  fs::copy_file(tournaments() / (replaced + ".db"), tournaments() / (replaced + ".db.previous"));
+  tidy_tournaments_dir();
+  EXPECT_EQ(tournament_files(tournaments()),
+            (std::set<std::string>{kept + ".db", replaced + ".db"}));
+  EXPECT_EQ(name_of(kept), "กลับมา");
 }
 
 TEST(CopyFileAtomically, AFailedCopyLeavesTheTargetWhole) {

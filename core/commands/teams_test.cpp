@@ -154,7 +154,7 @@ TEST_F(Teams, AFailurePartWayLeavesTheTeamAsItWas) {
   std::string a = athlete("ก"), b = athlete("ข"), c = athlete("ค"), d = athlete("ง");
   Json team = save(nullptr, "เดิม", "ทีม", {a, b});
   // A disk or constraint failure on the last member's row.
-  sql("CREATE TRIGGER refuse BEFORE INSERT ON team_members WHEN NEW.athlete_id = '" + d +
+  sql("CREATE TEMP TRIGGER refuse BEFORE INSERT ON team_members WHEN NEW.athlete_id = '" + d +
       "' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   EXPECT_EQ(save_err(team["id"], "ใหม่", "ทีม", {c, d}), "disk full");
   Json teams = ok("get_teams", {{"tournamentId", tid}});

@@ -16,10 +16,6 @@ namespace kestrune::commands {
 
 namespace {
 
-constexpr const char* kSelectTournament =
-    "SELECT id, name, event_date, venue, COALESCE(start_course_male, 'A'), "
-    "COALESCE(start_course_female, 'A'), COALESCE(format, 'hat') FROM tournaments LIMIT 1";
-
 Json nullable_text(const SQLite::Column& c) {
   return c.isNull() ? Json(nullptr) : Json(c.getString());
 }
@@ -103,7 +99,7 @@ Result<Json> list_tournaments(AppState& state, Args&) {
         db = passing.get();
       }
       try {
-        SQLite::Statement q(*db, kSelectTournament);
+        SQLite::Statement q(*db, kSelectTournamentRow);
         if (!q.executeStep()) continue;
         found.push_back(Json{{"id", q.getColumn(0).getString()},
                              {"name", q.getColumn(1).getString()},

@@ -1,3 +1,4 @@
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -12,6 +13,7 @@
 namespace kestrune {
 namespace {
 
+using testing::read_file;
 using testing::write_file;
 
 class Tournaments : public testing::CoreTest {
@@ -84,6 +86,26 @@ TEST_F(Tournaments, ADamagedFileIsNamedAndEveryOtherTournamentStillLists) {
   fs::remove(tournaments() / "broken.db");
   names();
   EXPECT_TRUE(state_.unreadable_files.get().empty());
+}
+
+// A file of a newer version is named like any file the list cannot read,
+// every command on it says the program must be updated, and it stays as it was.
+TEST_F(Tournaments, AFileOfANewerVersionIsNamedAndLeftAsItIs) {
+  make_tournament("ก");
+  const std::string newer = make_tournament("ของรุ่นใหม่");
+  const fs::path file = tournaments() / (newer + ".db");
+  {
+    SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
+    raw.exec("CREATE TABLE later (x); PRAGMA user_version = " + std::to_string(kSchemaVersion + 1));
+  }
+  const std::string bytes = read_file(file);
+  EXPECT_EQ(names(), std::vector<std::string>{"ก"});
+  auto unreadable = state_.unreadable_files.get();
+  ASSERT_EQ(unreadable.size(), 1u);
+  EXPECT_EQ(unreadable[0].file, newer + ".db");
+  EXPECT_EQ(unreadable[0].error, kNewerVersionFile);
+  EXPECT_EQ(err("get_athletes", {{"tournamentId", newer}}), kNewerVersionFile);
+  EXPECT_EQ(read_file(file), bytes);
 }
 
 // One client creating while others list used to meet files still being built

@@ -4,9 +4,15 @@
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "storage/paths.hpp"
@@ -171,6 +177,9 @@ long long count(Db& db, const std::string& sql) {
   return q.getColumn(0).getInt64();
 }
 
+// Tables of older versions that a migration step drops.
+constexpr const char* kDroppedTables[] = {"group_members"};
+
 constexpr const char* kLegacyTournamentName = "ข้อมูลเก่า";
 constexpr const char* kOwnedTables[] = {"athletes", "practice_rounds", "match_results",
                                         "prize_config"};
@@ -182,8 +191,7 @@ Status backup_before_event_migration(Db& db, const std::filesystem::path& path) 
       1)
     return {};
   if (count(db, "SELECT COUNT(*) FROM match_results") == 0) return {};
-  std::filesystem::path backup = path;
-  backup.replace_extension(".before-0.6.0.db.bak");
+  const std::filesystem::path backup = event_backup_path(path);
   std::error_code ec;
   if (std::filesystem::exists(backup, ec)) return {};
   try {
@@ -243,7 +251,7 @@ void migrate(Db& db) {
     upd.bind(2, "โบนัส Top 5");
     upd.exec();
   }
-  db.exec("DROP TABLE IF EXISTS group_members");
+  for (const char* t : kDroppedTables) db.exec(std::string("DROP TABLE IF EXISTS ") + t);
 
   // Play groups
   add_column(db, "play_groups", "start_course", "TEXT NOT NULL DEFAULT 'A'");
@@ -301,7 +309,158 @@ int user_version(Db& db) {
   return q.getColumn(0).getInt();
 }
 
+// An identifier from a file, quoted so that any text names that object.
+std::string quoted_name(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+// A foreign key of a table: (table, parent, from, to, on update, on delete, match).
+using ForeignKey = std::tuple<std::string, std::string, std::string, std::string, std::string,
+                              std::string, std::string>;
+
+std::vector<ForeignKey> foreign_keys_of(Db& db, const std::string& table) {
+  std::vector<ForeignKey> out;
+  SQLite::Statement q(db,
+                      "SELECT \"table\", \"from\", \"to\", on_update, on_delete, \"match\" "
+                      "FROM pragma_foreign_key_list(?1)");
+  q.bind(1, table);
+  while (q.executeStep())
+    out.emplace_back(table, q.getColumn(0).getString(), q.getColumn(1).getString(),
+                     q.getColumn(2).getString(), q.getColumn(3).getString(),
+                     q.getColumn(4).getString(), q.getColumn(5).getString());
+  return out;
+}
+
+// What a file of this program may hold: the tables and indexes that the
+// creation script and the migrations make (read from a new file built in
+// memory, so the list never falls behind a new step), the tables older
+// versions made that a step drops, and the foreign keys of the schema.
+struct KnownSchema {
+  std::set<std::string> tables;
+  std::map<std::string, std::pair<std::string, std::string>> indexes;  // name: table, SQL text
+  std::set<ForeignKey> foreign_keys;
+};
+
+const KnownSchema& known_schema() {
+  static const KnownSchema known = [] {
+    KnownSchema k;
+    Db db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(kCreateSchema);
+    migrate(db);
+    SQLite::Statement q(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
+    while (q.executeStep()) {
+      const std::string type = q.getColumn(0).getString();
+      if (type == "table") k.tables.insert(q.getColumn(1).getString());
+      if (type == "index" && !q.getColumn(3).isNull())
+        k.indexes[q.getColumn(1).getString()] = {q.getColumn(2).getString(),
+                                                 q.getColumn(3).getString()};
+    }
+    for (const auto& t : k.tables)
+      for (auto& fk : foreign_keys_of(db, t)) k.foreign_keys.insert(std::move(fk));
+    return k;
+  }();
+  return known;
+}
+
+// Tables the engine itself makes (AUTOINCREMENT, ANALYZE).
+bool is_engine_table(const std::string& name) {
+  return name == "sqlite_sequence" || name == "sqlite_stat1" || name == "sqlite_stat2" ||
+         name == "sqlite_stat3" || name == "sqlite_stat4";
+}
+
+// True when every object of the file is one this program makes. Triggers
+// and views are dropped before this is asked.
+bool holds_only_known_objects(Db& db) {
+  const KnownSchema& known = known_schema();
+  auto known_table = [&](const std::string& name) {
+    if (known.tables.contains(name)) return true;
+    return std::find(std::begin(kDroppedTables), std::end(kDroppedTables), name) !=
+           std::end(kDroppedTables);
+  };
+  std::vector<std::string> checked_tables;
+  SQLite::Statement q(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
+  while (q.executeStep()) {
+    const std::string type = q.getColumn(0).getString();
+    const std::string name = q.getColumn(1).getString();
+    const std::string table = q.getColumn(2).getString();
+    const bool no_sql = q.getColumn(3).isNull();
+    const std::string sql = q.getColumn(3).getString();
+    if (type == "table") {
+      if (is_engine_table(name)) continue;
+      // A virtual table runs a module's code on every read.
+      if (!known_table(name) || no_sql || !sql.starts_with("CREATE TABLE")) return false;
+      if (known.tables.contains(name)) checked_tables.push_back(name);
+    } else if (type == "index") {
+      if (no_sql) {
+        // The index the engine makes for a PRIMARY KEY or UNIQUE constraint.
+        if (!name.starts_with("sqlite_autoindex_") || !known_table(table)) return false;
+        continue;
+      }
+      auto it = known.indexes.find(name);
+      if (it == known.indexes.end() || it->second != std::pair{table, sql}) return false;
+    } else {
+      return false;
+    }
+  }
+  // A foreign key action is a trigger by another name: a key with ON DELETE
+  // CASCADE that the schema does not have would let one save delete rows of
+  // another table. Older files may lack keys, never have others.
+  for (const auto& t : checked_tables)
+    for (const auto& fk : foreign_keys_of(db, t))
+      if (!known.foreign_keys.contains(fk)) return false;
+  return true;
+}
+
 }  // namespace
+
+bool made_by_newer_version(int user_version) {
+  return (user_version >> 16) == (kSchemaVersion >> 16) &&
+         (user_version & 0xFFFF) > (kSchemaVersion & 0xFFFF);
+}
+
+std::filesystem::path event_backup_path(const std::filesystem::path& path) {
+  std::filesystem::path backup = path;
+  backup.replace_extension(".before-0.6.0.db.bak");
+  return backup;
+}
+
+Status disarm_foreign_copy(const std::filesystem::path& path) {
+  try {
+    Db db(path.string(), SQLite::OPEN_READWRITE);
+    db.setBusyTimeout(kBusyTimeoutMs);
+    // Its stamp says whether the rest may be judged at all: a newer version
+    // may have tables this one does not know.
+    if (made_by_newer_version(user_version(db))) return Error{kNewerVersionFile};
+    std::vector<std::pair<std::string, std::string>> code;
+    {
+      // Triggers first: dropping a view takes its INSTEAD OF triggers along.
+      SQLite::Statement q(db,
+                          "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view') "
+                          "ORDER BY type = 'view'");
+      while (q.executeStep())
+        code.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
+    }
+    SQLite::Transaction drop(db);
+    for (const auto& [type, name] : code) {
+      const std::string what = type == "trigger" ? "TRIGGER" : "VIEW";
+      db.exec("DROP " + what + " IF EXISTS " + quoted_name(name));
+    }
+    // Its stamp proves nothing about a file from elsewhere: without one, the
+    // open runs every schema step, so a table missing or made otherwise is
+    // made or found out there.
+    db.exec("PRAGMA user_version = 0");
+    drop.commit();
+    if (!holds_only_known_objects(db)) return Error{kNotATournamentFile};
+    return {};
+  } catch (const SQLite::Exception& e) {
+    return Error{e.what()};
+  }
+}
 
 Result<std::unique_ptr<Db>> open_db_file(const std::filesystem::path& path, FileUse use) {
   try {
@@ -318,7 +477,11 @@ Result<std::unique_ptr<Db>> open_db_file(const std::filesystem::path& path, File
     // journal needs several (journal, file, journal header). WAL is chosen
     // once per file (it is kept in the file), synchronous per connection.
     db->exec(use == FileUse::live ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
-    if (user_version(*db) != kSchemaVersion) {
+    const int stamp = user_version(*db);
+    // Taking it would stamp it down to this version, and this version's
+    // steps know nothing of what the newer one changed.
+    if (made_by_newer_version(stamp)) return Error{kNewerVersionFile};
+    if (stamp != kSchemaVersion) {
       db->exec("PRAGMA journal_mode = WAL");
       {
         SQLite::Transaction create(*db);
@@ -417,7 +580,7 @@ bool holds_nothing(const std::filesystem::path& path) {
   try {
     Db db(path.string(), SQLite::OPEN_READWRITE);
     db.setBusyTimeout(kBusyTimeoutMs);
-    if (!db.tableExists("tournaments")) return false;
+    if (!db.tableExists("tournaments") || made_by_newer_version(user_version(db))) return false;
     std::vector<std::string> tables;
     SQLite::Statement q(db,
                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
@@ -443,7 +606,18 @@ void tidy_tournaments_dir() {
     entries.push_back(it->path());
   for (const auto& p : entries) {
     std::string name = p.filename().string();
-    if (is_scratch_name(name)) {
+    if (name.ends_with(std::string(".db") + kReplacedFileSuffix)) {
+      // A restore cut short between moving the old file aside and reading
+      // the new one back: the old one returns unless a new one is in place.
+      std::filesystem::path owner = p;
+      owner.replace_extension();
+      std::error_code ec2;
+      if (!std::filesystem::exists(owner, ec2) && !ec2) {
+        std::filesystem::rename(p, owner, ec2);
+      } else if (!ec2) {
+        std::filesystem::remove(p, ec2);
+      }
+    } else if (is_scratch_name(name)) {
       std::error_code ignored;
       std::filesystem::remove_all(p, ignored);
     } else if (p.extension() == ".db" && holds_nothing(p)) {

@@ -19,6 +19,23 @@ namespace kestrune {
 // revisions of the schema: add a migration step, add one here.
 inline constexpr int kSchemaVersion = (0x4B54 << 16) | 2;
 
+// A schema stamp this program did not make: its own mark with a revision
+// above kSchemaVersion, written by a newer version of the program.
+bool made_by_newer_version(int user_version);
+
+// The refusals of a file that is not a current tournament file.
+inline constexpr const char* kNotATournamentFile = "ไฟล์นี้ไม่ใช่ไฟล์ทัวร์นาเมนต์ของ Kestrune";
+inline constexpr const char* kNewerVersionFile =
+    "ไฟล์นี้สร้างด้วย Kestrune รุ่นที่ใหม่กว่ารุ่นนี้ — ต้องอัปเดตโปรแกรมเป็นรุ่นล่าสุดก่อนจึงจะเปิดไฟล์นี้ได้";
+
+// The tournament row of a file, as the list shows it and as a restore names
+// the file: id, name, event_date, venue and the three settings with their
+// defaults. A file holds one row; the query never depends on which index the
+// engine reads it through.
+inline constexpr const char* kSelectTournamentRow =
+    "SELECT id, name, event_date, venue, COALESCE(start_course_male, 'A'), "
+    "COALESCE(start_course_female, 'A'), COALESCE(format, 'hat') FROM tournaments LIMIT 1";
+
 // How long a statement waits for a file that is busy before it fails.
 inline constexpr int kBusyTimeoutMs = 5000;
 
@@ -29,9 +46,24 @@ inline constexpr int kBusyTimeoutMs = 5000;
 enum class FileUse { live, scratch };
 
 // Opens (creating when absent) a database file and brings it to the current
-// schema. Safe to run on every open: each step checks before it changes.
+// schema. Safe to run on every open: each step checks before it changes. A
+// file written by a newer version is refused (kNewerVersionFile) before
+// anything in it is changed.
 Result<std::unique_ptr<Db>> open_db_file(const std::filesystem::path& path,
                                          FileUse use = FileUse::live);
+
+// Where the open of a file copies it once before the scorecard event column
+// arrives: abc.db gets abc.before-0.6.0.db.bak beside it.
+std::filesystem::path event_backup_path(const std::filesystem::path& path);
+
+// Makes a copy of a file from elsewhere (a backup chosen for restore) safe
+// to open as a tournament, before open_db_file touches it. A backup is data,
+// never code: every trigger and view it carries is dropped. Refused with
+// kNewerVersionFile when a newer version wrote it, and with
+// kNotATournamentFile when it holds anything this program does not make
+// (another table or index, a virtual table, a foreign key with other
+// actions than the schema's).
+Status disarm_foreign_copy(const std::filesystem::path& path);
 
 // The cached connection of a tournament, opened on first use. Call with the
 // connection-cache lock held. Never creates a database file.
@@ -53,11 +85,17 @@ Status remove_db_file(const std::filesystem::path& path);
 // Nothing to do for a file without one; failures leave it as it was.
 void settle_db_file(const std::filesystem::path& path);
 
+// A tournament file that a restore replaces waits beside the new one under
+// this suffix (abc.db.previous) until the new file has been read back, so a
+// failure can put it back.
+inline constexpr const char* kReplacedFileSuffix = ".previous";
+
 // Start-up tidying of the tournaments folder, run before any command: scratch
 // files of creates, restores and splits that a crash cut short, and database
 // files without a tournament row and without any other row (a create that
-// failed half-way in an older version) are removed. Files that cannot be
-// read are left alone: the listing names them.
+// failed half-way in an older version) are removed. A file a restore was
+// replacing is put back when a crash left nothing in its place, and removed
+// otherwise. Files that cannot be read are left alone: the listing names them.
 void tidy_tournaments_dir();
 
 }  // namespace kestrune

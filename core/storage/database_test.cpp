@@ -283,6 +283,55 @@ TEST(OpenDbFile, AFileOfThePreviousRevisionGetsTheLookupIndexes) {
   EXPECT_EQ(scalar(*db, "PRAGMA user_version"), kSchemaVersion);
 }
 
+// A newer version's file is refused before anything in it changes: taking
+// it used to stamp it down to this version, keeping tables nobody here knows.
+TEST(OpenDbFile, AFileOfANewerVersionIsRefusedAndNeverWritten) {
+  TempDir tmp;
+  auto path = tmp.path / "t.db";
+  {
+    auto db = open_ok(path);
+    db->exec(
+        "INSERT INTO tournaments (id, name) VALUES ('t', 'T'); CREATE TABLE later (x); "
+        "PRAGMA user_version = " +
+        std::to_string(kSchemaVersion + 1));
+  }
+  const std::string bytes = testing::read_file(path);
+  auto r = open_db_file(path);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.message(), kNewerVersionFile);
+  EXPECT_EQ(testing::read_file(path), bytes);
+  // Another program's stamp, or an older revision of ours, is no newer file.
+  EXPECT_TRUE(made_by_newer_version(kSchemaVersion + 1));
+  EXPECT_FALSE(made_by_newer_version(kSchemaVersion));
+  EXPECT_FALSE(made_by_newer_version(kSchemaVersion - 1));
+  EXPECT_FALSE(made_by_newer_version(0x12345678));
+}
+
+// Whatever put them in a file, its triggers and views never run on a
+// connection of this program: it makes none and needs none.
+TEST(OpenDbFile, TriggersAndViewsStoredInAFileNeverRun) {
+  TempDir tmp;
+  auto path = tmp.path / "t.db";
+  open_ok(path);
+  {
+    SQLite::Database raw(path.string(), SQLite::OPEN_READWRITE);
+    raw.exec(
+        "INSERT INTO tournaments (id, name) VALUES ('t', 'T');"
+        "CREATE TRIGGER rename AFTER INSERT ON athletes BEGIN UPDATE tournaments SET name = 'X'; "
+        "END; CREATE VIEW names AS SELECT name FROM tournaments");
+  }
+  auto db = open_ok(path);
+  db->exec(
+      "INSERT INTO athletes (id, name, gender, team, tournament_id) VALUES ('a', 'A', 'male', "
+      "'', 't')");
+  SQLite::Statement name(*db, "SELECT name FROM tournaments");
+  ASSERT_TRUE(name.executeStep());
+  EXPECT_EQ(name.getColumn(0).getString(), "T");
+  EXPECT_THROW(db->exec("SELECT * FROM names"), SQLite::Exception);
+  EXPECT_THROW(db->exec("PRAGMA writable_schema = ON; DELETE FROM sqlite_schema"),
+               SQLite::Exception);
+}
+
 TEST(OpenDbFile, NotADatabaseFailsWithTheEngineText) {
   TempDir tmp;
   testing::write_file(tmp.path / "junk.db", std::string(4096, 'x'));

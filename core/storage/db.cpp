@@ -6,6 +6,17 @@
 
 namespace kestrune {
 
+Db::Db(const std::string& path, int flags) : SQLite::Database(path, flags) {
+  sqlite3* handle = getHandle();
+  for (auto [option, value] :
+       {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0}, std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0}}) {
+    const int rc = sqlite3_db_config(handle, option, value, nullptr);
+    // A connection without these guards must not be used on a file from elsewhere.
+    if (rc != SQLITE_OK) throw SQLite::Exception(handle, rc);
+  }
+}
+
 Db::Kept::Kept(SQLite::Statement* lent, bool* lent_flag, std::unique_ptr<SQLite::Statement> own)
     : statement_(lent), lent_flag_(lent_flag), own_(std::move(own)) {
   if (own_) statement_ = own_.get();

@@ -19,9 +19,16 @@ namespace kestrune {
 // A connection that keeps the statements of its busiest commands prepared
 // while it stays open. Saving one cell is a handful of small statements, and
 // preparing them anew on every save cost about as much CPU as running them.
+//
+// Every tournament file is opened through it, and a file may come from
+// another machine (a restored backup), so a connection treats the file's
+// schema as data, never as code: triggers and views stored in a file do not
+// run (no statement of this program makes or needs one), functions with side
+// effects cannot be reached from the schema, and SQL cannot corrupt the file
+// on purpose (writable_schema and the like are refused).
 class Db : public SQLite::Database {
  public:
-  using SQLite::Database::Database;
+  explicit Db(const std::string& path, int flags = SQLite::OPEN_READONLY);
 
   // A kept statement lent for one use. It comes without bindings and goes
   // back reset, so a kept SELECT never holds the file's read snapshot open

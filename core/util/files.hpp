@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,10 +15,28 @@ namespace fs = std::filesystem;
 // The system's own text for a failed file operation.
 Error file_error(const std::error_code& ec);
 
+// The largest files taken from elsewhere: a tournament file to restore (a
+// big tournament is a few tens of megabytes), and a workbook to import (the
+// workbook reader refuses a larger one as well).
+inline constexpr std::uintmax_t kMaxDatabaseFileBytes = std::uintmax_t{2} << 30;
+inline constexpr std::uintmax_t kMaxWorkbookFileBytes = std::uintmax_t{100} << 20;
+inline constexpr std::uintmax_t kNoSizeLimit = UINTMAX_MAX;
+
+// A file chosen elsewhere that is about to be read: refused with a Thai
+// message unless it is, after following links, a regular file of at most
+// max_bytes. A device (/dev/zero never ends) or a FIFO (never answers) is
+// seen before it is opened, and a file swapped for one in between is opened
+// without waiting and refused on the opened file. A missing file gets the
+// system's text.
+Status check_readable_file(const fs::path& path, std::uintmax_t max_bytes);
+
 // Copies src over dest so that dest is only ever the old file or the complete
 // new one: the bytes go to a temporary file beside dest, which is flushed and
-// then renamed over dest. A failed copy leaves dest as it was.
-Status copy_file_atomically(const fs::path& src, const fs::path& dest);
+// then renamed over dest. A failed copy leaves dest as it was. src must pass
+// check_readable_file, and a file that grows past max_bytes while it is
+// copied is refused as well.
+Status copy_file_atomically(const fs::path& src, const fs::path& dest,
+                            std::uintmax_t max_bytes = kNoSizeLimit);
 
 // Writes bytes to dest the same way: a temporary file beside dest, flushed
 // to disk, renamed over dest, and the folder flushed so the rename survives a
