@@ -15,6 +15,7 @@
 
 #include "live_page.hpp"
 #include "live_snapshot.hpp"
+#include "request_head.hpp"
 #include "test_sockets.hpp"
 
 namespace kestrune::live {
@@ -133,6 +134,63 @@ TEST(LiveAddress, PrefersTheVenueNetwork) {
       {{{"wlan0", "192.168.1.23"}, {"wlan0", "192.168.1.23"}}, {"192.168.1.23"}},
   };
   for (const auto& c : cases) EXPECT_EQ(phone_hosts(c.given), c.hosts);
+}
+
+// ---- Reading a request head ----
+
+TEST(RequestHead, ReadsWhatIsWellFormedAndNothingElse) {
+  constexpr std::size_t kMax = 64;
+  struct Case {
+    std::string bytes;
+    HeadState state;
+    std::size_t length;  // of a complete head
+    const char* path;
+  };
+  const std::vector<Case> cases = {
+      {"GET /live.json?x=1#y HTTP/1.1\r\nHost: a\r\n\r\nrest", HeadState::complete, 42,
+       "/live.json"},
+      {"GET / HTTP/1.0\n\n", HeadState::complete, 16, "/"},
+      {"\r\n\nGET / HTTP/1.1\r\n\r\n", HeadState::complete, 21, "/"},
+      {"GET / HTTP/1.1\r\nA:\tb\x80\r\n\r\n", HeadState::complete, 25, "/"},
+      {"GET / HTTP/1.1\r\nHost: a\r\n", HeadState::incomplete, 0, ""},
+      {"GET / HTTP/1.1\r\nHost: a\r\n\r", HeadState::incomplete, 0, ""},
+      {"", HeadState::incomplete, 0, ""},
+      {"\r\n\r\n\r\nGET / HTTP/1.1\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.1 \r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET /a b HTTP/1.1\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.2\r\n\r\n", HeadState::malformed, 0, ""},
+      {"G(T / HTTP/1.1\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET /\x7f HTTP/1.1\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.1\r\nA\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.1\r\n: b\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.1\r\nA: b\rc\r\n\r\n", HeadState::malformed, 0, ""},
+      {std::string("GET / HTTP/1.1\r\nA: \0\r\n\r\n", 24), HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.1\r\n\tA: b\r\n\r\n", HeadState::malformed, 0, ""},
+      // The end must come within kMax bytes; a head of exactly kMax is read.
+      {"GET / HTTP/1.1\r\nA: " + std::string(kMax - 23, 'b') + "\r\n\r\n", HeadState::complete,
+       kMax, "/"},
+      {"GET / HTTP/1.1\r\nA: " + std::string(kMax - 22, 'b') + "\r\n\r\n", HeadState::too_large, 0,
+       ""},
+      {"GET / HTTP/1.1\r\nA: " + std::string(kMax, 'b'), HeadState::too_large, 0, ""},
+  };
+  for (const auto& c : cases) {
+    RequestHead head = read_request_head(c.bytes, kMax);
+    EXPECT_EQ(head.state, c.state) << c.bytes;
+    if (c.state != HeadState::complete) continue;
+    EXPECT_EQ(head.length, c.length) << c.bytes;
+    EXPECT_EQ(head.path, c.path) << c.bytes;
+    EXPECT_EQ(head.method, "GET") << c.bytes;
+    // Every shorter part of a complete head is only incomplete, and the end
+    // is noticed in whatever pieces the bytes arrive.
+    for (std::size_t cut = 0; cut < head.length; ++cut) {
+      EXPECT_EQ(read_request_head(c.bytes.substr(0, cut), kMax).state, HeadState::incomplete)
+          << c.bytes << " cut at " << cut;
+      EXPECT_TRUE(head_may_be_complete(c.bytes.substr(0, head.length), cut, kMax))
+          << c.bytes << " checked up to " << cut;
+    }
+  }
+  EXPECT_FALSE(head_may_be_complete("GET / HTTP/1.1\r\nHost: a\r\n", 0, kMax));
+  EXPECT_TRUE(head_may_be_complete(std::string(kMax, 'a'), kMax - 1, kMax));
 }
 
 // ---- The listener ----
