@@ -9,13 +9,13 @@
 #                                          (FUZZ_PICK, default 25) that reach the most new code
 # Targets: xlsx ods xls formula (workbook readers), commands (every catalogue
 # command's arguments), config (config.json), formulas (prize-formulas.json),
-# http (the loopback server's requests).
+# http (the loopback server's requests), live (the live port's request heads).
 # Findings land in build-fuzz/findings/<target>/; the corpus grows in
 # build-fuzz/corpus/<target>/ (seeded from fuzz/corpus/<target>/). Each run ends
 # with one summary line: target, seconds, executions, corpus size, findings.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-all=(xlsx ods xls formula commands config formulas http)
+all=(xlsx ods xls formula commands config formulas http live)
 build="$root/build-fuzz"
 mode=run
 if [ "${1:-}" = merge ]; then

@@ -11,15 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <string_view>
-#include <thread>
-#include <vector>
 
 namespace kestrune {
 
@@ -261,78 +254,10 @@ void drain_and_close(int sock) {
   ::close(sock);
 }
 
-// ---- Bounded connections ----
-
-// Set while the accepting thread turns a connection away itself.
-thread_local bool turning_away = false;
-
-// httplib's thread pool with a bound on the connections that wait: beyond it
-// the accepting thread runs the connection's task itself, which (seeing
-// turning_away) answers 503 without reading and closes at once.
-class BoundedQueue final : public httplib::TaskQueue {
- public:
-  BoundedQueue(std::size_t workers, std::size_t waiting) : waiting_(waiting) {
-    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
-  }
-  BoundedQueue(const BoundedQueue&) = delete;
-  BoundedQueue& operator=(const BoundedQueue&) = delete;
-  ~BoundedQueue() override = default;
-
-  void enqueue(std::function<void()> fn) override {
-    {
-      std::lock_guard lock(mutex_);
-      if (jobs_.size() < waiting_) {
-        jobs_.push_back(std::move(fn));
-        ready_.notify_one();
-        return;
-      }
-    }
-    turning_away = true;
-    fn();
-    turning_away = false;
-  }
-
-  void shutdown() override {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_all();
-    for (auto& t : threads_) t.join();
-    threads_.clear();
-  }
-
- private:
-  void work() {
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        fn = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      fn();
-    }
-  }
-
-  std::size_t waiting_;
-  std::vector<std::thread> threads_;
-  std::deque<std::function<void()>> jobs_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  bool stopping_ = false;
-};
-
-void turn_away(int sock) {
-  static constexpr std::string_view kBusy =
-      "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nRetry-After: 5\r\n"
-      "Connection: close\r\n\r\n";
-  // Never waits: a client that cannot take these few bytes at once gets nothing.
-  (void)::send(sock, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
+// Listens again on a bound socket with the system's usual backlog; a
+// listening socket takes the new backlog at once.
+bool widen_backlog(socket_t sock) {
+  return sock != INVALID_SOCKET && ::listen(sock, SOMAXCONN) == 0;
 }
 
 }  // namespace
@@ -345,15 +270,20 @@ void GuardedServer::close_after_answer() {
   if (current_stream) current_stream->close_after_answer();
 }
 
-void GuardedServer::bound_connections(std::size_t workers, std::size_t waiting) {
-  new_task_queue = [workers, waiting] { return new BoundedQueue(workers, waiting); };
+bool GuardedServer::bind_to_port(const std::string& host, int port, int socket_flags) {
+  return httplib::Server::bind_to_port(host, port, socket_flags) && widen_backlog(svr_sock_);
+}
+
+int GuardedServer::bind_to_any_port(const std::string& host, int socket_flags) {
+  int port = httplib::Server::bind_to_any_port(host, socket_flags);
+  return port > 0 && widen_backlog(svr_sock_) ? port : -1;
+}
+
+bool GuardedServer::listen(const std::string& host, int port, int socket_flags) {
+  return bind_to_port(host, port, socket_flags) && listen_after_bind();
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
-  if (turning_away) {
-    turn_away(sock);
-    return false;
-  }
   DeadlineStream strm(sock, limits_);
   bool ret = false;
   bool drain = false;

@@ -1,12 +1,12 @@
 // httplib's server with every request read under deadlines and size limits,
-// for both listeners of the application: the loopback one of kestrune-server
-// and the live ranking port that phones read.
+// for the loopback listener of kestrune-server.
 #pragma once
 
 #include <httplib.h>
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 namespace kestrune {
 
@@ -34,11 +34,16 @@ class GuardedServer : public httplib::Server {
   // Called by the routes when they answer without reading the body.
   static void close_after_answer();
 
-  // At most `workers` connections are served at once and `waiting` more wait
-  // for a worker; a connection beyond that is answered 503 at once and
-  // closed, so a crowd (or a flood) costs neither threads nor memory.
-  // Call before listening.
-  void bound_connections(std::size_t workers, std::size_t waiting);
+  // httplib's own, then listening with the system's usual backlog
+  // (SOMAXCONN) instead of httplib's 5: with several windows opening
+  // connections at once, a backlog of 5 drops connection attempts, and each
+  // dropped one waits a second for the client to try again. (httplib is a
+  // compiled library here, so its CPPHTTPLIB_LISTEN_BACKLOG cannot be set
+  // from this project.) They hide httplib's functions of the same names:
+  // bind through a GuardedServer, not through an httplib::Server reference.
+  bool bind_to_port(const std::string& host, int port, int socket_flags = 0);
+  int bind_to_any_port(const std::string& host, int socket_flags = 0);
+  bool listen(const std::string& host, int port, int socket_flags = 0);
 
  private:
   bool process_and_close_socket(socket_t sock) override;

@@ -3,6 +3,7 @@
 #include "guarded_server.hpp"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -114,6 +115,28 @@ TEST(GuardedServer, AClientThatReadsNothingIsLetGo) {
   ::close(fd);
   EXPECT_TRUE(text.starts_with("HTTP/1.1 200"));
   EXPECT_LT(text.size(), kBody) << "the server should have closed before the end of the answer";
+}
+
+// Both ways of binding listen with the system's backlog, not httplib's 5:
+// connections not yet accepted complete their handshake all the same.
+TEST(GuardedServer, ListensWithTheSystemsBacklog) {
+  GuardedServer any;
+  int port = any.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(testing::connects_completing(port, 64, 5000ms), 64);
+
+  // A port that was free a moment ago.
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  ::close(probe);
+  GuardedServer fixed;
+  ASSERT_TRUE(fixed.bind_to_port("127.0.0.1", ntohs(addr.sin_port)));
+  EXPECT_EQ(testing::connects_completing(ntohs(addr.sin_port), 64, 5000ms), 64);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -50,71 +49,56 @@ int rank_of(const NetworkAddress& a) {
   return is_private ? 0 : 2;
 }
 
-void refuse_method(const httplib::Request& req, httplib::Response& res) {
-  res.status = 405;
-  res.set_header("Allow", "GET, HEAD");
-  res.set_content("หน้านี้ดูได้อย่างเดียว (ใช้ " + req.method + " ไม่ได้)", kText);
+// Sent with every answer of the port.
+constexpr std::string_view kCommonHeaders =
+    "Connection: close\r\n"
+    "X-Content-Type-Options: nosniff\r\n"
+    "Referrer-Policy: no-referrer\r\n"
+    "X-Frame-Options: DENY\r\n";
+
+std::string_view reason_of(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 431:
+      return "Request Header Fields Too Large";
+    default:
+      return "Service Unavailable";
+  }
 }
 
-void common_headers(httplib::Response& res) {
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_header("Referrer-Policy", "no-referrer");
-  res.set_header("X-Frame-Options", "DENY");
+// The answer's head followed by its body (left out for HEAD, whose head
+// still gives the body's length). `headers` are whole lines, each ending in CRLF.
+Reply reply(int status, std::string_view type, std::string_view headers, Reply body,
+            bool head_only) {
+  std::size_t length = 0;
+  for (const auto& p : body) length += p.bytes.size();
+  std::string head = "HTTP/1.1 " + std::to_string(status) + " ";
+  head += reason_of(status);
+  head += "\r\nContent-Type: ";
+  head += type;
+  head += "\r\nContent-Length: " + std::to_string(length) + "\r\n";
+  head += kCommonHeaders;
+  head += headers;
+  head += "\r\n";
+  Reply out;
+  out.reserve(body.size() + 1);
+  out.push_back(Piece::of(std::move(head)));
+  if (!head_only)
+    for (auto& p : body) out.push_back(std::move(p));
+  return out;
 }
 
-void install_routes(GuardedServer& server, LivePage& page, const ListenerOptions& options) {
-  // One request per connection: a phone asks every few seconds, and an idle
-  // connection kept open would hold a worker for nothing.
-  server.set_keep_alive_max_count(1);
-  server.set_keep_alive_timeout(3);
-  server.set_read_timeout(3);
-  server.set_write_timeout(5);
-  server.set_payload_max_length(0);
-  // Only SO_REUSEADDR: with SO_REUSEPORT a second copy of the program could
-  // bind the same port and the phones would get either one.
-  server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  server.bound_connections(options.workers, options.waiting);
-
-  server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    GuardedServer::headers_read();
-    common_headers(res);
-    if (req.method == "GET" || req.method == "HEAD")
-      return httplib::Server::HandlerResponse::Unhandled;
-    refuse_method(req, res);
-    GuardedServer::close_after_answer();
-    return httplib::Server::HandlerResponse::Handled;
-  });
-
-  server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-    const assets::Asset* a = assets::find(kPagePath);
-    if (!a) {
-      res.status = 503;
-      res.set_content("โปรแกรมนี้ไม่มีหน้าอันดับสำหรับมือถือ", kText);
-      return;
-    }
-    res.set_content(reinterpret_cast<const char*>(a->data), a->size, a->mime);
-    res.set_header("Cache-Control", "no-cache");
-    res.set_header("Content-Security-Policy", kPagePolicy);
-  });
-
-  server.Get("/live.json", [&page](const httplib::Request&, httplib::Response& res) {
-    res.set_content(page.data_json(), kJson);
-    res.set_header("Cache-Control", "no-store");
-  });
-
-  server.Get(R"(/.*)", [](const httplib::Request&, httplib::Response& res) {
-    res.status = 404;
-    res.set_content("ไม่พบหน้านี้ — หน้าอันดับสดอยู่ที่ /", kText);
-  });
-
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    common_headers(res);
-    res.set_content("คำขอไม่ถูกต้อง (" + std::to_string(res.status) + ")", kText);
-  });
+Reply text(int status, std::string body, std::string_view headers, bool head_only) {
+  Reply pieces;
+  pieces.push_back(Piece::of(std::move(body)));
+  return reply(status, kText, headers, std::move(pieces), head_only);
 }
 
 std::string url_for(const std::string& host, int port) {
@@ -152,7 +136,12 @@ std::vector<std::string> phone_hosts(const std::vector<NetworkAddress>& addresse
   return hosts;
 }
 
-LivePage::LivePage(ListenerOptions options) : options_(std::move(options)) {}
+LivePage::LivePage(ListenerOptions options) : options_(std::move(options)) {
+  if (const assets::Asset* a = assets::find(kPagePath)) {
+    page_ = Piece::of_static({reinterpret_cast<const char*>(a->data), a->size});
+    page_type_ = a->mime;
+  }
+}
 
 LivePage::~LivePage() { stop(); }
 
@@ -172,24 +161,17 @@ Json LivePage::status() {
 Result<Json> LivePage::start() {
   {
     std::lock_guard life(life_);
-    if (!server_) {
-      auto server = std::make_unique<GuardedServer>(options_.limits);
-      install_routes(*server, *this, options_);
-      int port = -1;
-      if (options_.preferred_port > 0 &&
-          server->bind_to_port(options_.bind_address, options_.preferred_port))
-        port = options_.preferred_port;
-      else
-        port = server->bind_to_any_port(options_.bind_address);
-      if (port <= 0) return Error{"เปิดพอร์ตสำหรับมือถือไม่ได้ (เครือข่ายของเครื่องนี้ไม่ยอมให้เปิด)"};
-
-      GuardedServer* raw = server.get();
-      thread_ = std::thread([raw] { raw->listen_after_bind(); });
-      // Stopping before the loop runs would be lost; wait until it does.
-      auto until = Clock::now() + std::chrono::seconds(5);
-      while (!raw->is_running() && Clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      server_ = std::move(server);
+    if (!listener_) {
+      auto respond = [this](const RequestHead& head) { return answer(head); };
+      std::unique_ptr<EventListener> listener;
+      if (options_.preferred_port > 0)
+        listener = EventListener::open(options_.bind_address, options_.preferred_port,
+                                       options_.limits, respond);
+      if (!listener)
+        listener = EventListener::open(options_.bind_address, 0, options_.limits, respond);
+      if (!listener) return Error{"เปิดพอร์ตสำหรับมือถือไม่ได้ (เครือข่ายของเครื่องนี้ไม่ยอมให้เปิด)"};
+      int port = listener->port();
+      listener_ = std::move(listener);
       std::lock_guard lock(data_);
       port_ = port;
       snapshot_.reset();
@@ -197,13 +179,6 @@ Result<Json> LivePage::start() {
     }
   }
   return status();
-}
-
-void LivePage::close_listener() {
-  if (!server_) return;
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
-  server_.reset();
 }
 
 Json LivePage::stop() {
@@ -216,7 +191,9 @@ Json LivePage::stop() {
       snapshot_.reset();
       owner_.clear();
     }
-    close_listener();
+    // Waits for the listener's thread, which may be answering (and so
+    // waiting for data_) until then.
+    listener_.reset();
   }
   return status();
 }
@@ -236,7 +213,7 @@ Result<bool> LivePage::publish(std::string_view source, const Json& snapshot) {
   return true;
 }
 
-std::string LivePage::data_json() {
+Reply LivePage::data_pieces() {
   std::shared_ptr<const std::string> snapshot;
   long long age = 0;
   {
@@ -244,8 +221,38 @@ std::string LivePage::data_json() {
     snapshot = snapshot_;
     age = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - published_at_).count();
   }
-  if (!snapshot) return R"({"state":"waiting"})";
-  return R"({"state":"live","age":)" + std::to_string(age) + R"(,"snapshot":)" + *snapshot + "}";
+  Reply pieces;
+  if (!snapshot) {
+    pieces.push_back(Piece::of_static(R"({"state":"waiting"})"));
+    return pieces;
+  }
+  // The published ranking is shared, not copied, by every answer that carries it.
+  pieces.push_back(
+      Piece::of(R"({"state":"live","age":)" + std::to_string(age) + R"(,"snapshot":)"));
+  pieces.push_back(Piece::of(std::move(snapshot)));
+  pieces.push_back(Piece::of_static("}"));
+  return pieces;
+}
+
+std::string LivePage::data_json() { return reply_text(data_pieces()); }
+
+Reply LivePage::answer(const RequestHead& head) {
+  if (head.state == HeadState::too_large) return text(431, "คำขอยาวเกินไป (431)", "", false);
+  if (head.state != HeadState::complete) return text(400, "คำขอไม่ถูกต้อง (400)", "", false);
+  const bool head_only = head.method == "HEAD";
+  if (head.method != "GET" && !head_only)
+    return text(405, "หน้านี้ดูได้อย่างเดียว (ใช้ " + std::string(head.method) + " ไม่ได้)",
+                "Allow: GET, HEAD\r\n", false);
+  if (head.path == "/") {
+    if (page_.bytes.empty()) return text(503, "โปรแกรมนี้ไม่มีหน้าอันดับสำหรับมือถือ", "", head_only);
+    std::string headers = "Cache-Control: no-cache\r\nContent-Security-Policy: ";
+    headers += kPagePolicy;
+    headers += "\r\n";
+    return reply(200, page_type_, headers, Reply{page_}, head_only);
+  }
+  if (head.path == "/live.json")
+    return reply(200, kJson, "Cache-Control: no-store\r\n", data_pieces(), head_only);
+  return text(404, "ไม่พบหน้านี้ — หน้าอันดับสดอยู่ที่ /", "", head_only);
 }
 
 bool is_live_route(std::string_view action) {

@@ -1,9 +1,10 @@
 // The live ranking for spectators' phones: a second listener on the local
 // network, off until the organiser switches it on and gone when the
-// application quits. It serves exactly two things, GET only: the phone page
-// (one embedded file) and the ranking the interface last published. It holds
-// no handle on the core, so nothing that reaches it can run a command, read
-// a record or touch a file.
+// application quits. It serves exactly two things, GET and HEAD only: the
+// phone page (one embedded file) and the ranking the interface last
+// published, both from memory (see event_listener.hpp). It holds no handle
+// on the core, so nothing that reaches it can run a command, read a record
+// or touch a file.
 #pragma once
 
 #include <chrono>
@@ -12,10 +13,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "guarded_server.hpp"
+#include "event_listener.hpp"
 #include "invoke.hpp"
 #include "json.hpp"
 #include "util/result.hpp"
@@ -27,10 +27,9 @@ struct ListenerOptions {
   // same from one match day to the next; any free port when it is taken.
   int preferred_port = 8765;
   std::string bind_address = "0.0.0.0";
-  std::size_t workers = 4;   // requests served at once
-  std::size_t waiting = 64;  // connections waiting for a worker
-  // A phone asks for a few hundred bytes; anything slower is not a phone.
-  RequestLimits limits{std::chrono::milliseconds(3000), std::chrono::milliseconds(5000), 8u << 10};
+  // A phone asks for a few hundred bytes and reads its answer; the
+  // connections of anything else cost a descriptor, never a wait.
+  ConnectionLimits limits;
   // Another window may take over publishing when the last one fell silent this long.
   std::chrono::seconds takeover{15};
 };
@@ -76,14 +75,21 @@ class LivePage {
   // 0 while off.
   int port();
 
+  // The port's answer to one request head, whole (the connection is closed
+  // after it): the page at "/", the data at "/live.json", 404 for any other
+  // path, 405 for any method but GET and HEAD, 400 or 431 for a head that is
+  // malformed or too large. Every answer says nosniff and no framing.
+  Reply answer(const RequestHead& head);
+
  private:
-  void close_listener();
+  Reply data_pieces();
 
   ListenerOptions options_;
+  Piece page_;  // the embedded phone page; empty when the build has none
+  const char* page_type_ = "text/html";
 
   std::mutex life_;  // start and stop, one at a time
-  std::unique_ptr<GuardedServer> server_;
-  std::thread thread_;
+  std::unique_ptr<EventListener> listener_;
 
   std::mutex data_;  // what is published, and by whom
   int port_ = 0;

@@ -2,22 +2,26 @@
 // address is offered, and the listener itself over real sockets.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "live_page.hpp"
 #include "live_snapshot.hpp"
+#include "request_head.hpp"
 #include "test_sockets.hpp"
 
 namespace kestrune::live {
 namespace {
 
+using kestrune::testing::connect_from;
 using kestrune::testing::connect_loopback;
 
 // ---- The published ranking ----
@@ -132,14 +136,70 @@ TEST(LiveAddress, PrefersTheVenueNetwork) {
   for (const auto& c : cases) EXPECT_EQ(phone_hosts(c.given), c.hosts);
 }
 
+// ---- Reading a request head ----
+
+TEST(RequestHead, ReadsWhatIsWellFormedAndNothingElse) {
+  constexpr std::size_t kMax = 64;
+  struct Case {
+    std::string bytes;
+    HeadState state;
+    std::size_t length;  // of a complete head
+    const char* path;
+  };
+  const std::vector<Case> cases = {
+      {"GET /live.json?x=1#y HTTP/1.1\r\nHost: a\r\n\r\nrest", HeadState::complete, 42,
+       "/live.json"},
+      {"GET / HTTP/1.0\n\n", HeadState::complete, 16, "/"},
+      {"\r\n\nGET / HTTP/1.1\r\n\r\n", HeadState::complete, 21, "/"},
+      {"GET / HTTP/1.1\r\nA:\tb\x80\r\n\r\n", HeadState::complete, 25, "/"},
+      {"GET / HTTP/1.1\r\nHost: a\r\n", HeadState::incomplete, 0, ""},
+      {"GET / HTTP/1.1\r\nHost: a\r\n\r", HeadState::incomplete, 0, ""},
+      {"", HeadState::incomplete, 0, ""},
+      {"\r\n\r\n\r\nGET / HTTP/1.1\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.1 \r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET /a b HTTP/1.1\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.2\r\n\r\n", HeadState::malformed, 0, ""},
+      {"G(T / HTTP/1.1\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET /\x7f HTTP/1.1\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.1\r\nA\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.1\r\n: b\r\n\r\n", HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.1\r\nA: b\rc\r\n\r\n", HeadState::malformed, 0, ""},
+      {std::string("GET / HTTP/1.1\r\nA: \0\r\n\r\n", 24), HeadState::malformed, 0, ""},
+      {"GET / HTTP/1.1\r\n\tA: b\r\n\r\n", HeadState::malformed, 0, ""},
+      // The end must come within kMax bytes; a head of exactly kMax is read.
+      {"GET / HTTP/1.1\r\nA: " + std::string(kMax - 23, 'b') + "\r\n\r\n", HeadState::complete,
+       kMax, "/"},
+      {"GET / HTTP/1.1\r\nA: " + std::string(kMax - 22, 'b') + "\r\n\r\n", HeadState::too_large, 0,
+       ""},
+      {"GET / HTTP/1.1\r\nA: " + std::string(kMax, 'b'), HeadState::too_large, 0, ""},
+  };
+  for (const auto& c : cases) {
+    RequestHead head = read_request_head(c.bytes, kMax);
+    EXPECT_EQ(head.state, c.state) << c.bytes;
+    if (c.state != HeadState::complete) continue;
+    EXPECT_EQ(head.length, c.length) << c.bytes;
+    EXPECT_EQ(head.path, c.path) << c.bytes;
+    EXPECT_EQ(head.method, "GET") << c.bytes;
+    // Every shorter part of a complete head is only incomplete, and the end
+    // is noticed in whatever pieces the bytes arrive.
+    for (std::size_t cut = 0; cut < head.length; ++cut) {
+      EXPECT_EQ(read_request_head(c.bytes.substr(0, cut), kMax).state, HeadState::incomplete)
+          << c.bytes << " cut at " << cut;
+      EXPECT_TRUE(head_may_be_complete(c.bytes.substr(0, head.length), cut, kMax))
+          << c.bytes << " checked up to " << cut;
+    }
+  }
+  EXPECT_FALSE(head_may_be_complete("GET / HTTP/1.1\r\nHost: a\r\n", 0, kMax));
+  EXPECT_TRUE(head_may_be_complete(std::string(kMax, 'a'), kMax - 1, kMax));
+}
+
 // ---- The listener ----
 
 ListenerOptions test_options() {
   ListenerOptions o;
   o.preferred_port = 0;
   o.bind_address = "127.0.0.1";
-  o.limits.headers = std::chrono::milliseconds(800);
-  o.limits.request = std::chrono::milliseconds(1500);
+  o.limits.head = std::chrono::milliseconds(800);
   return o;
 }
 
@@ -268,39 +328,228 @@ TEST(LivePage, ServesNothingElseAndTakesNoWrites) {
   EXPECT_NE(page.data_json().find("ถ้วยทอง"), std::string::npos);
 }
 
-TEST(LivePage, SlowAndSurplusConnectionsAreCutShort) {
+// What the port answers to raw request bytes, sent at once or a byte at a time.
+std::string ask_raw(int port, std::string_view request, bool trickle = false) {
+  int fd = connect_loopback(port);
+  EXPECT_GE(fd, 0);
+  if (fd < 0) return {};
+  if (trickle) {
+    for (char c : request) {
+      (void)::send(fd, &c, 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  } else {
+    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  }
+  std::string got = read_for(fd, std::chrono::milliseconds(5000));
+  ::close(fd);
+  return got;
+}
+
+std::string header_of(const std::string& answer, const std::string& name) {
+  auto at = answer.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return "<none>";
+  at += name.size() + 4;
+  return answer.substr(at, answer.find("\r\n", at) - at);
+}
+
+std::string body_of(const std::string& answer) {
+  auto end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? "<no head>" : answer.substr(end + 4);
+}
+
+TEST(LivePage, AnswersRequestsItReadsItself) {
+  LivePage page(test_options());
+  ASSERT_TRUE(page.start());
+  ASSERT_TRUE(*page.publish("w1", good_snapshot()));
+  const int port = page.port();
+  const std::string json = page.data_json();
+  struct Case {
+    const char* what;
+    std::string request;
+    bool trickle;
+    const char* status;
+    const char* type;  // the start of the Content-Type
+    std::string body;  // "*" for any
+  };
+  const std::vector<Case> cases = {
+      {"the page", "GET / HTTP/1.1\r\nHost: 192.168.1.5:8765\r\n\r\n", false, "200", "text/html",
+       "*"},
+      {"the data, HTTP/1.0, bare line ends", "GET /live.json HTTP/1.0\n\n", false, "200",
+       "application/json", json},
+      {"the data with a query", "GET /live.json?t=5 HTTP/1.1\r\nHost: x\r\n\r\n", false, "200",
+       "application/json", json},
+      {"the data, a byte at a time", "GET /live.json HTTP/1.1\r\nHost: x\r\nAccept: */*\r\n\r\n",
+       true, "200", "application/json", json},
+      {"HEAD: the head alone", "HEAD /live.json HTTP/1.1\r\nHost: x\r\n\r\n", false, "200",
+       "application/json", ""},
+      {"another path", "GET /live.html HTTP/1.1\r\n\r\n", false, "404", "text/plain", "*"},
+      {"another method", "BREW / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", false, "405",
+       "text/plain", "หน้านี้ดูได้อย่างเดียว (ใช้ BREW ไม่ได้)"},
+      {"HTTP/2 over plain text", "GET / HTTP/2.0\r\n\r\n", false, "400", "text/plain", "*"},
+      {"two spaces", "GET  / HTTP/1.1\r\n\r\n", false, "400", "text/plain", "*"},
+      {"a space before the colon", "GET / HTTP/1.1\r\nHost : x\r\n\r\n", false, "400", "text/plain",
+       "*"},
+      {"a folded header", "GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n", false, "400", "text/plain", "*"},
+      {"a head past 8 KiB", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", false, "431",
+       "text/plain", "*"},
+  };
+  for (const auto& c : cases) {
+    std::string got = ask_raw(port, c.request, c.trickle);
+    EXPECT_EQ(got.substr(0, 13), std::string("HTTP/1.1 ") + c.status + " ") << c.what;
+    EXPECT_EQ(header_of(got, "Content-Type").rfind(c.type, 0), 0u) << c.what;
+    for (const char* name : {"X-Content-Type-Options", "X-Frame-Options", "Connection"})
+      EXPECT_NE(header_of(got, name), "<none>") << c.what << ": " << name;
+    EXPECT_EQ(header_of(got, "Connection"), "close") << c.what;
+    if (c.body != "*") {
+      EXPECT_EQ(body_of(got), c.body) << c.what;
+    }
+  }
+  // HEAD names the length of what GET would send.
+  std::string head = ask_raw(port, "HEAD / HTTP/1.1\r\n\r\n");
+  std::string get = ask_raw(port, "GET / HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(header_of(head, "Content-Length"), std::to_string(body_of(get).size()));
+  EXPECT_EQ(header_of(head, "Content-Security-Policy"), header_of(get, "Content-Security-Policy"));
+  EXPECT_EQ(header_of(ask_raw(port, "PUT / HTTP/1.1\r\n\r\n"), "Allow"), "GET, HEAD");
+}
+
+TEST(LivePage, AConnectionWithoutARequestIsClosedAtTheHeadDeadline) {
+  LivePage page(test_options());  // 800 ms for the head
+  ASSERT_TRUE(page.start());
+  for (std::string start : {std::string(), std::string("GET / HTTP/1.1\r\nHost: x\r\n"),
+                            std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11)}) {
+    int fd = connect_loopback(page.port());
+    ASSERT_GE(fd, 0);
+    (void)::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+    auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(read_for(fd, std::chrono::milliseconds(10000)), "") << "closed without an answer";
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(5000))
+        << "closed by the deadline, not held";
+    ::close(fd);
+  }
+}
+
+// Whether the server has closed fd (it sends idle connections nothing else).
+bool closed_by_server(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1;
+}
+
+// Connections that each send one request line and then nothing, from
+// `sources` loopback addresses in turn (127.0.0.2, 127.0.0.3, ...), never
+// keep a phone from its answer: they cost the listener no worker, one
+// address holds at most its share of the connections, and a new
+// connection beyond a bound makes room by closing the oldest idle one.
+TEST(LivePage, IdleConnectionsKeepNoPhoneWaiting) {
+  struct Case {
+    const char* what;
+    int sources;
+    std::size_t connections;  // the bound of all connections
+    std::size_t open_at_most;
+  };
+  const ConnectionLimits defaults;
+  const std::vector<Case> cases = {
+      {"200 from one address", 1, defaults.connections, defaults.per_address},
+      {"200 from 20 addresses", 20, defaults.connections, 200},
+      {"200 from 20 addresses, past the bound of all", 20, 100, 100},
+  };
+  for (const auto& c : cases) {
+    auto options = test_options();
+    options.limits.head = std::chrono::seconds(30);  // the idle ones stay for the whole test
+    options.limits.connections = c.connections;
+    LivePage page(options);
+    ASSERT_TRUE(page.start());
+    ASSERT_TRUE(*page.publish("w1", good_snapshot()));
+    const int port = page.port();
+
+    std::vector<int> idle;
+    const std::string line = "GET /live.json HTTP/1.1\r\n";
+    for (int i = 0; i < 200; ++i) {
+      std::string source = "127.0.0." + std::to_string(2 + i % c.sources);
+      int fd = connect_from(source.c_str(), port);
+      ASSERT_GE(fd, 0) << c.what << ": connection " << i;
+      (void)::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+      idle.push_back(fd);
+    }
+
+    // A phone of its own address, and one sharing the first idle address.
+    for (const char* phone : {"127.0.0.250", "127.0.0.2"}) {
+      auto began = std::chrono::steady_clock::now();
+      int fd = connect_from(phone, port);
+      ASSERT_GE(fd, 0) << c.what << ": " << phone;
+      std::string request = "GET /live.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+      (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+      std::string got = read_for(fd, std::chrono::milliseconds(10000));
+      auto took = std::chrono::steady_clock::now() - began;
+      ::close(fd);
+      EXPECT_EQ(got.substr(0, 12), "HTTP/1.1 200") << c.what << ": " << phone;
+      EXPECT_NE(got.find("ถ้วยทอง"), std::string::npos) << c.what << ": " << phone;
+      EXPECT_LT(took, std::chrono::seconds(1)) << c.what << ": " << phone;
+    }
+
+    std::size_t open = 0;
+    for (int fd : idle) open += closed_by_server(fd) ? 0 : 1;
+    EXPECT_LE(open, c.open_at_most) << c.what;
+    EXPECT_GE(open + 2, c.open_at_most) << c.what << ": only as many closed as made room";
+    for (int fd : idle) ::close(fd);
+  }
+}
+
+// An answer larger than the socket takes at once: a client that reads
+// slowly but all along gets all of it; one that takes nothing is let go.
+TEST(LivePage, SlowReadersGetTheirAnswerAndSilentOnesAreLetGo) {
   auto options = test_options();
-  options.workers = 1;
-  options.waiting = 1;
+  options.limits.write_idle = std::chrono::milliseconds(300);
   LivePage page(options);
   ASSERT_TRUE(page.start());
-  int port = page.port();
+  Json big = good_snapshot();
+  auto& rows = big["boards"][0]["sections"][0]["sides"][0]["rows"];
+  for (int i = 0; i < 1200; ++i) rows.push_back(row(std::string(500, 'a' + i % 26).c_str()));
+  ASSERT_TRUE(*page.publish("w1", big));
+  const std::string json = page.data_json();
+  ASSERT_GT(json.size(), 600u << 10);
+  const std::string request = "GET /live.json HTTP/1.1\r\nHost: x\r\n\r\n";
 
-  // Headers that never end: closed at the header deadline, not held.
-  int slow = connect_loopback(port);
+  // About 200 kB a second: the socket reports room only after more than the
+  // write timeout, while the client takes some every 20 ms.
+  int slow = connect_loopback(page.port(), 4096);
   ASSERT_GE(slow, 0);
-  std::string start = "GET / HTTP/1.1\r\nHost: x\r\n";
-  ASSERT_EQ(::send(slow, start.data(), start.size(), 0), static_cast<ssize_t>(start.size()));
-  auto began = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  // The one worker is busy with `slow` and one more waits; a third is turned away at once.
-  int queued = connect_loopback(port);
-  ASSERT_GE(queued, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  int surplus = connect_loopback(port);
-  ASSERT_GE(surplus, 0);
-  EXPECT_EQ(read_for(surplus, std::chrono::milliseconds(500)).rfind("HTTP/1.1 503", 0), 0u);
-  ::close(surplus);
-
-  read_for(slow, std::chrono::milliseconds(4000));
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(3500));
+  (void)::send(slow, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string got;
+  char buf[4096];
+  for (;;) {
+    pollfd p{slow, POLLIN, 0};
+    if (::poll(&p, 1, 10000) != 1) break;
+    ssize_t n = ::recv(slow, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   ::close(slow);
-  ::close(queued);
+  EXPECT_EQ(got.substr(0, 12), "HTTP/1.1 200");
+  EXPECT_TRUE(body_of(got) == json) << "the answer was cut short or changed: " << got.size();
 
-  // And the port still answers.
-  auto r = client(port).Get("/live.json");
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->status, 200);
+  int silent = connect_loopback(page.port(), 4096);
+  ASSERT_GE(silent, 0);
+  (void)::send(silent, request.data(), request.size(), MSG_NOSIGNAL);
+  std::this_thread::sleep_for(options.limits.write_idle * 5);
+  std::string some = read_for(silent, std::chrono::milliseconds(10000));
+  ::close(silent);
+  EXPECT_EQ(some.substr(0, 12), "HTTP/1.1 200");
+  EXPECT_LT(some.size(), json.size()) << "the listener should have let the client go";
+}
+
+TEST(LivePage, ListensWithTheSystemsBacklog) {
+  // Not accepted at all, 64 connections still complete their handshake.
+  int fd = open_listening_socket("127.0.0.1", 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr{};
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  EXPECT_EQ(kestrune::testing::connects_completing(ntohs(addr.sin_port), 64,
+                                                   std::chrono::milliseconds(5000)),
+            64);
+  ::close(fd);
 }
 
 TEST(LivePage, PlatformRoutes) {

@@ -1,0 +1,490 @@
+#include "event_listener.hpp"
+
+#include <linux/sockios.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+
+namespace kestrune::live {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t kListenId = 0;
+constexpr std::uint64_t kWakeId = 1;
+// Connections taken from the backlog before the loop looks at the others again.
+constexpr int kAcceptsPerTurn = 32;
+// How long accepting rests when the process is out of file descriptors.
+constexpr auto kAcceptRest = std::chrono::milliseconds(100);
+// A connection's send buffer, fixed so the kernel does not grow it to
+// megabytes for every client that reads slowly; plenty for a phone on Wi-Fi.
+constexpr int kSendBuffer = 128 << 10;
+
+enum class Phase {
+  head,    // reading the request head
+  answer,  // writing the answer
+  linger,  // answered: dropping what the client still sends until it closes
+};
+
+struct Connection {
+  std::uint64_t id = 0;
+  int fd = -1;
+  std::string peer;  // the remote address, as bytes
+  Phase phase = Phase::head;
+  Clock::time_point deadline;
+  std::string in;  // the head so far
+  Reply reply;
+  std::size_t piece = 0;   // the piece of the reply being written
+  std::size_t offset = 0;  // into that piece
+  int unsent = 0;          // bytes sent but not taken at the last progress
+  std::size_t drained = 0;
+};
+
+std::string peer_key(const sockaddr_storage& addr) {
+  if (addr.ss_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&addr);
+    return {reinterpret_cast<const char*>(&in->sin_addr), sizeof in->sin_addr};
+  }
+  if (addr.ss_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&addr);
+    const auto* bytes = reinterpret_cast<const char*>(&in6->sin6_addr);
+    // An IPv4 client of a dual-stack socket is the same client as over IPv4.
+    if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) return {bytes + 12, 4};
+    return {bytes, sizeof in6->sin6_addr};
+  }
+  return {};
+}
+
+// Bytes sent but not yet taken by the client; -1 if unknown.
+int unsent_bytes(int fd) {
+  int n = 0;
+  return ::ioctl(fd, SIOCOUTQ, &n) == 0 ? n : -1;
+}
+
+bool try_again(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+// What accept reports about one connection that went wrong before it was
+// taken; the next one may be fine.
+bool lost_one_connection(int error) {
+  switch (error) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case EPERM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Piece Piece::of(std::string text) {
+  return of(std::make_shared<const std::string>(std::move(text)));
+}
+
+Piece Piece::of(std::shared_ptr<const std::string> text) {
+  std::string_view bytes = text ? std::string_view(*text) : std::string_view();
+  return Piece{std::move(text), bytes};
+}
+
+std::string reply_text(const Reply& reply) {
+  std::string out;
+  for (const auto& p : reply) out.append(p.bytes);
+  return out;
+}
+
+int open_listening_socket(const std::string& address, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> hold(found, &::freeaddrinfo);
+  int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  // Only SO_REUSEADDR: with SO_REUSEPORT a second copy of the program could
+  // bind the same port and the clients would get either one.
+  int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (::bind(fd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+struct EventListener::Loop {
+  Loop(const ConnectionLimits& l, Responder r) : limits(l), respond(std::move(r)) {}
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
+  ~Loop() {
+    for (auto& c : connections) ::close(c.fd);
+    for (int fd : {listen_fd, epoll_fd, wake_fd})
+      if (fd >= 0) ::close(fd);
+  }
+
+  using Iter = std::list<Connection>::iterator;
+
+  ConnectionLimits limits;
+  Responder respond;
+  int listen_fd = -1;
+  int epoll_fd = -1;
+  int wake_fd = -1;
+  std::list<Connection> connections;  // oldest first
+  std::unordered_map<std::uint64_t, Iter> by_id;
+  std::unordered_map<std::string, std::size_t> per_peer;
+  std::uint64_t next_id = kWakeId + 1;
+  bool accepting = true;
+  Clock::time_point accept_again{};
+  std::array<char, 16384> scratch{};
+
+  bool watch(int op, int fd, std::uint32_t events, std::uint64_t id) const {
+    epoll_event e{};
+    e.events = events;
+    e.data.u64 = id;
+    return ::epoll_ctl(epoll_fd, op, fd, &e) == 0;
+  }
+
+  void run() {
+    std::array<epoll_event, 64> events{};
+    for (;;) {
+      Clock::time_point next = expire(Clock::now());
+      int timeout = -1;
+      if (next != Clock::time_point::max()) {
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+        timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
+      }
+      int n = ::epoll_wait(epoll_fd, events.data(), static_cast<int>(events.size()), timeout);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      for (int i = 0; i < n; ++i) {
+        std::uint64_t id = events[static_cast<std::size_t>(i)].data.u64;
+        if (id == kWakeId) return;
+        if (id == kListenId) {
+          try {
+            accept_some();
+          } catch (...) {
+            // Out of memory: the backlog is taken again in the next round.
+          }
+          continue;
+        }
+        // A connection closed earlier in this round (made room for another) is gone.
+        auto found = by_id.find(id);
+        if (found == by_id.end()) continue;
+        Iter it = found->second;
+        try {
+          serve(it, events[static_cast<std::size_t>(i)].events);
+        } catch (...) {
+          // Out of memory for one answer: that client is let go, the port stays.
+          if (by_id.count(id) != 0) close(it);
+        }
+      }
+    }
+  }
+
+  // Closes the connections past their deadline; answers the next deadline.
+  Clock::time_point expire(Clock::time_point now) {
+    Clock::time_point next = Clock::time_point::max();
+    for (Iter it = connections.begin(); it != connections.end();) {
+      if (it->deadline <= now && !still_taking(*it, now)) {
+        it = close(it);
+        continue;
+      }
+      next = std::min(next, it->deadline);
+      ++it;
+    }
+    if (!accepting) {
+      if (now >= accept_again) {
+        if (watch(EPOLL_CTL_MOD, listen_fd, EPOLLIN, kListenId))
+          accepting = true;
+        else
+          accept_again = now + kAcceptRest;
+      }
+      if (!accepting) next = std::min(next, accept_again);
+    }
+    return next;
+  }
+
+  // A connection at its deadline whose client has still taken some of what
+  // was sent since the last look gets another write_idle: the socket reports
+  // room only once a good part of its buffer is free, which a slow reader
+  // can take longer than that to drain while reading all along.
+  bool still_taking(Connection& c, Clock::time_point now) const {
+    if (c.phase == Phase::head) return false;
+    int unsent = unsent_bytes(c.fd);
+    if (unsent <= 0 || unsent >= c.unsent) return false;
+    c.unsent = unsent;
+    c.deadline = now + limits.write_idle;
+    return true;
+  }
+
+  void accept_some() {
+    for (int i = 0; i < kAcceptsPerTurn; ++i) {
+      sockaddr_storage addr{};
+      socklen_t len = sizeof addr;
+      int fd = ::accept4(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd >= 0) {
+        admit(fd, peer_key(addr));
+        continue;
+      }
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      if (lost_one_connection(errno)) continue;
+      // Out of descriptors or memory: the backlog waits a moment instead of
+      // the loop spinning on a listener that stays readable.
+      if (watch(EPOLL_CTL_MOD, listen_fd, 0, kListenId)) {
+        accepting = false;
+        accept_again = Clock::now() + kAcceptRest;
+      }
+      return;
+    }
+  }
+
+  void admit(int fd, std::string peer) {
+    auto same = per_peer.find(peer);
+    bool room = (same == per_peer.end() || same->second < limits.per_address || make_room(&peer)) &&
+                (connections.size() < limits.connections || make_room(nullptr));
+    if (!room) {
+      turn_away(fd);
+      return;
+    }
+    int size = kSendBuffer;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    try {
+      std::size_t& count = per_peer[peer];
+      Connection c;
+      c.id = next_id++;
+      c.fd = fd;
+      c.peer = std::move(peer);
+      c.deadline = Clock::now() + limits.head;
+      connections.push_back(std::move(c));
+      Iter it = std::prev(connections.end());
+      try {
+        by_id.emplace(it->id, it);
+      } catch (...) {
+        connections.pop_back();
+        throw;
+      }
+      ++count;
+      if (!watch(EPOLL_CTL_ADD, fd, EPOLLIN, it->id)) close(it);
+    } catch (...) {
+      // Out of memory for one more connection: it is not taken.
+      ::close(fd);
+    }
+  }
+
+  // Closes the oldest connection (of `peer`, when given) that is not being
+  // answered; false when every one is.
+  bool make_room(const std::string* peer) {
+    for (Iter it = connections.begin(); it != connections.end(); ++it) {
+      if (it->phase != Phase::answer && (!peer || it->peer == *peer)) {
+        close(it);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static void turn_away(int fd) {
+    static constexpr std::string_view kBusy =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nRetry-After: 5\r\n"
+        "Connection: close\r\n\r\n";
+    // Never waits: a client that cannot take these few bytes at once gets nothing.
+    (void)::send(fd, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+  }
+
+  Iter close(Iter it) {
+    ::close(it->fd);  // leaves the epoll set with it
+    if (auto p = per_peer.find(it->peer); p != per_peer.end() && --p->second == 0)
+      per_peer.erase(p);
+    by_id.erase(it->id);
+    return connections.erase(it);
+  }
+
+  void serve(Iter it, std::uint32_t events) {
+    if ((events & EPOLLERR) != 0) {
+      close(it);
+      return;
+    }
+    switch (it->phase) {
+      case Phase::head:
+        read_head(it);
+        return;
+      case Phase::answer:
+        if ((events & EPOLLHUP) != 0) {
+          close(it);
+          return;
+        }
+        write_answer(it);
+        return;
+      case Phase::linger:
+        drain(it);
+        return;
+    }
+  }
+
+  void read_head(Iter it) {
+    Connection& c = *it;
+    std::size_t room = std::min(limits.head_bytes - c.in.size(), scratch.size());
+    ssize_t n = ::recv(c.fd, scratch.data(), room, 0);
+    if (n < 0 && try_again(errno)) return;
+    if (n <= 0) {
+      close(it);
+      return;
+    }
+    std::size_t checked = c.in.size();
+    c.in.append(scratch.data(), static_cast<std::size_t>(n));
+    if (!head_may_be_complete(c.in, checked, limits.head_bytes)) return;
+    RequestHead head = read_request_head(c.in, limits.head_bytes);
+    if (head.state == HeadState::incomplete) return;
+    c.reply = respond(head);
+    c.in = std::string();
+    c.phase = Phase::answer;
+    c.deadline = Clock::now() + limits.write_idle;
+    c.unsent = 0;
+    if (!watch(EPOLL_CTL_MOD, c.fd, EPOLLOUT, c.id)) {
+      close(it);
+      return;
+    }
+    write_answer(it);
+  }
+
+  void write_answer(Iter it) {
+    Connection& c = *it;
+    bool progress = false;
+    while (c.piece < c.reply.size()) {
+      std::array<iovec, 16> iov{};
+      std::size_t k = 0;
+      for (std::size_t p = c.piece; p < c.reply.size() && k < iov.size(); ++p, ++k) {
+        std::string_view bytes = c.reply[p].bytes.substr(p == c.piece ? c.offset : 0);
+        iov[k].iov_base = const_cast<char*>(bytes.data());
+        iov[k].iov_len = bytes.size();
+      }
+      msghdr msg{};
+      msg.msg_iov = iov.data();
+      msg.msg_iovlen = k;
+      ssize_t n = ::sendmsg(c.fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        close(it);
+        return;
+      }
+      progress = progress || n > 0;
+      advance(c, static_cast<std::size_t>(n));
+    }
+    if (c.piece < c.reply.size()) {
+      if (progress) {
+        c.deadline = Clock::now() + limits.write_idle;
+        c.unsent = unsent_bytes(c.fd);
+      }
+      return;
+    }
+    // All of it is in the socket: no more is sent, and the client's own
+    // close ends the connection.
+    ::shutdown(c.fd, SHUT_WR);
+    c.reply.clear();
+    c.phase = Phase::linger;
+    c.deadline = Clock::now() + limits.linger;
+    c.unsent = unsent_bytes(c.fd);
+    if (!watch(EPOLL_CTL_MOD, c.fd, EPOLLIN, c.id)) close(it);
+  }
+
+  static void advance(Connection& c, std::size_t n) {
+    while (c.piece < c.reply.size()) {
+      std::size_t left = c.reply[c.piece].bytes.size() - c.offset;
+      if (n < left) {
+        c.offset += n;
+        return;
+      }
+      n -= left;
+      ++c.piece;
+      c.offset = 0;
+    }
+  }
+
+  void drain(Iter it) {
+    Connection& c = *it;
+    for (int i = 0; i < 4; ++i) {
+      ssize_t n = ::recv(c.fd, scratch.data(), scratch.size(), 0);
+      if (n < 0 && try_again(errno)) return;
+      if (n <= 0) {
+        close(it);
+        return;
+      }
+      c.drained += static_cast<std::size_t>(n);
+      if (c.drained > limits.linger_bytes) {
+        close(it);
+        return;
+      }
+    }
+  }
+};
+
+std::unique_ptr<EventListener> EventListener::open(const std::string& address, int port,
+                                                   const ConnectionLimits& limits,
+                                                   Responder respond) {
+  auto loop = std::make_unique<Loop>(limits, std::move(respond));
+  loop->listen_fd = open_listening_socket(address, port);
+  if (loop->listen_fd < 0) return nullptr;
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (::getsockname(loop->listen_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return nullptr;
+  int bound = 0;
+  if (addr.ss_family == AF_INET)
+    bound = ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
+  else if (addr.ss_family == AF_INET6)
+    bound = ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port);
+  loop->epoll_fd = ::epoll_create1(EPOLL_CLOEXEC);
+  loop->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (loop->epoll_fd < 0 || loop->wake_fd < 0 ||
+      !loop->watch(EPOLL_CTL_ADD, loop->listen_fd, EPOLLIN, kListenId) ||
+      !loop->watch(EPOLL_CTL_ADD, loop->wake_fd, EPOLLIN, kWakeId))
+    return nullptr;
+  std::unique_ptr<EventListener> listener(new EventListener());
+  listener->port_ = bound;
+  listener->loop_ = std::move(loop);
+  Loop* raw = listener->loop_.get();
+  listener->thread_ = std::thread([raw] { raw->run(); });
+  return listener;
+}
+
+EventListener::~EventListener() { stop(); }
+
+void EventListener::stop() {
+  if (thread_.joinable()) {
+    std::uint64_t one = 1;
+    (void)::write(loop_->wake_fd, &one, sizeof one);
+    thread_.join();
+  }
+  loop_.reset();
+}
+
+}  // namespace kestrune::live

@@ -1,0 +1,91 @@
+// The live port's listener: one thread and an epoll loop that read each
+// request head under a deadline, answer it from memory and write the answer
+// without ever waiting on one client. An idle or slow connection costs a
+// file descriptor and a few hundred bytes, never a thread, so however many
+// connections the venue network opens and leaves idle, a phone that asks is
+// answered at once.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "request_head.hpp"
+
+namespace kestrune::live {
+
+struct ConnectionLimits {
+  // From the connection's opening to the end of its request head. A phone
+  // sends a few hundred bytes at once; a client still silent after this has
+  // no request to make.
+  std::chrono::milliseconds head{2000};
+  std::size_t head_bytes = 8u << 10;
+  // A client that takes nothing of its answer for this long is let go; one
+  // that reads slowly but steadily gets the whole answer.
+  std::chrono::milliseconds write_idle{5000};
+  // After the answer, what the client still sends (a body the port never
+  // reads) is read and dropped for this long, so closing does not reset the
+  // connection before the client has read the answer.
+  std::chrono::milliseconds linger{2000};
+  std::size_t linger_bytes = 1u << 20;
+  // Connections open at once from one remote address, and in all. A new
+  // connection beyond either makes room by closing the oldest one that is
+  // not being answered (still silent, or already answered); when every one
+  // is being answered, the new one is closed at once.
+  std::size_t per_address = 16;
+  std::size_t connections = 256;
+};
+
+// An answer as pieces written one after another, none copied: each piece is
+// a view of bytes that `keep` holds alive (or of static bytes, with no keep).
+struct Piece {
+  std::shared_ptr<const void> keep;
+  std::string_view bytes;
+
+  static Piece of(std::string text);
+  static Piece of(std::shared_ptr<const std::string> text);
+  static Piece of_static(std::string_view bytes) { return Piece{nullptr, bytes}; }
+};
+using Reply = std::vector<Piece>;
+
+// The whole of a reply as one string (for tests and the fuzz target).
+std::string reply_text(const Reply& reply);
+
+// A listening TCP socket on address:port (port 0: any free port), with the
+// system's usual backlog (SOMAXCONN) and SO_REUSEADDR only; -1 on failure.
+int open_listening_socket(const std::string& address, int port);
+
+class EventListener {
+ public:
+  // What a request head is answered; called on the listener's thread for
+  // every head that is complete, malformed or too large. The connection is
+  // closed after each answer.
+  using Responder = std::function<Reply(const RequestHead&)>;
+
+  // Listens on address:port (port 0: any free port) and starts the loop;
+  // nullptr when the port cannot be opened.
+  static std::unique_ptr<EventListener> open(const std::string& address, int port,
+                                             const ConnectionLimits& limits, Responder respond);
+  ~EventListener();
+  EventListener(const EventListener&) = delete;
+  EventListener& operator=(const EventListener&) = delete;
+
+  int port() const { return port_; }
+  // Stops the loop and closes the port and every connection.
+  void stop();
+
+ private:
+  struct Loop;
+  EventListener() = default;
+
+  int port_ = 0;
+  std::unique_ptr<Loop> loop_;
+  std::thread thread_;
+};
+
+}  // namespace kestrune::live

@@ -1,0 +1,44 @@
+// The head of an HTTP/1.x request (request line and header fields) as the
+// live port reads it from bytes that come from anyone on the venue network.
+// The port answers GET and HEAD of a few paths and reads no body, so nothing
+// of the fields is kept: they are only checked to be well formed.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace kestrune::live {
+
+enum class HeadState {
+  incomplete,  // the blank line that ends the head has not arrived yet
+  complete,
+  malformed,  // not a request this port can read: answered 400
+  too_large,  // no end within the bytes allowed: answered 431
+};
+
+struct RequestHead {
+  HeadState state = HeadState::incomplete;
+  // Views into the bytes read; set when complete.
+  std::string_view method;   // a token, as sent ("GET", "HEAD", "POST", ...)
+  std::string_view target;   // as sent
+  std::string_view path;     // the target up to its query ("?") or fragment ("#")
+  std::string_view version;  // "HTTP/1.0" or "HTTP/1.1"
+  std::size_t length = 0;    // bytes of the head, the blank line included
+};
+
+// Reads the head at the start of `bytes`. Lines end in CRLF or a bare LF;
+// blank lines before the request line are skipped. The head must end within
+// the first `max_bytes` bytes: when it does not and `bytes` already holds
+// that many, the answer is too_large. Malformed: a request line that is not
+// "token SP target SP HTTP/1.0|1.1" (the target without spaces or control
+// characters), a header line that is not "token: value" (no control
+// characters in the value), a folded header line, a CR that ends no line.
+RequestHead read_request_head(std::string_view bytes, std::size_t max_bytes);
+
+// Whether the head of a connection whose bytes so far are `bytes` may have
+// ended in what arrived after the first `checked` of them, or the bytes have
+// reached `max_bytes`: only then is read_request_head worth calling, so a
+// head trickled in byte by byte is read once, not once per byte.
+bool head_may_be_complete(std::string_view bytes, std::size_t checked, std::size_t max_bytes);
+
+}  // namespace kestrune::live
