@@ -127,6 +127,8 @@ test('OPEN daily ranking: count-back order, tie notes, absent athletes', async (
     athlete(t.id, 'ชัย บุญมา', 'male'),
     athlete(t.id, 'วิทย์ ไม่มา', 'male'),
     athlete(t.id, 'มาลี แก้วมณี', 'female'),
+    // Plays for a team only: not absent from the individual day.
+    athlete(t.id, 'ก้อง ทีมอย่างเดียว', 'male', { matchType: 'ทีม' }),
   ]);
   void wit;
   // Three cards of 96: the smaller course B total first, then B12. Two of
