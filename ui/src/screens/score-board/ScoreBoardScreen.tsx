@@ -387,12 +387,13 @@ export function ScoreBoardScreen() {
     cell.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     if (!wrap) return;
     const name = wrap.querySelector<HTMLElement>('th.col-name');
-    const total = wrap.querySelector<HTMLElement>('th.col-total');
-    if (!name || !total) return;
+    // The course sums stay fixed beside the total: the cell is to stay clear of both.
+    const sums = wrap.querySelector<HTMLElement>('th.sum-a');
+    if (!name || !sums) return;
     const delta = sidewaysScroll(
       cell.getBoundingClientRect(),
       name.getBoundingClientRect().right,
-      total.getBoundingClientRect().left,
+      sums.getBoundingClientRect().left,
     );
     if (delta !== 0) wrap.scrollLeft += delta;
   };
@@ -544,7 +545,13 @@ export function ScoreBoardScreen() {
             className="score-table"
             onKeyDown={onGridKey}
             onFocus={drawFocused}
-            style={{ '--score-columns': columns } as CSSProperties}
+            style={
+              {
+                '--score-columns': columns,
+                '--score-sum': `${COLUMN_REM.sum}rem`,
+                '--score-total': `${COLUMN_REM.total}rem`,
+              } as CSSProperties
+            }
           >
             <thead>
               <tr>
@@ -570,7 +577,7 @@ export function ScoreBoardScreen() {
                 >
                   {TEXT.courseB}
                 </th>
-                <th colSpan={2} className="course-head" style={{ gridColumn: 'span 2' }}>
+                <th colSpan={2} className="course-head sum-head-group" style={{ gridColumn: 'span 2' }}>
                   {TEXT.courseSums}
                 </th>
                 <th rowSpan={2} className="col-total span-rows">
@@ -585,8 +592,8 @@ export function ScoreBoardScreen() {
                     </th>
                   )),
                 )}
-                <th className="sum-head">A</th>
-                <th className="sum-head">B</th>
+                <th className="sum-head sum-a">A</th>
+                <th className="sum-head sum-b">B</th>
               </tr>
             </thead>
             {board.empty !== null ? (
@@ -824,8 +831,8 @@ export const ScoreRow = memo(function ScoreRow({
           );
         }),
       )}
-      <td className="sum-cell">{sumText(sums.a)}</td>
-      <td className="sum-cell">{sumText(sums.b)}</td>
+      <td className="sum-cell sum-a">{sumText(sums.a)}</td>
+      <td className="sum-cell sum-b">{sumText(sums.b)}</td>
       <td className="col-total">
         <div className="total-value">{sumText(sums.total)}</div>
         {filled !== null && <div className="filled-note">{filled}</div>}
