@@ -345,7 +345,8 @@ test('the course sums stay in view beside the total at every width', async ({ pa
       const problems: string[] = [];
       boxes.forEach((b, i) => {
         const name = `${cells[i]!.className} "${cells[i]!.textContent}"`;
-        if (b.left < view.left - 0.5 || b.right > view.right + 0.5) problems.push(`${name} out of view`);
+        if (b.left < view.left - 0.5 || b.right > view.right + 0.5)
+          problems.push(`${name} out of view`);
         const hit = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
         if (!hit || !cells[i]!.contains(hit)) problems.push(`${name} covered by ${hit?.className}`);
       });
