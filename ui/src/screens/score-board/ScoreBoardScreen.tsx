@@ -577,7 +577,11 @@ export function ScoreBoardScreen() {
                 >
                   {TEXT.courseB}
                 </th>
-                <th colSpan={2} className="course-head sum-head-group" style={{ gridColumn: 'span 2' }}>
+                <th
+                  colSpan={2}
+                  className="course-head sum-head-group"
+                  style={{ gridColumn: 'span 2' }}
+                >
                   {TEXT.courseSums}
                 </th>
                 <th rowSpan={2} className="col-total span-rows">
