@@ -69,22 +69,22 @@ function gradientContrast(target: string[]): { ratio: number; needed: number } |
   if (!el) return null;
   const parse = (text: string): Rgba[] =>
     [...text.matchAll(/rgba?\(([^)]+)\)/g)].map((m) => {
-      const [r, g, b, a] = m[1]!.split(/[ ,/]+/).map(Number);
-      return [r!, g!, b!, a ?? 1];
+      const [r, g, b, a] = m[1].split(/[ ,/]+/).map(Number);
+      return [r, g, b, a ?? 1];
     });
   const over = (top: Rgba, under: Rgba): Rgba => {
     const a = top[3];
-    return [0, 1, 2].map((i) => top[i]! * a + under[i]! * (1 - a)).concat(1) as Rgba;
+    return [0, 1, 2].map((i) => top[i] * a + under[i] * (1 - a)).concat(1) as Rgba;
   };
   const luminance = (c: Rgba) => {
     const [r, g, b] = [0, 1, 2].map((i) => {
-      const v = c[i]! / 255;
+      const v = c[i] / 255;
       return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
     });
-    return 0.2126 * r! + 0.7152 * g! + 0.0722 * b!;
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
   };
   const style = getComputedStyle(el);
-  const text = parse(style.color)[0]!;
+  const text = parse(style.color)[0];
   // Translucent backgrounds between the text and the gradient, innermost first.
   const layers: Rgba[] = [];
   let opacity = 1;
@@ -108,7 +108,7 @@ function gradientContrast(target: string[]): { ratio: number; needed: number } |
     );
     const front = over([text[0], text[1], text[2], text[3] * opacity], back);
     const [hi, lo] = [luminance(front), luminance(back)].sort((a, b) => b - a);
-    ratio = Math.min(ratio, (hi! + 0.05) / (lo! + 0.05));
+    ratio = Math.min(ratio, (hi + 0.05) / (lo + 0.05));
   }
   const size = parseFloat(style.fontSize);
   const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);

@@ -524,10 +524,10 @@ describe('teamStandings', () => {
     ]);
   });
 
-  it.each([
-    ['one start course', () => 'A' as Course],
+  it.each<[string, (t: { id: string }) => Course]>([
+    ['one start course', () => 'A'],
     // A team of another start course makes the standings compare team by team.
-    ['several start courses', (t: { id: string }) => (t.id === 'other' ? 'B' : 'A') as Course],
+    ['several start courses', (t) => (t.id === 'other' ? 'B' : 'A')],
   ])('gives both teams of a shared place the shared note (%s)', (_name, startOf) => {
     const teams = [
       team('z', 'ทีมม้า', ['z1', 'z2']),
