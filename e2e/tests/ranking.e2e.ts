@@ -145,7 +145,7 @@ test('OPEN daily ranking: count-back order, tie notes, absent athletes', async (
     ['ศักดา ใจดี', gates({}, { 12: 3, 11: 5 })],
     ['ประเสริฐ ทองคำ', gates()],
   ] as const) {
-    await page.getByRole('textbox', { name: `${name} คอร์ส A ประตู 1`, exact: true }).click();
+    await page.getByRole('textbox', { name: `${name} คอร์ส A เกท 1`, exact: true }).click();
     for (const g of list) {
       await page.keyboard.type(String(g.strokes));
       await page.keyboard.press('Enter');

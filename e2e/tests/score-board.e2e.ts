@@ -80,7 +80,7 @@ const cards = (tournamentId: string) =>
   server.invoke<Card[]>('get_match_results', { tournamentId });
 
 const cell = (page: Page, name: string, course: 'A' | 'B', gate: number) =>
-  page.getByRole('textbox', { name: `${name} คอร์ส ${course} ประตู ${gate}`, exact: true });
+  page.getByRole('textbox', { name: `${name} คอร์ส ${course} เกท ${gate}`, exact: true });
 
 /** What a cell shows, whether it is open for typing or not. */
 const shownIn = (cell: Locator) =>
@@ -344,15 +344,15 @@ test('the course sums stay in view beside the total at every width', async ({ pa
       const boxes = cells.map((c) => c.getBoundingClientRect());
       const problems: string[] = [];
       boxes.forEach((b, i) => {
-        const name = `${cells[i]!.className} "${cells[i]!.textContent}"`;
+        const name = `${cells[i].className} "${cells[i].textContent}"`;
         if (b.left < view.left - 0.5 || b.right > view.right + 0.5)
           problems.push(`${name} out of view`);
         const hit = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
-        if (!hit || !cells[i]!.contains(hit)) problems.push(`${name} covered by ${hit?.className}`);
+        if (!hit || !cells[i].contains(hit)) problems.push(`${name} covered by ${hit?.className}`);
       });
       // Sum A, sum B and the total of the row sit side by side, in that order.
       const [a, b, total] = boxes.slice(2);
-      if (a!.right > b!.left + 0.5 || b!.right > total!.left + 0.5) problems.push('overlap');
+      if (a.right > b.left + 0.5 || b.right > total.left + 0.5) problems.push('overlap');
       return problems;
     });
     expect(found, where).toEqual([]);
@@ -393,11 +393,26 @@ test('adding and deleting match days, and the home page figures', async ({ page 
   const add = page.getByRole('button', { name: '+ เพิ่มวันแข่ง' });
   await expect(add).toBeDisabled();
   await expect(page.getByRole('button', { name: 'ลบวันนี้' })).toBeDisabled();
-  for (const d of ['2024-06-12', '2024-06-05']) {
-    await page.getByLabel('วันแข่งใหม่').fill(d);
+  // The new day's box reads dates as the day selector shows them, not in the
+  // system's mm/dd/yyyy; a date that does not exist cannot be added.
+  const newDay = page.getByLabel('วันแข่งใหม่');
+  await expect(newDay).toHaveAttribute('placeholder', 'ปปปป-ดด-วว');
+  for (const wrong of ['06/12/2024', '2024-02-30']) {
+    await newDay.fill(wrong);
+    await expect(add).toBeDisabled();
+    await expect(newDay).toHaveAttribute('aria-invalid', 'true');
+  }
+  for (const [typed, d] of [
+    ['2024-06-12', '2024-06-12'],
+    ['2024-6-5', '2024-06-05'],
+  ]) {
+    await newDay.fill(typed);
     await add.click();
     await expect(day).toHaveValue(d);
   }
+  await page.locator('.score-controls').screenshot({
+    path: path.join(screenshotDir, 'score-board-new-day.png'),
+  });
   await expect(day.locator('option')).toHaveText(['2024-06-05', '2024-06-12']);
   await expect(page.getByLabel('วันแข่งใหม่')).toHaveValue('');
 
@@ -486,7 +501,7 @@ test('a long board: the keyboard and the names reach rows far out of view', asyn
   const session = await page.context().newCDPSession(page);
   const { nodes } = await session.send('Accessibility.getFullAXTree');
   for (const name of [shown[0], shown[40]]) {
-    const label = `${name} คอร์ส B ประตู 12`;
+    const label = `${name} คอร์ส B เกท 12`;
     const node = nodes.find((n) => n.name?.value === label && n.role?.value === 'textbox');
     expect(node?.ignored, label).toBe(false);
   }

@@ -146,7 +146,7 @@ describe('buildPreview', () => {
       [3, 'สมชาย ใจดี', ['ชื่อซ้ำกับแถวก่อนหน้า — จะข้าม']],
       [4, 'มี อยู่แล้ว', ['มีชื่อนี้ลงทะเบียนแล้ว — จะข้าม']],
       [5, 'เพศแปลก', ['อ่านเพศ "อื่น ๆ" ไม่ได้ (ใช้ ชาย/หญิง หรือ male/female)']],
-      [7, 'ไม่มีอายุ', ['ไม่มีอายุ']],
+      [7, 'ไม่มีอายุ', ['ไม่ได้ระบุอายุ']],
       [8, 'Jane Doe', []],
     ]);
     expect(previewCounts(preview)).toEqual({ ready: 2, bad: 2, duplicates: 2 });
@@ -184,7 +184,7 @@ describe('buildPreview', () => {
 
   it('marks missing sex and age columns on every row', () => {
     const p = buildPreview([['ชื่อ'], ['ก']], 0, { ...columns, age: null, sex: null }, [], []);
-    expect(p[0]?.problems).toEqual(['ไม่มีเพศ', 'ไม่มีอายุ']);
+    expect(p[0]?.problems).toEqual(['ไม่ได้ระบุเพศ', 'ไม่ได้ระบุอายุ']);
     expect(p[0]?.record).toBeNull();
   });
 });

@@ -37,7 +37,7 @@ export const IMPORT_TEXT = {
   close: 'ปิด',
   summary: (ready: number, bad: number, dup: number) =>
     `พร้อมนำเข้า ${ready} คน` +
-    (bad > 0 ? ` · มีปัญหา ${bad} แถว (จะไม่ถูกนำเข้า)` : '') +
+    (bad > 0 ? ` · มีปัญหา ${bad} แถว (จะไม่นำเข้า)` : '') +
     (dup > 0 ? ` · ชื่อซ้ำ ${dup} คน (จะข้าม)` : ''),
   added: (n: number) => `นำเข้าแล้ว ${n} คน`,
   skipped: (names: readonly string[]) => `ข้ามชื่อซ้ำ ${names.length} คน: ${names.join(', ')}`,
@@ -57,9 +57,9 @@ export const FIELD_LABEL: Record<ImportField, string> = {
 };
 
 export const PROBLEM = {
-  noSex: 'ไม่มีเพศ',
+  noSex: 'ไม่ได้ระบุเพศ',
   badSex: (text: string) => `อ่านเพศ "${text}" ไม่ได้ (ใช้ ชาย/หญิง หรือ male/female)`,
-  noAge: 'ไม่มีอายุ',
+  noAge: 'ไม่ได้ระบุอายุ',
   badAge: (text: string) => `อายุ "${text}" ไม่ใช่ตัวเลข`,
   badType: (text: string) => `ไม่รู้จักประเภท "${text}"`,
   duplicateInFile: 'ชื่อซ้ำกับแถวก่อนหน้า — จะข้าม',

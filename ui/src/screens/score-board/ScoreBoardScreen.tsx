@@ -58,6 +58,7 @@ import {
   sidewaysScroll,
   sumText,
   textColumnRem,
+  typedMatchDay,
   type BoardRow,
   type SexFilter,
 } from './scoreBoardModel';
@@ -136,7 +137,10 @@ export function ScoreBoardScreen() {
     isSexFilter,
   );
   const [search, setSearch] = useState('');
-  const [newDate, setNewDate] = useState('');
+  // The new day is typed in the form the day selector shows; the calendar fills it in too.
+  const [newDayText, setNewDayText] = useState('');
+  const newDate = typedMatchDay(newDayText);
+  const dayPicker = useRef<HTMLInputElement>(null);
 
   const unloading = useRef(false);
   const saver = useMemo(
@@ -325,7 +329,7 @@ export function ScoreBoardScreen() {
         l.tournamentId === tid ? { ...l, dates: [...l.dates, newDate].sort() } : l,
       );
       setRememberedDate(newDate);
-      setNewDate('');
+      setNewDayText('');
       setError(null);
     } catch (e) {
       setError(errorText(e));
@@ -485,12 +489,42 @@ export function ScoreBoardScreen() {
           </>
         )}
         <div className="score-day-actions">
-          <input
-            type="date"
-            aria-label={TEXT.newDayLabel}
-            value={newDate}
-            onChange={(e) => setNewDate(e.target.value)}
-          />
+          <span className="new-day">
+            <input
+              type="text"
+              className="new-day-text"
+              inputMode="numeric"
+              aria-label={TEXT.newDayLabel}
+              placeholder={TEXT.newDayPlaceholder}
+              title={TEXT.newDayHint}
+              aria-invalid={newDayText.trim() !== '' && newDate === ''}
+              value={newDayText}
+              onChange={(e) => setNewDayText(e.target.value)}
+              onKeyDown={(e) => {
+                if (e.key === 'Enter') void addDay();
+              }}
+            />
+            <button
+              type="button"
+              className="btn btn-icon new-day-calendar"
+              aria-label={TEXT.pickDay}
+              title={TEXT.pickDay}
+              onClick={() => openCalendar(dayPicker.current)}
+            >
+              📅
+            </button>
+            {/* The browser's calendar, shown by the button; its own box would
+                show the date in the system's form (mm/dd/yyyy), so it stays hidden. */}
+            <input
+              ref={dayPicker}
+              type="date"
+              className="new-day-picker"
+              tabIndex={-1}
+              aria-hidden="true"
+              value={newDate}
+              onChange={(e) => setNewDayText(e.target.value)}
+            />
+          </span>
           <button
             type="button"
             className="btn btn-primary"
@@ -645,6 +679,16 @@ export function ScoreBoardScreen() {
       )}
     </div>
   );
+}
+
+/** Opens the browser's calendar of a date input; where it has none, the typed box is all there is. */
+function openCalendar(input: HTMLInputElement | null) {
+  if (!input) return;
+  try {
+    input.showPicker();
+  } catch {
+    // No calendar to show (an older engine, or not allowed just now).
+  }
 }
 
 function SaveStatusLine({
