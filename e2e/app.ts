@@ -33,7 +33,7 @@ export async function createTournament(page: Page, t: NewTournament) {
   const p = await openPanel(page);
   const form = p.locator('form.create-form');
   await form.getByPlaceholder('ชื่อทัวร์นาเมนต์').fill(t.name);
-  if (t.date) await form.getByLabel('วันที่แข่ง').fill(t.date);
+  if (t.date) await form.getByLabel('วันแข่ง').fill(t.date);
   if (t.venue) await form.getByPlaceholder('สนามแข่งขัน').fill(t.venue);
   if (t.format) await form.getByLabel(t.format, { exact: true }).check();
   await form.getByRole('button', { name: '+ สร้างทัวร์นาเมนต์' }).click();

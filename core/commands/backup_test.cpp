@@ -186,13 +186,13 @@ TEST_F(Backup, PathsMustBeFullAndWithoutNul) {
   const Case cases[] = {
       {"backup_database",
        {{"tournamentId", id}, {"destPath", "backup.db"}},
-       "ต้องระบุตำแหน่งไฟล์แบบเต็ม เริ่มจาก / เช่น /home/ชื่อผู้ใช้/ไฟล์.db (ได้ \"backup.db\")"},
+       "ต้องระบุตำแหน่งไฟล์แบบเต็ม เริ่มจาก / เช่น /home/ชื่อผู้ใช้/ไฟล์.db (ที่กรอกมา: \"backup.db\")"},
       {"backup_database",
        {{"tournamentId", id}, {"destPath", nul_path}},
        "ตำแหน่งไฟล์มีอักขระที่ใช้ในชื่อไฟล์ไม่ได้ (NUL)"},
       {"restore_database",
        {{"srcPath", "./x.db"}},
-       "ต้องระบุตำแหน่งไฟล์แบบเต็ม เริ่มจาก / เช่น /home/ชื่อผู้ใช้/ไฟล์.db (ได้ \"./x.db\")"},
+       "ต้องระบุตำแหน่งไฟล์แบบเต็ม เริ่มจาก / เช่น /home/ชื่อผู้ใช้/ไฟล์.db (ที่กรอกมา: \"./x.db\")"},
       {"restore_database", {{"srcPath", nul_path}}, "ตำแหน่งไฟล์มีอักขระที่ใช้ในชื่อไฟล์ไม่ได้ (NUL)"},
   };
   for (const auto& c : cases) EXPECT_EQ(err(c.command, c.args), c.error) << c.command;

@@ -293,7 +293,7 @@ Result<StreamScan> scan_stream(std::string_view stream) {
     if (r->type == kEof) break;
     switch (r->type) {
       case kFilePass:
-        return Error{"ไฟล์ถูกป้องกันด้วยรหัสผ่าน — เอารหัสผ่านออกก่อน"};
+        return Error{"ไฟล์นี้ตั้งรหัสผ่านไว้ — เอารหัสผ่านออกแล้วบันทึกไฟล์ก่อนนำเข้า"};
       case kBoundSheet: {
         SheetInfo s;
         s.offset = u32(r->data, 0);

@@ -100,7 +100,7 @@ Result<std::string> ZipArchive::read(std::string_view name) {
   if (!f) {
     int code = zip_error_code_zip(zip_get_error(im.zip.get()));
     if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP) {
-      return Error{"ไฟล์ถูกเข้ารหัสด้วยรหัสผ่าน — เอารหัสผ่านออกก่อน"};
+      return Error{"ไฟล์นี้ตั้งรหัสผ่านไว้ — เอารหัสผ่านออกแล้วบันทึกไฟล์ก่อนนำเข้า"};
     }
     return Error{damaged_message(im.format)};
   }

@@ -196,7 +196,7 @@ Result<std::unique_ptr<Workbook>> open_by_extension(std::string bytes, const std
         "ไฟล์ .xlsb (Excel Binary Workbook) ยังอ่านไม่ได้ — เปิดใน Excel แล้วบันทึกเป็น .xlsx "
         "ก่อน"};
   }
-  if (ext.empty()) return Error{"ไฟล์ไม่มีนามสกุล — ใช้ไฟล์ .xlsx, .xlsm, .xls หรือ .ods"};
+  if (ext.empty()) return Error{"ชื่อไฟล์ต้องลงท้ายด้วยชนิดไฟล์ เช่น .xlsx, .xlsm, .xls หรือ .ods"};
   return Error{format_message("ไม่รองรับไฟล์นามสกุล {} — ใช้ไฟล์ .xlsx, .xlsm, .xls หรือ .ods", {ext})};
 }
 

@@ -149,6 +149,7 @@ TEST_F(BadWorkbooks, OpenFailuresGiveTheOpenMessage) {
       {"book.xlsb", real,
        "ไฟล์ .xlsb (Excel Binary Workbook) ยังอ่านไม่ได้ — เปิดใน Excel แล้วบันทึกเป็น .xlsx ก่อน"},
       {"list.csv", "a,b", "ไม่รองรับไฟล์นามสกุล .csv — ใช้ไฟล์ .xlsx, .xlsm, .xls หรือ .ods"},
+      {"entries", real, "ชื่อไฟล์ต้องลงท้ายด้วยชนิดไฟล์ เช่น .xlsx, .xlsm, .xls หรือ .ods"},
       // A workbook package with the wrong extension is judged by its extension.
       {"package.ods", real, "ไฟล์เสียหายหรือไม่ใช่ไฟล์ OpenDocument (.ods)"},
   };
@@ -386,7 +387,7 @@ TEST(XlsReader, EncryptedWorkbooksAreRefused) {
   file.replace(at, needle.size(), tf::record(0x002F, tf::le16(0)));
   auto book = open_workbook_bytes(file, ".xls");
   ASSERT_FALSE(book);
-  EXPECT_EQ(book.message(), "ไฟล์ถูกป้องกันด้วยรหัสผ่าน — เอารหัสผ่านออกก่อน");
+  EXPECT_EQ(book.message(), "ไฟล์นี้ตั้งรหัสผ่านไว้ — เอารหัสผ่านออกแล้วบันทึกไฟล์ก่อนนำเข้า");
 }
 
 }  // namespace

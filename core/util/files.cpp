@@ -19,8 +19,8 @@ Result<fs::path> checked_file_path(std::string_view text) {
     return Error{"ตำแหน่งไฟล์มีอักขระที่ใช้ในชื่อไฟล์ไม่ได้ (NUL)"};
   fs::path p{std::string(text)};
   if (!p.is_absolute()) {
-    return Error{format_message("ต้องระบุตำแหน่งไฟล์แบบเต็ม เริ่มจาก / เช่น /home/ชื่อผู้ใช้/ไฟล์.db (ได้ \"{}\")",
-                                {text})};
+    return Error{format_message(
+        "ต้องระบุตำแหน่งไฟล์แบบเต็ม เริ่มจาก / เช่น /home/ชื่อผู้ใช้/ไฟล์.db (ที่กรอกมา: \"{}\")", {text})};
   }
   return p;
 }

@@ -68,7 +68,7 @@ test('an entry list of 120 athletes comes in from a workbook, its problems shown
   await expect(dialog.getByLabel('ประเภทการแข่งขัน', { exact: true })).toHaveValue('5');
 
   await expect(dialog.locator('.import-summary')).toHaveText(
-    'พร้อมนำเข้า 117 คน · มีปัญหา 1 แถว (จะไม่ถูกนำเข้า) · ชื่อซ้ำ 2 คน (จะข้าม)',
+    'พร้อมนำเข้า 117 คน · มีปัญหา 1 แถว (จะไม่นำเข้า) · ชื่อซ้ำ 2 คน (จะข้าม)',
   );
   const previewRow = (line: number) =>
     dialog.locator('.import-preview tbody tr').filter({

@@ -252,7 +252,7 @@ test('phones follow the display live, see nothing private, and can change nothin
     polls.push({ sentAt: Date.now(), names });
   });
   await page.locator('.nav-link', { hasText: 'กระดานคะแนน' }).click();
-  const b12 = page.getByRole('textbox', { name: 'สมชาย ตีแม่น คอร์ส B ประตู 12', exact: true });
+  const b12 = page.getByRole('textbox', { name: 'สมชาย ตีแม่น คอร์ส B เกท 12', exact: true });
   await b12.click();
   await page.keyboard.press('Control+A');
   await page.keyboard.type('7');
@@ -326,9 +326,7 @@ test('a phone that comes before anything is published is told to wait', async ({
   const url = status.urls[0] ?? '';
   const { context, page: mobile } = await phone(browser);
   await mobile.goto(url);
-  await expect(mobile.locator('.live-notice')).toHaveText(
-    'ยังไม่มีอันดับให้ดู — รอผู้จัดการแข่งขันเปิดแสดงอันดับ',
-  );
+  await expect(mobile.locator('.live-notice')).toHaveText('ยังไม่มีอันดับให้ดู — รอผู้จัดเปิดแสดงอันดับ');
   await expect(mobile.locator('.live-title')).toHaveText('อันดับการแข่งขัน');
   await mobile.screenshot({ path: path.join(screenshotDir, 'live-phone-waiting.png') });
 

@@ -127,6 +127,8 @@ test('OPEN daily ranking: count-back order, tie notes, absent athletes', async (
     athlete(t.id, 'ชัย บุญมา', 'male'),
     athlete(t.id, 'วิทย์ ไม่มา', 'male'),
     athlete(t.id, 'มาลี แก้วมณี', 'female'),
+    // Plays for a team only: not absent from the individual day.
+    athlete(t.id, 'ก้อง ทีมอย่างเดียว', 'male', { matchType: 'ทีม' }),
   ]);
   void wit;
   // Three cards of 96: the smaller course B total first, then B12. Two of
@@ -143,7 +145,7 @@ test('OPEN daily ranking: count-back order, tie notes, absent athletes', async (
     ['ศักดา ใจดี', gates({}, { 12: 3, 11: 5 })],
     ['ประเสริฐ ทองคำ', gates()],
   ] as const) {
-    await page.getByRole('textbox', { name: `${name} คอร์ส A ประตู 1`, exact: true }).click();
+    await page.getByRole('textbox', { name: `${name} คอร์ส A เกท 1`, exact: true }).click();
     for (const g of list) {
       await page.keyboard.type(String(g.strokes));
       await page.keyboard.press('Enter');

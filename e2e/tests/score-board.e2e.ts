@@ -80,7 +80,7 @@ const cards = (tournamentId: string) =>
   server.invoke<Card[]>('get_match_results', { tournamentId });
 
 const cell = (page: Page, name: string, course: 'A' | 'B', gate: number) =>
-  page.getByRole('textbox', { name: `${name} คอร์ส ${course} ประตู ${gate}`, exact: true });
+  page.getByRole('textbox', { name: `${name} คอร์ส ${course} เกท ${gate}`, exact: true });
 
 /** What a cell shows, whether it is open for typing or not. */
 const shownIn = (cell: Locator) =>
@@ -162,12 +162,12 @@ test('a whole card typed with the keyboard only reads back exactly', async ({ pa
   // A partly filled row counts its cells under the total.
   await expect(row(page, next).locator('.filled-note')).toHaveText('1/24');
 
-  // Walking far right keeps the focused cell clear of the fixed total column.
+  // Walking far right keeps the focused cell clear of the fixed sums and total.
   await cell(page, name, 'A', 12).click();
   for (let i = 0; i < 11; i++) await page.keyboard.press('ArrowRight');
   await expect(cell(page, name, 'B', 11)).toBeFocused();
   const box = await cell(page, name, 'B', 11).boundingBox();
-  const fixed = await row(page, name).locator('td.col-total').boundingBox();
+  const fixed = await row(page, name).locator('td.sum-a').boundingBox();
   expect(box!.x + box!.width).toBeLessThanOrEqual(fixed!.x - 8 + 1);
   await page.screenshot({ path: path.join(screenshotDir, 'score-board.png'), fullPage: true });
 });
@@ -302,6 +302,81 @@ test('pairs and teams each have their own card, entered from their rows', async 
   await expect.poll(() => shownIn(cell(page, 'ชาย หนึ่ง', 'A', 1))).toBe('5');
 });
 
+test('the course sums stay in view beside the total at every width', async ({ page }) => {
+  const t = await setUp(
+    'กระดานกว้าง',
+    [
+      ['ชาย หนึ่ง', 'male', 'บุคคล, คู่ผสม, ทีม'],
+      ['หญิง หนึ่ง', 'female', 'คู่ผสม, ทีม'],
+    ],
+    ['2024-06-01'],
+  );
+  await server.invoke('save_team', {
+    tournamentId: t.id,
+    id: null,
+    name: 'คู่ที่ 1',
+    matchType: 'คู่ผสม',
+    athleteIds: [t.athletes['ชาย หนึ่ง'], t.athletes['หญิง หนึ่ง']],
+  });
+  await server.invoke('save_team', {
+    tournamentId: t.id,
+    id: null,
+    name: 'ทีมเสือ',
+    matchType: 'ทีม',
+    athleteIds: [t.athletes['ชาย หนึ่ง'], t.athletes['หญิง หนึ่ง']],
+  });
+  await open(page, t.id);
+
+  /**
+   * The first row's sums and total, and the header's sum cells: each inside
+   * the grid's box, none over another, and each the topmost element at its
+   * middle (nothing fixed lies over it).
+   */
+  const checkSums = async (where: string) => {
+    const found = await page.locator('.score-table-wrap').evaluate((wrap) => {
+      const view = wrap.getBoundingClientRect();
+      const row = wrap.querySelector('tr.score-row')!;
+      const cells = [
+        ...wrap.querySelectorAll('thead .sum-head'),
+        ...row.querySelectorAll('.sum-cell'),
+        row.querySelector('.col-total')!,
+      ];
+      const boxes = cells.map((c) => c.getBoundingClientRect());
+      const problems: string[] = [];
+      boxes.forEach((b, i) => {
+        const name = `${cells[i].className} "${cells[i].textContent}"`;
+        if (b.left < view.left - 0.5 || b.right > view.right + 0.5)
+          problems.push(`${name} out of view`);
+        const hit = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
+        if (!hit || !cells[i].contains(hit)) problems.push(`${name} covered by ${hit?.className}`);
+      });
+      // Sum A, sum B and the total of the row sit side by side, in that order.
+      const [a, b, total] = boxes.slice(2);
+      if (a.right > b.left + 0.5 || b.right > total.left + 0.5) problems.push('overlap');
+      return problems;
+    });
+    expect(found, where).toEqual([]);
+  };
+
+  for (const width of [1280, 1600, 1920]) {
+    await page.setViewportSize({ width, height: 900 });
+    for (const tab of [/^บุคคล/, /^ทีม/, /^คู่ผสม/]) {
+      await page.getByRole('tab', { name: tab }).click();
+      await expect(page.locator('tr.score-row').first()).toBeVisible();
+      const wrap = page.locator('.score-table-wrap');
+      await wrap.evaluate((el) => (el.scrollLeft = 0));
+      await checkSums(`${width} px, ${tab.source}, not scrolled`);
+      // Scrolled part of the way, the gates pass under the fixed columns.
+      await wrap.evaluate((el) => (el.scrollLeft = (el.scrollWidth - el.clientWidth) / 2));
+      await checkSums(`${width} px, ${tab.source}, scrolled`);
+    }
+  }
+  await page.setViewportSize({ width: 1600, height: 900 });
+  await page.getByRole('tab', { name: /^ทีม/ }).click();
+  await page.locator('.score-table-wrap').evaluate((el) => (el.scrollLeft = 0));
+  await page.screenshot({ path: path.join(screenshotDir, 'score-board-1600-team.png') });
+});
+
 test('adding and deleting match days, and the home page figures', async ({ page }) => {
   const t = await setUp(
     'วันแข่ง',
@@ -318,11 +393,26 @@ test('adding and deleting match days, and the home page figures', async ({ page 
   const add = page.getByRole('button', { name: '+ เพิ่มวันแข่ง' });
   await expect(add).toBeDisabled();
   await expect(page.getByRole('button', { name: 'ลบวันนี้' })).toBeDisabled();
-  for (const d of ['2024-06-12', '2024-06-05']) {
-    await page.getByLabel('วันแข่งใหม่').fill(d);
+  // The new day's box reads dates as the day selector shows them, not in the
+  // system's mm/dd/yyyy; a date that does not exist cannot be added.
+  const newDay = page.getByLabel('วันแข่งใหม่');
+  await expect(newDay).toHaveAttribute('placeholder', 'ปปปป-ดด-วว');
+  for (const wrong of ['06/12/2024', '2024-02-30']) {
+    await newDay.fill(wrong);
+    await expect(add).toBeDisabled();
+    await expect(newDay).toHaveAttribute('aria-invalid', 'true');
+  }
+  for (const [typed, d] of [
+    ['2024-06-12', '2024-06-12'],
+    ['2024-6-5', '2024-06-05'],
+  ]) {
+    await newDay.fill(typed);
     await add.click();
     await expect(day).toHaveValue(d);
   }
+  await page.locator('.score-controls').screenshot({
+    path: path.join(screenshotDir, 'score-board-new-day.png'),
+  });
   await expect(day.locator('option')).toHaveText(['2024-06-05', '2024-06-12']);
   await expect(page.getByLabel('วันแข่งใหม่')).toHaveValue('');
 
@@ -411,7 +501,7 @@ test('a long board: the keyboard and the names reach rows far out of view', asyn
   const session = await page.context().newCDPSession(page);
   const { nodes } = await session.send('Accessibility.getFullAXTree');
   for (const name of [shown[0], shown[40]]) {
-    const label = `${name} คอร์ส B ประตู 12`;
+    const label = `${name} คอร์ส B เกท 12`;
     const node = nodes.find((n) => n.name?.value === label && n.role?.value === 'textbox');
     expect(node?.ignored, label).toBe(false);
   }

@@ -111,7 +111,7 @@ test('edit, change format and delete tournaments', async ({ start }) => {
   await row(page, 'ทัวร์แรก').getByRole('button', { name: 'แก้ไข' }).click();
   const edit = panel(page).locator('form.edit-form');
   await edit.getByPlaceholder('ชื่อทัวร์นาเมนต์').fill('  ทัวร์แรก (แก้แล้ว) ');
-  await edit.getByLabel('วันที่แข่ง').fill('');
+  await edit.getByLabel('วันแข่ง').fill('');
   await edit.getByPlaceholder('สนามแข่งขัน').fill('สนามใหม่');
   await edit.getByRole('button', { name: 'บันทึก' }).click();
   await expect(edit).toHaveCount(0);

@@ -51,9 +51,9 @@ describe('invoke', () => {
     [500, '"อ่านไฟล์ config.json ไม่ได้ (syntax error)"', 'อ่านไฟล์ config.json ไม่ได้ (syntax error)'],
     [400, '"unknown command: get_athletes"', 'unknown command: get_athletes'],
     [404, '"ไม่พบ \\"ไฟล์\\""', 'ไม่พบ "ไฟล์"'],
-    [403, 'forbidden', 'คำสั่ง x ไม่สำเร็จ (รหัส 403): forbidden'],
-    [500, '', 'คำสั่ง x ไม่สำเร็จ (รหัส 500)'],
-    [500, '{"error":"x"}', 'คำสั่ง x ไม่สำเร็จ (รหัส 500): {"error":"x"}'],
+    [403, 'forbidden', 'ทำรายการไม่สำเร็จ (รหัส 403)'],
+    [500, '', 'ทำรายการไม่สำเร็จ (รหัส 500)'],
+    [500, '{"error":"x"}', 'ทำรายการไม่สำเร็จ (รหัส 500)'],
   ])('status %i with %j rejects with %j', async (status, body, message) => {
     const failure = await answering(status, body)
       .invoke('x')

@@ -55,8 +55,10 @@ function failureFromBody(command: string, status: number, body: string): Command
   } catch {
     // Not the core's answer (for example a refusal by the shell itself): fall through.
   }
-  const detail = body.trim() !== '' ? `: ${body.trim()}` : '';
-  return new CommandError(`คำสั่ง ${command} ไม่สำเร็จ (รหัส ${status})${detail}`, command);
+  // The command and what was answered are for the developer's console; the
+  // organiser is told in plain words, with the code to quote when asking for help.
+  console.error(`${command}: ${status}`, body.trim());
+  return new CommandError(`ทำรายการไม่สำเร็จ (รหัส ${status})`, command);
 }
 
 /** Builds an `invoke` over the given fetch; the interface uses the browser's own. */

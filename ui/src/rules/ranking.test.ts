@@ -524,6 +524,40 @@ describe('teamStandings', () => {
     ]);
   });
 
+  it.each<[string, (t: { id: string }) => Course]>([
+    ['one start course', () => 'A'],
+    // A team of another start course makes the standings compare team by team.
+    ['several start courses', (t) => (t.id === 'other' ? 'B' : 'A')],
+  ])('gives both teams of a shared place the shared note (%s)', (_name, startOf) => {
+    const teams = [
+      team('z', 'ทีมม้า', ['z1', 'z2']),
+      team('y', 'ทีมช้าง', ['y1', 'y2']),
+      team('x', 'ทีมเสือ', ['x1', 'x2']),
+      team('w', 'ทีมวัว', ['w1', 'w2']),
+      team('other', 'ทีมอื่น', []),
+    ];
+    const worseAtB12 = { B: strokes({ 12: 5, 1: 3 }) };
+    const cards = [
+      memberCard('w1', { A: strokes({ 1: 3 }) }), // 191: place 1
+      memberCard('w2'),
+      memberCard('x1'), // 192, better than y and z at their second player's B12
+      memberCard('x2'),
+      memberCard('y1', worseAtB12),
+      memberCard('y2'),
+      memberCard('z1', worseAtB12),
+      memberCard('z2'),
+    ];
+    const standings = teamStandings(teams, cards, EVENT, DAY, 2, startOf);
+    const decided = 'ตัดสินที่ผู้เล่นคนที่ 2 (คอร์ส B เกท 12)';
+    expect(standings.map((s) => [s.team.id, s.total, s.rank, s.tied, s.tieNote])).toEqual([
+      ['w', 191, 1, false, null],
+      ['x', 192, 2, false, decided],
+      ['y', 192, 3, true, TEAMS_TIED],
+      ['z', 192, 3, true, TEAMS_TIED],
+      ['other', null, null, false, null],
+    ]);
+  });
+
   it('gives the next place after a shared one by position', () => {
     const teams = [team('t1', 'ก', ['a']), team('t2', 'ข', ['b']), team('t3', 'ค', ['c'])];
     const cards = [memberCard('a'), memberCard('b'), memberCard('c', { A: strokes({ 1: 5 }) })];

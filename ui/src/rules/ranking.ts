@@ -1483,17 +1483,18 @@ export function teamStandings<
           ? standings[previous]!.rank
           : j + 1;
       const next = j + 1 < scored ? teamAt[j + 1]! : -1;
-      const neighbour = tiesPrevious
-        ? previous
-        : next >= 0 && standings[next]!.total === standing.total
-          ? next
-          : -1;
-      if (neighbour < 0) continue;
-      if (slots.membersPlace[i] === slots.membersPlace[neighbour]) {
+      const tiesNext = next >= 0 && standings[next]!.total === standing.total;
+      // Teams that share a place both say so, whatever decided against the team before them.
+      const sharesPlace =
+        (tiesPrevious && slots.membersPlace[i] === slots.membersPlace[previous]) ||
+        (tiesNext && slots.membersPlace[i] === slots.membersPlace[next]);
+      if (sharesPlace) {
         standing.tied = true;
         standing.tieNote = TEAMS_TIED;
         continue;
       }
+      const neighbour = tiesPrevious ? previous : tiesNext ? next : -1;
+      if (neighbour < 0) continue;
       let k = 0;
       while (slots.places[i * countBest + k] === slots.places[neighbour * countBest + k]) k++;
       const mine = slots.figures[i]!.counted[k]!;
@@ -1572,6 +1573,14 @@ function teamsByComparison<
         ? previous.standing.rank
         : i + 1;
 
+    const equalTo = (j: number) =>
+      sameTotal(i, j) && compareMembers(entry.keys, built[j]!.keys).order === 0;
+    // Teams that share a place both say so, whatever decided against the team before them.
+    if (equalTo(i - 1) || equalTo(i + 1)) {
+      standing.tied = true;
+      standing.tieNote = TEAMS_TIED;
+      return;
+    }
     const neighbour = sameTotal(i, i - 1)
       ? built[i - 1]
       : sameTotal(i, i + 1)
@@ -1579,11 +1588,6 @@ function teamsByComparison<
         : null;
     if (!neighbour) return;
     const c = compareMembers(entry.keys, neighbour.keys);
-    if (c.order === 0) {
-      standing.tied = true;
-      standing.tieNote = TEAMS_TIED;
-      return;
-    }
     const step =
       c.position === 0 ? TOTALS_STEP : countbackLabel(entry.start, (c.position ?? 1) - 1);
     standing.tieNote = teamTieNote(c.member, step);

@@ -8,7 +8,7 @@ import {
   type MatchResult,
   type Tournament,
 } from '../rules';
-import { homeFigures, startInterface } from './startup';
+import { homeFigures, startInterface, UNREADABLE_CONFIG } from './startup';
 
 afterEach(() => restoreBuiltInRules());
 
@@ -77,8 +77,8 @@ describe('startInterface', () => {
       new CommandError('อ่านไฟล์ config.json ไม่ได้ (x)', 'get_app_config'),
       'อ่านไฟล์ config.json ไม่ได้ (x)',
     ],
-    ['an answer that is not an object', [1, 2], 'get_app_config: ค่าตั้งค่าที่ได้รับไม่ใช่ object'],
-    ['null', null, 'get_app_config: ค่าตั้งค่าที่ได้รับไม่ใช่ object'],
+    ['an answer that is not an object', [1, 2], UNREADABLE_CONFIG],
+    ['null', null, UNREADABLE_CONFIG],
   ])('keeps the built-in rules and warns on %s', async (_name, answer, warning) => {
     const { invoke } = fakeCore({
       initialize_database: null,

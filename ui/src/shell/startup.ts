@@ -11,6 +11,9 @@ import { INIT_FAILURE_LOG } from './strings';
 
 type Invoke = <T>(command: string, args?: object) => Promise<T>;
 
+/** The warning when the configuration's answer is not a set of settings at all. */
+export const UNREADABLE_CONFIG = 'ค่าตั้งค่าที่โปรแกรมหลักส่งมาอ่านไม่ได้';
+
 /** The first answer of `list_tournaments`, or the message it failed with. */
 export type TournamentListing = { ok: true; list: Tournament[] } | { ok: false; error: string };
 
@@ -45,7 +48,7 @@ export async function startInterface(
   try {
     const answer = await config;
     if (answer === null || typeof answer !== 'object' || Array.isArray(answer)) {
-      throw new Error('get_app_config: ค่าตั้งค่าที่ได้รับไม่ใช่ object');
+      throw new Error(UNREADABLE_CONFIG);
     }
     applyConfig(answer);
   } catch (error) {

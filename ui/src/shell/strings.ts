@@ -54,7 +54,7 @@ export const PANEL_TEXT = {
   createHeading: 'สร้างทัวร์นาเมนต์ใหม่',
   namePlaceholder: 'ชื่อทัวร์นาเมนต์',
   venuePlaceholder: 'สนามแข่งขัน',
-  dateLabel: 'วันที่แข่ง',
+  dateLabel: 'วันแข่ง',
   formatCaption: 'รูปแบบการแข่งขัน',
   hintOpen: 'OPEN: หน้าอันดับแสดงคะแนนคอร์ส A, คอร์ส B และคะแนนรวมของวันแข่ง',
   hintHat: 'เปิดหมวก: หน้าอันดับแสดงอันดับสะสมทุกวันแข่ง (ค่าเฉลี่ย / ครั้งที่ลง)',

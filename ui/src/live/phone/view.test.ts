@@ -78,10 +78,10 @@ describe('what the page says', () => {
   it('walks through loading, waiting, live, failure and back', () => {
     expect(noticeOf(INITIAL, NOW)).toBe('กำลังโหลด...');
     const waiting = nextState(INITIAL, { kind: 'waiting' }, NOW);
-    expect(noticeOf(waiting, NOW)).toBe('ยังไม่มีอันดับให้ดู — รอผู้จัดการแข่งขันเปิดแสดงอันดับ');
+    expect(noticeOf(waiting, NOW)).toBe('ยังไม่มีอันดับให้ดู — รอผู้จัดเปิดแสดงอันดับ');
     expect(live.madeAt).toBe(NOW - 2000);
     expect(noticeOf(live, NOW)).toBeNull();
-    expect(stampOf(live)).toMatch(/^อัปเดต \d\d:\d\d:\d\d · รีเฟรชเองทุก 5 วินาที$/);
+    expect(stampOf(live)).toMatch(/^อัปเดต \d\d:\d\d:\d\d · อัปเดตเองทุก 5 วินาที$/);
 
     // Switched off: the port is gone. The last ranking stays, under a notice.
     const failed = nextState(live, { kind: 'failed' }, NOW + 5000);

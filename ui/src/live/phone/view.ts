@@ -91,7 +91,7 @@ export function noticeOf(state: PhoneState, now: number): string | null {
   return null;
 }
 
-/** "อัปเดต 10:22:05 · รีเฟรชเองทุก 5 วินาที", or nothing before the first ranking. */
+/** "อัปเดต 10:22:05 · อัปเดตเองทุก 5 วินาที", or nothing before the first ranking. */
 export function stampOf(state: PhoneState): string {
   return state.madeAt === null ? '' : TEXT.updatedPrefix + clock(state.madeAt) + TEXT.everyFive;
 }

@@ -219,9 +219,9 @@ export function RankingScreen() {
   const absent = useMemo(
     () =>
       section === 'daily'
-        ? absentAthletes(divisionAthletes, sex, new Set(daily.map((r) => r.row.athlete.id)))
+        ? absentAthletes(divisionAthletes, type, sex, new Set(daily.map((r) => r.row.athlete.id)))
         : [],
-    [section, divisionAthletes, sex, daily],
+    [section, divisionAthletes, type, sex, daily],
   );
   const cumulative = useMemo(
     () =>

@@ -150,18 +150,20 @@ describe('age divisions', () => {
     ]);
   });
 
-  it('lists absent athletes by Thai name, only under ranked rows', () => {
+  it('lists absent entrants of the type by Thai name, only under ranked rows', () => {
     const people = [
-      { id: '1', sex: 'male', name: 'สมชาย' },
-      { id: '2', sex: 'male', name: 'กมล' },
-      { id: '3', sex: 'female', name: 'ขวัญ' },
-      { id: '4', sex: 'male', name: 'เกียรติ' },
+      { id: '1', sex: 'male', name: 'สมชาย', matchType: 'บุคคล, ทีม' },
+      { id: '2', sex: 'male', name: 'กมล', matchType: 'บุคคล' },
+      { id: '3', sex: 'female', name: 'ขวัญ', matchType: 'บุคคล' },
+      { id: '4', sex: 'male', name: 'เกียรติ', matchType: 'บุคคล' },
+      // Registered for the team and the pair only: never plays alone, so never absent.
+      { id: '5', sex: 'male', name: 'ก้อง', matchType: 'ทีม, คู่ผสม' },
     ];
-    expect(absentAthletes(people, 'male', new Set(['4'])).map((a) => a.name)).toEqual([
+    expect(absentAthletes(people, 'บุคคล', 'male', new Set(['4'])).map((a) => a.name)).toEqual([
       'กมล',
       'สมชาย',
     ]);
-    expect(absentAthletes(people, 'male', new Set())).toEqual([]);
+    expect(absentAthletes(people, 'บุคคล', 'male', new Set())).toEqual([]);
   });
 });
 

@@ -6,6 +6,7 @@
  */
 import {
   divisionByKey,
+  entersMatchType,
   fitsDivision,
   laterCourseFirst,
   rules,
@@ -233,17 +234,20 @@ export function effectiveDivisionKey(stored: string): string {
 }
 
 /**
- * The athletes of the sex (already limited to the division) that have no card
- * that day, by name. They are listed only under a table with ranked rows.
+ * The athletes of the sex (already limited to the division) who enter the
+ * type but have no card that day, by name: one registered for teams or pairs
+ * only never plays the type, so is not absent from it. They are listed only
+ * under a table with ranked rows.
  */
-export function absentAthletes<A extends Pick<Athlete, 'id' | 'sex' | 'name'>>(
+export function absentAthletes<A extends Pick<Athlete, 'id' | 'sex' | 'name' | 'matchType'>>(
   athletes: readonly A[],
+  type: string,
   sex: Sex,
   rankedIds: ReadonlySet<string>,
 ): A[] {
   if (rankedIds.size === 0) return [];
   return athletes
-    .filter((a) => a.sex === sex && !rankedIds.has(a.id))
+    .filter((a) => a.sex === sex && !rankedIds.has(a.id) && entersMatchType(a, type))
     .sort((a, b) => compareThai(a.name, b.name));
 }
 

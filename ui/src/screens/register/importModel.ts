@@ -41,7 +41,7 @@ export const IMPORT_TEXT = {
     `ข้าม ${lines.length} แถวที่ไม่มีชื่อ (แถว ${lines.join(', ')})`,
   summary: (ready: number, bad: number, dup: number) =>
     `พร้อมนำเข้า ${ready} คน` +
-    (bad > 0 ? ` · มีปัญหา ${bad} แถว (จะไม่ถูกนำเข้า)` : '') +
+    (bad > 0 ? ` · มีปัญหา ${bad} แถว (จะไม่นำเข้า)` : '') +
     (dup > 0 ? ` · ชื่อซ้ำ ${dup} คน (จะข้าม)` : ''),
   added: (n: number) => `นำเข้าแล้ว ${n} คน`,
   skipped: (names: readonly string[]) => `ข้ามชื่อซ้ำ ${names.length} คน: ${names.join(', ')}`,
@@ -64,9 +64,9 @@ export const FIELD_LABEL: Record<ImportField, string> = {
 export const AGE_RANGE = { min: 0, max: 120 } as const;
 
 export const PROBLEM = {
-  noSex: 'ไม่มีเพศ',
+  noSex: 'ไม่ได้ระบุเพศ',
   badSex: (text: string) => `อ่านเพศ "${text}" ไม่ได้ (ใช้ ชาย/หญิง หรือ male/female)`,
-  noAge: 'ไม่มีอายุ',
+  noAge: 'ไม่ได้ระบุอายุ',
   badAge: (text: string) => `อายุ "${text}" ไม่ใช่ตัวเลข`,
   fractionalAge: (text: string) => `อายุ "${text}" ไม่ใช่จำนวนเต็ม`,
   ageOutOfRange: (text: string) => `อายุ "${text}" อยู่นอกช่วง ${AGE_RANGE.min}-${AGE_RANGE.max} ปี`,

@@ -58,6 +58,7 @@ import {
   sidewaysScroll,
   sumText,
   textColumnRem,
+  typedMatchDay,
   type BoardRow,
   type SexFilter,
 } from './scoreBoardModel';
@@ -136,7 +137,10 @@ export function ScoreBoardScreen() {
     isSexFilter,
   );
   const [search, setSearch] = useState('');
-  const [newDate, setNewDate] = useState('');
+  // The new day is typed in the form the day selector shows; the calendar fills it in too.
+  const [newDayText, setNewDayText] = useState('');
+  const newDate = typedMatchDay(newDayText);
+  const dayPicker = useRef<HTMLInputElement>(null);
 
   const unloading = useRef(false);
   const saver = useMemo(
@@ -325,7 +329,7 @@ export function ScoreBoardScreen() {
         l.tournamentId === tid ? { ...l, dates: [...l.dates, newDate].sort() } : l,
       );
       setRememberedDate(newDate);
-      setNewDate('');
+      setNewDayText('');
       setError(null);
     } catch (e) {
       setError(errorText(e));
@@ -387,12 +391,13 @@ export function ScoreBoardScreen() {
     cell.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     if (!wrap) return;
     const name = wrap.querySelector<HTMLElement>('th.col-name');
-    const total = wrap.querySelector<HTMLElement>('th.col-total');
-    if (!name || !total) return;
+    // The course sums stay fixed beside the total: the cell is to stay clear of both.
+    const sums = wrap.querySelector<HTMLElement>('th.sum-a');
+    if (!name || !sums) return;
     const delta = sidewaysScroll(
       cell.getBoundingClientRect(),
       name.getBoundingClientRect().right,
-      total.getBoundingClientRect().left,
+      sums.getBoundingClientRect().left,
     );
     if (delta !== 0) wrap.scrollLeft += delta;
   };
@@ -484,12 +489,42 @@ export function ScoreBoardScreen() {
           </>
         )}
         <div className="score-day-actions">
-          <input
-            type="date"
-            aria-label={TEXT.newDayLabel}
-            value={newDate}
-            onChange={(e) => setNewDate(e.target.value)}
-          />
+          <span className="new-day">
+            <input
+              type="text"
+              className="new-day-text"
+              inputMode="numeric"
+              aria-label={TEXT.newDayLabel}
+              placeholder={TEXT.newDayPlaceholder}
+              title={TEXT.newDayHint}
+              aria-invalid={newDayText.trim() !== '' && newDate === ''}
+              value={newDayText}
+              onChange={(e) => setNewDayText(e.target.value)}
+              onKeyDown={(e) => {
+                if (e.key === 'Enter') void addDay();
+              }}
+            />
+            <button
+              type="button"
+              className="btn btn-icon new-day-calendar"
+              aria-label={TEXT.pickDay}
+              title={TEXT.pickDay}
+              onClick={() => openCalendar(dayPicker.current)}
+            >
+              📅
+            </button>
+            {/* The browser's calendar, shown by the button; its own box would
+                show the date in the system's form (mm/dd/yyyy), so it stays hidden. */}
+            <input
+              ref={dayPicker}
+              type="date"
+              className="new-day-picker"
+              tabIndex={-1}
+              aria-hidden="true"
+              value={newDate}
+              onChange={(e) => setNewDayText(e.target.value)}
+            />
+          </span>
           <button
             type="button"
             className="btn btn-primary"
@@ -544,7 +579,13 @@ export function ScoreBoardScreen() {
             className="score-table"
             onKeyDown={onGridKey}
             onFocus={drawFocused}
-            style={{ '--score-columns': columns } as CSSProperties}
+            style={
+              {
+                '--score-columns': columns,
+                '--score-sum': `${COLUMN_REM.sum}rem`,
+                '--score-total': `${COLUMN_REM.total}rem`,
+              } as CSSProperties
+            }
           >
             <thead>
               <tr>
@@ -570,7 +611,11 @@ export function ScoreBoardScreen() {
                 >
                   {TEXT.courseB}
                 </th>
-                <th colSpan={2} className="course-head" style={{ gridColumn: 'span 2' }}>
+                <th
+                  colSpan={2}
+                  className="course-head sum-head-group"
+                  style={{ gridColumn: 'span 2' }}
+                >
                   {TEXT.courseSums}
                 </th>
                 <th rowSpan={2} className="col-total span-rows">
@@ -585,8 +630,8 @@ export function ScoreBoardScreen() {
                     </th>
                   )),
                 )}
-                <th className="sum-head">A</th>
-                <th className="sum-head">B</th>
+                <th className="sum-head sum-a">A</th>
+                <th className="sum-head sum-b">B</th>
               </tr>
             </thead>
             {board.empty !== null ? (
@@ -634,6 +679,16 @@ export function ScoreBoardScreen() {
       )}
     </div>
   );
+}
+
+/** Opens the browser's calendar of a date input; where it has none, the typed box is all there is. */
+function openCalendar(input: HTMLInputElement | null) {
+  if (!input) return;
+  try {
+    input.showPicker();
+  } catch {
+    // No calendar to show (an older engine, or not allowed just now).
+  }
 }
 
 function SaveStatusLine({
@@ -824,8 +879,8 @@ export const ScoreRow = memo(function ScoreRow({
           );
         }),
       )}
-      <td className="sum-cell">{sumText(sums.a)}</td>
-      <td className="sum-cell">{sumText(sums.b)}</td>
+      <td className="sum-cell sum-a">{sumText(sums.a)}</td>
+      <td className="sum-cell sum-b">{sumText(sums.b)}</td>
       <td className="col-total">
         <div className="total-value">{sumText(sums.total)}</div>
         {filled !== null && <div className="filled-note">{filled}</div>}

@@ -204,7 +204,7 @@ describe('rows drawn again', () => {
     const field = cell(0, 2);
     expect(field).toBeInstanceOf(HTMLInputElement);
     expect(document.activeElement).toBe(field);
-    expect(field.getAttribute('aria-label')).toBe('a คอร์ส A ประตู 2');
+    expect(field.getAttribute('aria-label')).toBe('a คอร์ส A เกท 2');
 
     // Moving to a cell of another row opens it before the field is left.
     drawn.length = 0;

@@ -20,6 +20,7 @@ import {
   type BoardLine,
   type CellPosition,
   type MoveKey,
+  typedMatchDay,
 } from './scoreBoardModel';
 
 afterEach(() => restoreBuiltInRules());
@@ -266,6 +267,21 @@ describe('blocks of rows', () => {
     expect(blocksOf([])).toEqual([]);
     const section: BoardLine = { kind: 'section', sex: 'male', label: 'ชาย (0 คน)' };
     expect(blocksOf([section])).toEqual([[section]]);
+  });
+});
+
+describe('a typed new match day', () => {
+  it.each([
+    ['2024-06-01', '2024-06-01'],
+    [' 2024-6-5 ', '2024-06-05'],
+    ['2024-02-29', '2024-02-29'],
+    ['2023-02-29', ''], // no such day
+    ['2024-13-01', ''],
+    ['06/01/2024', ''], // the system's form of a date box is not the screen's
+    ['1 มิถุนายน 2567', ''],
+    ['', ''],
+  ])('%j is read as %j', (text, day) => {
+    expect(typedMatchDay(text)).toBe(day);
   });
 });
 

@@ -8,6 +8,7 @@ import {
   entersMatchType,
   eventKeyOf,
   isMultiMemberType,
+  parseIsoDate,
   rules,
   scoringKindOf,
   teamNameOf,
@@ -411,6 +412,17 @@ export function scoreColumns(nameRem: number, noteRem: number | null, gates: num
     `repeat(2, ${COLUMN_REM.sum}rem)`,
     `${COLUMN_REM.total}rem`,
   ].join(' ');
+}
+
+/**
+ * A typed new match day in the form the day selector shows it, YYYY-MM-DD
+ * (a one-digit month or day is padded); empty unless it is a real date.
+ */
+export function typedMatchDay(text: string): string {
+  const m = /^\s*(\d{4})-(\d{1,2})-(\d{1,2})\s*$/.exec(text);
+  if (!m) return '';
+  const iso = `${m[1]}-${m[2]!.padStart(2, '0')}-${m[3]!.padStart(2, '0')}`;
+  return parseIsoDate(iso) ? iso : '';
 }
 
 /** Rows per block of the grid; see the score table's style. */

@@ -11,6 +11,9 @@ export const TEXT = {
   dayLabel: 'วันแข่ง',
   sexLabel: 'เพศ',
   newDayLabel: 'วันแข่งใหม่',
+  newDayPlaceholder: 'ปปปป-ดด-วว',
+  newDayHint: 'พิมพ์วันแข่งแบบเดียวกับในช่องเลือกวัน เช่น 2024-06-01 หรือกด 📅 เลือกจากปฏิทิน',
+  pickDay: 'เลือกวันแข่งจากปฏิทิน',
   addDay: '+ เพิ่มวันแข่ง',
   deleteDay: 'ลบวันนี้',
   noTournament: 'กรุณาเลือกหรือสร้างทัวร์นาเมนต์ก่อนกรอกคะแนน (แถบด้านบน → "จัดการ")',
@@ -37,7 +40,7 @@ export const TEXT = {
   section: (sexWord: string, count: number) => `${sexWord} (${count} คน)`,
   pairWithoutMembers: (name: string) => `${name} ยังไม่มีสมาชิก — เพิ่มสมาชิกในหน้าลงทะเบียนก่อน`,
   confirmDeleteDay: (day: string) => `ลบวันแข่ง "${day}" และคะแนนทั้งหมดของวันนี้?`,
-  cellLabel: (name: string, course: string, gate: number) => `${name} คอร์ส ${course} ประตู ${gate}`,
+  cellLabel: (name: string, course: string, gate: number) => `${name} คอร์ส ${course} เกท ${gate}`,
 } as const;
 
 /** Remembered settings live under "scoreboard:<tournament id>:<name>". */
