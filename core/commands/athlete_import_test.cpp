@@ -27,7 +27,7 @@ TEST_F(ReadXlsxSheets, FailuresAreMessages) {
   EXPECT_EQ(err("read_xlsx_sheets", {{"path", (data() / "list.xlsx").string()}}),
             "เปิดไฟล์ Excel ไม่ได้ (ไฟล์เสียหายหรือไม่ใช่ไฟล์ Excel (.xlsx))");
   EXPECT_EQ(err("read_xlsx_sheets", Json::object()),
-            "คำสั่ง read_xlsx_sheets: ค่า \"path\" ต้องมี แต่ไม่ได้ส่งมา");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง read_xlsx_sheets ไม่ได้รับค่า \"path\"");
 }
 
 class ImportAthletes : public testing::CoreTest {
@@ -111,17 +111,21 @@ TEST_F(ImportAthletes, ArgumentsAreCheckedBeforeAnything) {
   Json text_age = rec("ก");
   text_age["age"] = "30";
   const Case cases[] = {
-      {Json::object(), "คำสั่ง import_athletes: ค่า \"athletes\" ต้องเป็นรายการ"},
-      {Json::array({rec("ก"), 5}), "คำสั่ง import_athletes: ค่า \"athletes[1]\" ต้องเป็น JSON object"},
-      {Json::array({no_age}), "คำสั่ง import_athletes: ค่า \"athletes[0].age\" ต้องมี แต่ไม่ได้ส่งมา"},
-      {Json::array({text_age}), "คำสั่ง import_athletes: ค่า \"athletes[0].age\" ต้องเป็นจำนวนเต็ม"},
+      {Json::object(),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง import_athletes ได้รับค่า \"athletes\" ที่ไม่ใช่รายการ"},
+      {Json::array({rec("ก"), 5}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง import_athletes ได้รับค่า \"athletes[1]\" ที่ไม่ใช่ออบเจกต์"},
+      {Json::array({no_age}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง import_athletes ไม่ได้รับค่า \"athletes[0].age\""},
+      {Json::array({text_age}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง import_athletes ได้รับค่า \"athletes[0].age\" ที่ไม่ใช่จำนวนเต็ม"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(err("import_athletes", {{"tournamentId", tid_}, {"athletes", c.athletes}}),
               c.message);
   }
   EXPECT_EQ(err("import_athletes", {{"tournamentId", tid_}}),
-            "คำสั่ง import_athletes: ค่า \"athletes\" ต้องมี แต่ไม่ได้ส่งมา");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง import_athletes ไม่ได้รับค่า \"athletes\"");
   EXPECT_TRUE(names().empty());
 }
 

@@ -157,10 +157,12 @@ TEST_F(Athletes, UpdateOfAMissingAthleteWritesNothing) {
 TEST_F(Athletes, ArgumentsAreCheckedBeforeAnythingIsWritten) {
   Json f = fields("ก");
   f["age"] = 1.5;
-  EXPECT_EQ(err("add_athlete", f), "คำสั่ง add_athlete: ค่า \"age\" ต้องเป็นจำนวนเต็ม");
+  EXPECT_EQ(err("add_athlete", f),
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง add_athlete ได้รับค่า \"age\" ที่ไม่ใช่จำนวนเต็ม");
   f = fields("ก");
   f.erase("medicalCondition");
-  EXPECT_EQ(err("add_athlete", f), "คำสั่ง add_athlete: ค่า \"medicalCondition\" ต้องมี แต่ไม่ได้ส่งมา");
+  EXPECT_EQ(err("add_athlete", f),
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง add_athlete ไม่ได้รับค่า \"medicalCondition\"");
   EXPECT_TRUE(names().empty());
 }
 

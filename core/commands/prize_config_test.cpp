@@ -223,14 +223,14 @@ TEST_F(PrizeConfigs, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
     std::string message;
   };
   const Case cases[] = {
-      {"x", "คำสั่ง save_prize_config: ค่า \"buckets\" ต้องเป็นรายการ"},
+      {"x", "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prize_config ได้รับค่า \"buckets\" ที่ไม่ใช่รายการ"},
       {Json::array({bucket("ก", 1), 5}),
-       "คำสั่ง save_prize_config (buckets แถวที่ 2): แต่ละแถวต้องเป็น JSON object"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prize_config ได้รับค่า \"buckets[1]\" ที่ไม่ใช่ออบเจกต์"},
       {Json::array(
            {Json{{"label", "ก"}, {"percentage", "20"}, {"editable", true}, {"removable", true}}}),
-       "คำสั่ง save_prize_config (buckets แถวที่ 1): ค่า \"percentage\" ต้องเป็นตัวเลข"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prize_config ได้รับค่า \"buckets[0].percentage\" ที่ไม่ใช่ตัวเลข"},
       {Json::array({Json{{"label", "ก"}, {"percentage", 20}, {"editable", true}}}),
-       "คำสั่ง save_prize_config (buckets แถวที่ 1): ค่า \"removable\" ต้องมี แต่ไม่ได้ส่งมา"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prize_config ไม่ได้รับค่า \"buckets[0].removable\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(err("save_prize_config", {{"tournamentId", id_},

@@ -55,17 +55,15 @@ std::optional<std::string> validate_prize(const PrizeInput& p) {
 
 // Decodes and checks every row in list order; the first fault is the answer
 // and nothing is written.
-Result<std::vector<PrizeInput>> decode_prizes(const Json& list) {
-  if (!list.is_array()) return Error{"คำสั่ง save_prizes: ค่า \"prizes\" ต้องเป็นรายการ"};
+Result<std::vector<PrizeInput>> decode_prizes(const RequestJson& list) {
+  constexpr std::string_view kCommand = "save_prizes";
+  if (!list.is_array()) return wrong_value(kCommand, "prizes", request_fault::kNotList);
   std::vector<PrizeInput> out;
   out.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    const std::string where =
-        format_message("save_prizes (prizes แถวที่ {})", {std::to_string(i + 1)});
-    if (!list[i].is_object()) {
-      return Error{format_message("คำสั่ง {}: แต่ละแถวต้องเป็น JSON object", {where})};
-    }
-    Args e(where, list[i]);
+    const std::string at = "prizes[" + std::to_string(i) + "]";
+    if (!list[i].is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
+    Args e(kCommand, list[i], at + ".");
     PrizeInput p;
     p.name = e.text("name");
     p.amount = e.integer("amount");
@@ -175,7 +173,7 @@ Result<Json> get_prizes(AppState& state, Args& a) {
 Result<Json> save_prizes(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   std::string category = a.text("category");
-  const Json& list = a.value("prizes");
+  const RequestJson& list = a.value("prizes");
   if (!a.ok()) return a.error();
   auto prizes = decode_prizes(list);
   if (!prizes) return prizes.error();

@@ -76,11 +76,12 @@ TEST_F(Sponsors, RowsAreCheckedInOrderAndAFaultWritesNothing) {
       {Json::array({sponsor("ข", 1), sponsor("", 3), sponsor("ค", -1)}),
        "กรุณากรอกชื่อผู้สนับสนุนให้ครบทุกแถว"},
       {Json::array({sponsor("ข", 1), Json{{"name", "ค"}, {"amount", "12"}}}),
-       "คำสั่ง save_sponsors (sponsors แถวที่ 2): ค่า \"amount\" ต้องเป็นจำนวนเต็ม"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_sponsors ได้รับค่า \"sponsors[1].amount\" ที่ไม่ใช่จำนวนเต็ม"},
       {Json::array({sponsor("ข", 1), Json{{"name", "ค"}, {"amount", 1.5}}}),
-       "คำสั่ง save_sponsors (sponsors แถวที่ 2): ค่า \"amount\" ต้องเป็นจำนวนเต็ม"},
-      {Json::array({"ร้าน"}), "คำสั่ง save_sponsors (sponsors แถวที่ 1): แต่ละแถวต้องเป็น JSON object"},
-      {Json::object(), "คำสั่ง save_sponsors: ค่า \"sponsors\" ต้องเป็นรายการ"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_sponsors ได้รับค่า \"sponsors[1].amount\" ที่ไม่ใช่จำนวนเต็ม"},
+      {Json::array({"ร้าน"}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_sponsors ได้รับค่า \"sponsors[0]\" ที่ไม่ใช่ออบเจกต์"},
+      {Json::object(), "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_sponsors ได้รับค่า \"sponsors\" ที่ไม่ใช่รายการ"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list.dump());

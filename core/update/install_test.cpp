@@ -178,15 +178,16 @@ TEST_F(Install, PackagesWithoutAUsableBundleInstallNothing) {
 
 TEST_F(Install, ADamagedPackageSaysSoPlainlyAndLogsTheLibrarysText) {
   std::string package = new_package();
-  for (const std::string& damaged : {std::string("this is not a zip archive"),
-                                     package.substr(0, package.size() / 2)}) {
+  for (const std::string& damaged :
+       {std::string("this is not a zip archive"), package.substr(0, package.size() / 2)}) {
     ::testing::internal::CaptureStderr();
     auto r = install_for(exe(), damaged);
     std::string logged = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.message(), "แตกไฟล์อัปเดตไม่ได้");
     EXPECT_TRUE(logged.starts_with("kestrune: unpacking the update package failed: ")) << logged;
-    EXPECT_GT(logged.size(), std::string_view("kestrune: unpacking the update package failed: ").size() + 1)
+    EXPECT_GT(logged.size(),
+              std::string_view("kestrune: unpacking the update package failed: ").size() + 1)
         << "the library's own words are kept in the log";
     expect_old_copy_whole();
   }
