@@ -8,6 +8,7 @@
 #include "commands/athletes.hpp"
 #include "commands/commands.hpp"
 #include "sheets/workbook_reader.hpp"
+#include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -91,6 +92,16 @@ Result<Json> import_athletes(AppState& state, Args& a) {
       if (name.empty()) continue;
       if (r.sex != "male" && r.sex != "female") {
         return Error{"เพศของ \"" + name + "\" ไม่ถูกต้อง: " + r.sex};  // rolls back
+      }
+      // A name is only quoted back when it is short enough to read.
+      if (name_length(name) > kLongestAthleteName) {
+        return Error{format_message(
+            "ชื่อนักกีฬาคนที่ {} ในรายการยาวเกิน {} ตัวอักษร",
+            {std::to_string(&r - records->data() + 1), std::to_string(kLongestAthleteName)})};
+      }
+      if (r.age < 0 || r.age > kOldestAthlete) {
+        return Error{format_message("อายุของ \"{}\" ต้องอยู่ระหว่าง 0 ถึง {} ปี (ที่กรอกมา: {})",
+                                    {name, std::to_string(kOldestAthlete), std::to_string(r.age)})};
       }
       if (!taken.insert(name).second) {
         skipped.push_back(name);

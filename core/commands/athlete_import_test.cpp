@@ -101,6 +101,29 @@ TEST_F(ImportAthletes, OneBadSexStoresNothing) {
             "เพศของ \"ก\" ไม่ถูกต้อง: Male");
 }
 
+TEST_F(ImportAthletes, AnAbsurdAgeOrNameStoresNothing) {
+  std::string long_name;
+  for (int i = 0; i < 201; ++i) long_name += "ข";
+  struct Case {
+    Json records;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Json::array({rec("ก่อน"), rec("  แก่  มาก ", "male", 121)}),
+       "อายุของ \"แก่ มาก\" ต้องอยู่ระหว่าง 0 ถึง 120 ปี (ที่กรอกมา: 121)"},
+      {Json::array({rec("ก่อน"), rec("ติดลบ", "female", -3)}),
+       "อายุของ \"ติดลบ\" ต้องอยู่ระหว่าง 0 ถึง 120 ปี (ที่กรอกมา: -3)"},
+      {Json::array({rec("ก่อน"), rec("กลาง"), rec(long_name)}),
+       "ชื่อนักกีฬาคนที่ 3 ในรายการยาวเกิน 200 ตัวอักษร"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(err("import_athletes", {{"tournamentId", tid_}, {"athletes", c.records}}), c.message);
+    EXPECT_TRUE(names().empty());
+  }
+  // Blank names are still ignored, whatever else their record holds.
+  EXPECT_EQ(import(Json::array({rec("  ", "male", 500), rec("ร้อยยี่สิบ", "male", 120)}))["added"], 1);
+}
+
 TEST_F(ImportAthletes, ArgumentsAreCheckedBeforeAnything) {
   struct Case {
     Json athletes;

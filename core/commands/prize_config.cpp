@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -106,10 +107,16 @@ Result<Json> save_prize_config(AppState& state, Args& a) {
   auto buckets = decode_buckets(bucket_list);
   if (!buckets) return buckets.error();
 
+  if (!fits_money(sponsor_amount)) {
+    return Error{format_message("ยอดที่แบ่งให้ประเภท \"{}\" มากเกินกว่าที่โปรแกรมรับได้", {category})};
+  }
+  if (!fits_money(fee_per_person)) {
+    return Error{format_message("ค่าสมัครต่อคนของประเภท \"{}\" มากเกินกว่าที่โปรแกรมรับได้", {category})};
+  }
   // Both factors come from digits-only inputs of any length; a product past
   // 64 bits would store a wrapped, meaningless total.
   int64_t fee_total = 0;
-  if (__builtin_mul_overflow(fee_per_person, athlete_count, &fee_total)) {
+  if (__builtin_mul_overflow(fee_per_person, athlete_count, &fee_total) || !fits_money(fee_total)) {
     return Error{format_message(
         "ค่าสมัครรวมของประเภท \"{}\" ({} × {} คน) มากเกินกว่าที่โปรแกรมเก็บได้ — ตรวจค่าสมัครต่อคนอีกครั้ง",
         {category, std::to_string(fee_per_person), std::to_string(athlete_count)})};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -55,7 +56,8 @@ std::optional<std::string> validate_prize(const PrizeInput& p) {
 
 // Decodes and checks every row in list order; the first fault is the answer
 // and nothing is written.
-Result<std::vector<PrizeInput>> decode_prizes(const RequestJson& list) {
+Result<std::vector<PrizeInput>> decode_prizes(const RequestJson& list,
+                                              const std::string& category) {
   constexpr std::string_view kCommand = "save_prizes";
   if (!list.is_array()) return wrong_value(kCommand, "prizes", request_fault::kNotList);
   std::vector<PrizeInput> out;
@@ -75,6 +77,10 @@ Result<std::vector<PrizeInput>> decode_prizes(const RequestJson& list) {
     p.sheet = e.opt_text("sheet");
     if (!e.ok()) return e.error();
     if (auto fault = validate_prize(p)) return Error{*fault};
+    if (!fits_money(p.amount)) {
+      return Error{format_message("จำนวนเงินของรางวัล \"{}\" ในประเภท \"{}\" มากเกินกว่าที่โปรแกรมรับได้",
+                                  {trim(p.name), category})};
+    }
     out.push_back(std::move(p));
   }
   return out;
@@ -175,7 +181,7 @@ Result<Json> save_prizes(AppState& state, Args& a) {
   std::string category = a.text("category");
   const RequestJson& list = a.value("prizes");
   if (!a.ok()) return a.error();
-  auto prizes = decode_prizes(list);
+  auto prizes = decode_prizes(list, category);
   if (!prizes) return prizes.error();
 
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {

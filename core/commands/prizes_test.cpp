@@ -2,6 +2,7 @@
 
 #include "storage/database.hpp"
 #include "test_support.hpp"
+#include "util/limits.hpp"
 
 namespace kestrune {
 namespace {
@@ -163,6 +164,9 @@ TEST_F(Prizes, EveryRowIsCheckedInOrderAndAFaultWritesNothing) {
       {Json::array({"ชนะเลิศ"}),
        "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prizes ได้รับค่า \"prizes[0]\" ที่ไม่ใช่ออบเจกต์"},
       {Json::object(), "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prizes ได้รับค่า \"prizes\" ที่ไม่ใช่รายการ"},
+      // An amount the interface could not show exactly.
+      {Json::array({prize(" ใหญ่ ", kMaxMoney + 1)}),
+       "จำนวนเงินของรางวัล \"ใหญ่\" ในประเภท \"บุคคล\" มากเกินกว่าที่โปรแกรมรับได้"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list.dump());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -25,6 +26,7 @@ Result<std::vector<SponsorInput>> decode_sponsors(const RequestJson& list) {
   if (!list.is_array()) return wrong_value(kCommand, "sponsors", request_fault::kNotList);
   std::vector<SponsorInput> out;
   out.reserve(list.size());
+  int64_t total = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string at = "sponsors[" + std::to_string(i) + "]";
     if (!list[i].is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
@@ -35,6 +37,11 @@ Result<std::vector<SponsorInput>> decode_sponsors(const RequestJson& list) {
     if (!e.ok()) return e.error();
     if (s.name.empty()) return Error{"กรุณากรอกชื่อผู้สนับสนุนให้ครบทุกแถว"};
     if (s.amount < 0) return Error{format_message("จำนวนเงินของ \"{}\" ติดลบไม่ได้", {s.name})};
+    if (!fits_money(s.amount))
+      return Error{format_message("จำนวนเงินของ \"{}\" มากเกินกว่าที่โปรแกรมรับได้", {s.name})};
+    // Every amount is at most kMaxMoney, so the running total cannot wrap.
+    total += s.amount;
+    if (!fits_money(total)) return Error{"ยอดรวมเงินผู้สนับสนุนมากเกินกว่าที่โปรแกรมรับได้"};
     out.push_back(std::move(s));
   }
   return out;
