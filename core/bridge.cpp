@@ -1,7 +1,9 @@
 #include "bridge.hpp"
 
 #include <array>
+#include <cstdint>
 #include <exception>
+#include <string>
 
 #include "commands/commands.hpp"
 #include "util/files.hpp"
@@ -66,78 +68,102 @@ constexpr std::array kCatalogue = {
 
 std::span<const Command> command_catalogue() { return kCatalogue; }
 
-void Args::fail(std::string_view key, std::string_view expected) {
-  if (!error_) {
-    error_ = Error{format_message("คำสั่ง {}: ค่า \"{}\" {}", {command_, key, expected})};
-  }
+Error wrong_value(std::string_view command, std::string_view key, std::string_view problem) {
+  return Error{
+      format_message("ข้อผิดพลาดภายในโปรแกรม: คำสั่ง {} ได้รับค่า \"{}\" {}", {command, key, problem})};
 }
 
-const Json* Args::find(std::string_view key, bool required) {
+Error missing_value(std::string_view command, std::string_view key) {
+  return Error{format_message("ข้อผิดพลาดภายในโปรแกรม: คำสั่ง {} ไม่ได้รับค่า \"{}\"", {command, key})};
+}
+
+Error arguments_not_object(std::string_view command) {
+  return Error{
+      format_message("ข้อผิดพลาดภายในโปรแกรม: คำสั่ง {} ได้รับอาร์กิวเมนต์ที่ไม่ใช่ออบเจกต์", {command})};
+}
+
+bool is_int64(const RequestJson& v) {
+  return v.is_number_integer() &&
+         !(v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX));
+}
+
+void Args::fail(std::string_view key, std::string_view problem) {
+  if (!error_) error_ = wrong_value(command_, prefix_ + std::string(key), problem);
+}
+
+const RequestJson* Args::find(std::string_view key, bool required) {
   if (error_) return nullptr;
   auto it = object_.find(key);
   if (it == object_.end() || it->is_null()) {
-    if (required) fail(key, "ต้องมี แต่ไม่ได้ส่งมา");
+    if (required) error_ = missing_value(command_, prefix_ + std::string(key));
     return nullptr;
   }
   return &*it;
 }
 
 std::string Args::text(std::string_view key) {
-  auto v = opt_text(key);
-  if (!v && ok()) fail(key, "ต้องมี แต่ไม่ได้ส่งมา");
-  return v.value_or("");
+  const RequestJson* v = find(key, true);
+  if (!v) return "";
+  if (!v->is_string()) {
+    fail(key, request_fault::kNotText);
+    return "";
+  }
+  return v->get<std::string>();
 }
 
 std::optional<std::string> Args::opt_text(std::string_view key) {
-  const Json* v = find(key, false);
+  const RequestJson* v = find(key, false);
   if (!v) return std::nullopt;
   if (!v->is_string()) {
-    fail(key, "ต้องเป็นข้อความ");
+    fail(key, request_fault::kNotText);
     return std::nullopt;
   }
   return v->get<std::string>();
 }
 
 std::optional<int64_t> Args::opt_integer(std::string_view key) {
-  const Json* v = find(key, false);
+  const RequestJson* v = find(key, false);
   if (!v) return std::nullopt;
-  if (!v->is_number_integer() ||
-      (v->is_number_unsigned() && v->get<uint64_t>() > uint64_t(INT64_MAX))) {
-    fail(key, "ต้องเป็นจำนวนเต็ม");
+  if (!is_int64(*v)) {
+    fail(key, request_fault::kNotInteger);
     return std::nullopt;
   }
   return v->get<int64_t>();
 }
 
 int64_t Args::integer(std::string_view key) {
-  auto v = opt_integer(key);
-  if (!v && ok()) fail(key, "ต้องมี แต่ไม่ได้ส่งมา");
-  return v.value_or(0);
+  const RequestJson* v = find(key, true);
+  if (!v) return 0;
+  if (!is_int64(*v)) {
+    fail(key, request_fault::kNotInteger);
+    return 0;
+  }
+  return v->get<int64_t>();
 }
 
 double Args::number(std::string_view key) {
-  const Json* v = find(key, true);
+  const RequestJson* v = find(key, true);
   if (!v) return 0;
   if (!v->is_number()) {
-    fail(key, "ต้องเป็นตัวเลข");
+    fail(key, request_fault::kNotNumber);
     return 0;
   }
   return v->get<double>();
 }
 
 bool Args::boolean(std::string_view key) {
-  const Json* v = find(key, true);
+  const RequestJson* v = find(key, true);
   if (!v) return false;
   if (!v->is_boolean()) {
-    fail(key, "ต้องเป็น true หรือ false");
+    fail(key, request_fault::kNotBoolean);
     return false;
   }
   return v->get<bool>();
 }
 
-const Json& Args::value(std::string_view key) {
-  static const Json null_value;
-  const Json* v = find(key, true);
+const RequestJson& Args::value(std::string_view key) {
+  static const RequestJson null_value;
+  const RequestJson* v = find(key, true);
   return v ? *v : null_value;
 }
 
@@ -152,7 +178,7 @@ std::filesystem::path Args::path(std::string_view key) {
   return *checked;
 }
 
-Result<Json> dispatch(AppState& state, std::string_view command, const Json& args) {
+Result<Json> dispatch(AppState& state, std::string_view command, const RequestJson& args) {
   const Command* found = nullptr;
   for (const auto& c : kCatalogue) {
     if (c.name == command) {
@@ -161,9 +187,7 @@ Result<Json> dispatch(AppState& state, std::string_view command, const Json& arg
     }
   }
   if (!found) return Error{format_message("ไม่รู้จักคำสั่ง: {}", {command})};
-  if (!args.is_object()) {
-    return Error{format_message("คำสั่ง {}: อาร์กิวเมนต์ต้องเป็น JSON object", {command})};
-  }
+  if (!args.is_object()) return arguments_not_object(command);
   try {
     Args a(command, args);
     return found->handler(state, a);

@@ -75,17 +75,17 @@ ChildOutcome in_child(const std::function<Result<Json>()>& body, unsigned deadli
 void CoreTest::SetUp() { set_data_dir_override(dir_.path); }
 void CoreTest::TearDown() { set_data_dir_override({}); }
 
-Result<Json> CoreTest::call(std::string_view command, const Json& args) {
+Result<Json> CoreTest::call(std::string_view command, const RequestJson& args) {
   return dispatch(state_, command, args);
 }
 
-Json CoreTest::ok(std::string_view command, const Json& args) {
+Json CoreTest::ok(std::string_view command, const RequestJson& args) {
   auto r = call(command, args);
   EXPECT_TRUE(r.ok()) << command << " failed: " << (r ? "" : r.message());
   return r ? *r : Json();
 }
 
-std::string CoreTest::err(std::string_view command, const Json& args) {
+std::string CoreTest::err(std::string_view command, const RequestJson& args) {
   auto r = call(command, args);
   EXPECT_FALSE(r.ok()) << command << " unexpectedly succeeded: " << (r ? r->dump() : "");
   return r ? "" : r.message();

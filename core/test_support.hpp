@@ -49,11 +49,11 @@ class CoreTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  Result<Json> call(std::string_view command, const Json& args = Json::object());
+  Result<Json> call(std::string_view command, const RequestJson& args = RequestJson::object());
   // The result of a command that must succeed.
-  Json ok(std::string_view command, const Json& args = Json::object());
+  Json ok(std::string_view command, const RequestJson& args = RequestJson::object());
   // The error text of a command that must fail.
-  std::string err(std::string_view command, const Json& args = Json::object());
+  std::string err(std::string_view command, const RequestJson& args = RequestJson::object());
 
   // Creates a tournament and answers its id.
   std::string make_tournament(const std::string& name = "ทดสอบ", const Json& event_date = nullptr);

@@ -166,18 +166,18 @@ bool Sandbox::excluded(std::string_view command) {
   return command == "check_update" || command == "install_update";
 }
 
-Json Sandbox::sandboxed(const Json& args) const {
+RequestJson Sandbox::sandboxed(const RequestJson& args) const {
   if (args.is_string()) {
     auto it = placeholders_.find(args.get<std::string>());
-    return it == placeholders_.end() ? args : Json(it->second);
+    return it == placeholders_.end() ? args : RequestJson(it->second);
   }
   if (args.is_array()) {
-    Json out = Json::array();
+    RequestJson out = RequestJson::array();
     for (const auto& v : args) out.push_back(sandboxed(v));
     return out;
   }
   if (!args.is_object()) return args;
-  Json out = Json::object();
+  RequestJson out = RequestJson::object();
   for (const auto& [key, value] : args.items()) {
     auto k = placeholders_.find(key);
     const std::string& name = k == placeholders_.end() ? key : k->second;
@@ -198,7 +198,7 @@ InvokeAnswer Sandbox::run(std::string_view command, std::string_view body) {
   if (excluded(command)) return error_answer(403, "not run while fuzzing");
   std::string changed;
   if (auto args = parse_body_object(body); args.ok()) {
-    Json safe = sandboxed(*args);
+    RequestJson safe = sandboxed(*args);
     if (safe != *args) {
       changed = safe.dump(-1, ' ', false, Json::error_handler_t::replace);
       body = changed;

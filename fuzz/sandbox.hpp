@@ -45,7 +45,7 @@ class Sandbox {
   InvokeAnswer run(std::string_view command, std::string_view body);
 
   // The same treatment of an already parsed argument object.
-  Json sandboxed(const Json& args) const;
+  RequestJson sandboxed(const RequestJson& args) const;
 
   // Whether the command is kept out of fuzzing (network, program files).
   static bool excluded(std::string_view command);

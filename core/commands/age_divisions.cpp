@@ -21,30 +21,26 @@ constexpr int64_t kOldestAge = 150;
 
 // Decodes the divisions argument; the message names the element and key the
 // way the other argument-decoding messages do.
-std::optional<std::vector<AgeDivision>> read_divisions(const Json& value, std::string& error) {
-  auto fail = [&](const std::string& where, std::string_view expected) {
-    error = format_message("คำสั่ง save_age_divisions: ค่า \"{}\" {}", {where, expected});
-    return std::nullopt;
-  };
-  if (!value.is_array()) return fail("divisions", "ต้องเป็นรายการ");
+Result<std::vector<AgeDivision>> read_divisions(const RequestJson& value) {
+  using namespace request_fault;
+  constexpr std::string_view kCommand = "save_age_divisions";
+  if (!value.is_array()) return wrong_value(kCommand, "divisions", kNotList);
   std::vector<AgeDivision> out;
   for (size_t i = 0; i < value.size(); ++i) {
-    const Json& e = value[i];
+    const RequestJson& e = value[i];
     std::string at = "divisions[" + std::to_string(i) + "]";
-    if (!e.is_object()) return fail(at, "ต้องเป็น object");
+    if (!e.is_object()) return wrong_value(kCommand, at, kNotObject);
+    Args fields(kCommand, e, at + ".");
     AgeDivision d;
-    for (const char* key : {"key", "label"}) {
-      auto it = e.find(key);
-      if (it == e.end() || !it->is_string()) return fail(at + "." + key, "ต้องเป็นข้อความ");
-      (std::string_view(key) == "key" ? d.key : d.label) = it->get<std::string>();
-    }
+    d.key = fields.text("key");
+    d.label = fields.text("label");
+    if (!fields.ok()) return fields.error();
+    // A bound is null when the division is open-ended on that side.
     for (const char* key : {"minAge", "maxAge"}) {
       auto it = e.find(key);
       std::optional<int64_t>& bound = std::string_view(key) == "minAge" ? d.minAge : d.maxAge;
       if (it == e.end() || it->is_null()) continue;
-      if (!it->is_number_integer() ||
-          (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX)))
-        return fail(at + "." + key, "ต้องเป็นจำนวนเต็มหรือ null");
+      if (!is_int64(*it)) return wrong_value(kCommand, at + "." + key, kNotIntegerOrNull);
       bound = it->get<int64_t>();
     }
     out.push_back(std::move(d));
@@ -108,11 +104,10 @@ std::optional<std::string> check_age_divisions(const std::vector<AgeDivision>& d
 namespace commands {
 
 Result<Json> save_age_divisions(AppState&, Args& a) {
-  const Json& value = a.value("divisions");
+  const RequestJson& value = a.value("divisions");
   if (!a.ok()) return a.error();
-  std::string decode_error;
-  auto divisions = read_divisions(value, decode_error);
-  if (!divisions) return Error{decode_error};
+  auto divisions = read_divisions(value);
+  if (!divisions) return divisions.error();
   if (auto problem = check_age_divisions(*divisions)) return Error{*problem};
 
   auto dir = data_dir();

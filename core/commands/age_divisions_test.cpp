@@ -71,11 +71,15 @@ TEST_F(AgeDivisions, EdgeValuesThatPass) {
 
 TEST_F(AgeDivisions, ArgumentsOfTheWrongShapeAreRefused) {
   EXPECT_EQ(err("save_age_divisions", {{"divisions", "55"}}),
-            "คำสั่ง save_age_divisions: ค่า \"divisions\" ต้องเป็นรายการ");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_age_divisions ได้รับค่า \"divisions\" ที่ไม่ใช่รายการ");
   EXPECT_EQ(refuse(Json::array({division("a", "ก", 1.5, nullptr)})),
-            "คำสั่ง save_age_divisions: ค่า \"divisions[0].minAge\" ต้องเป็นจำนวนเต็มหรือ null");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_age_divisions ได้รับค่า \"divisions[0].minAge\" "
+            "ที่ไม่ใช่จำนวนเต็มหรือ null");
   EXPECT_EQ(refuse(Json::array({Json{{"key", "a"}}})),
-            "คำสั่ง save_age_divisions: ค่า \"divisions[0].label\" ต้องเป็นข้อความ");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_age_divisions ไม่ได้รับค่า \"divisions[0].label\"");
+  EXPECT_EQ(
+      refuse(Json::array({Json{{"key", "a"}, {"label", 5}}})),
+      "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_age_divisions ได้รับค่า \"divisions[0].label\" ที่ไม่ใช่ข้อความ");
   EXPECT_FALSE(fs::exists(config()));
 }
 

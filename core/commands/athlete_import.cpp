@@ -9,6 +9,7 @@
 #include "commands/commands.hpp"
 #include "sheets/workbook_reader.hpp"
 #include "util/files.hpp"
+#include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -26,33 +27,23 @@ struct NewAthlete {
 
 // The records of the athletes argument, each with all five keys; the message
 // names the element and key like the other argument checks do.
-Result<std::vector<NewAthlete>> decode_athletes(const Json& list) {
-  auto fail = [](const std::string& key, std::string_view expected) {
-    return Error{format_message("คำสั่ง import_athletes: ค่า \"{}\" {}", {key, expected})};
-  };
-  if (!list.is_array()) return fail("athletes", "ต้องเป็นรายการ");
+Result<std::vector<NewAthlete>> decode_athletes(const RequestJson& list) {
+  constexpr std::string_view kCommand = "import_athletes";
+  if (!list.is_array()) return wrong_value(kCommand, "athletes", request_fault::kNotList);
   std::vector<NewAthlete> out;
   out.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    const Json& r = list[i];
+    const RequestJson& r = list[i];
     std::string at = "athletes[" + std::to_string(i) + "]";
-    if (!r.is_object()) return fail(at, "ต้องเป็น JSON object");
+    if (!r.is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
+    Args fields(kCommand, r, at + ".");
     NewAthlete a;
-    for (auto [key, target] :
-         {std::pair{"name", &a.name}, std::pair{"sex", &a.sex}, std::pair{"province", &a.province},
-          std::pair{"matchType", &a.matchType}}) {
-      auto it = r.find(key);
-      if (it == r.end() || it->is_null()) return fail(at + "." + key, "ต้องมี แต่ไม่ได้ส่งมา");
-      if (!it->is_string()) return fail(at + "." + key, "ต้องเป็นข้อความ");
-      *target = it->get<std::string>();
-    }
-    auto age = r.find("age");
-    if (age == r.end() || age->is_null()) return fail(at + ".age", "ต้องมี แต่ไม่ได้ส่งมา");
-    if (!age->is_number_integer() ||
-        (age->is_number_unsigned() && age->get<uint64_t>() > uint64_t(INT64_MAX))) {
-      return fail(at + ".age", "ต้องเป็นจำนวนเต็ม");
-    }
-    a.age = age->get<int64_t>();
+    a.name = fields.text("name");
+    a.sex = fields.text("sex");
+    a.province = fields.text("province");
+    a.matchType = fields.text("matchType");
+    a.age = fields.integer("age");
+    if (!fields.ok()) return fields.error();
     out.push_back(std::move(a));
   }
   return out;
@@ -80,7 +71,7 @@ Result<Json> read_xlsx_sheets(AppState&, Args& a) {
 // skipped and reported; blank names are ignored.
 Result<Json> import_athletes(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
-  const Json& list = a.value("athletes");
+  const RequestJson& list = a.value("athletes");
   if (!a.ok()) return a.error();
   auto records = decode_athletes(list);
   if (!records) return records.error();
@@ -104,6 +95,16 @@ Result<Json> import_athletes(AppState& state, Args& a) {
       if (name.empty()) continue;
       if (r.sex != "male" && r.sex != "female") {
         return Error{"เพศของ \"" + name + "\" ไม่ถูกต้อง: " + r.sex};  // rolls back
+      }
+      // A name is only quoted back when it is short enough to read.
+      if (name_length(name) > kLongestAthleteName) {
+        return Error{format_message(
+            "ชื่อนักกีฬาคนที่ {} ในรายการยาวเกิน {} ตัวอักษร",
+            {std::to_string(&r - records->data() + 1), std::to_string(kLongestAthleteName)})};
+      }
+      if (r.age < 0 || r.age > kOldestAthlete) {
+        return Error{format_message("อายุของ \"{}\" ต้องอยู่ระหว่าง 0 ถึง {} ปี (ที่กรอกมา: {})",
+                                    {name, std::to_string(kOldestAthlete), std::to_string(r.age)})};
       }
       if (!taken.insert(name).second) {
         skipped.push_back(name);

@@ -28,7 +28,7 @@ TEST_F(ReadXlsxSheets, FailuresAreMessages) {
   EXPECT_EQ(err("read_xlsx_sheets", {{"path", (data() / "list.xlsx").string()}}),
             "เปิดไฟล์ Excel ไม่ได้ (ไฟล์เสียหายหรือไม่ใช่ไฟล์ Excel (.xlsx))");
   EXPECT_EQ(err("read_xlsx_sheets", Json::object()),
-            "คำสั่ง read_xlsx_sheets: ค่า \"path\" ต้องมี แต่ไม่ได้ส่งมา");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง read_xlsx_sheets ไม่ได้รับค่า \"path\"");
 }
 
 // A workbook, like a backup, is read only from a regular file: a FIFO
@@ -123,6 +123,29 @@ TEST_F(ImportAthletes, OneBadSexStoresNothing) {
             "เพศของ \"ก\" ไม่ถูกต้อง: Male");
 }
 
+TEST_F(ImportAthletes, AnAbsurdAgeOrNameStoresNothing) {
+  std::string long_name;
+  for (int i = 0; i < 201; ++i) long_name += "ข";
+  struct Case {
+    Json records;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Json::array({rec("ก่อน"), rec("  แก่  มาก ", "male", 121)}),
+       "อายุของ \"แก่ มาก\" ต้องอยู่ระหว่าง 0 ถึง 120 ปี (ที่กรอกมา: 121)"},
+      {Json::array({rec("ก่อน"), rec("ติดลบ", "female", -3)}),
+       "อายุของ \"ติดลบ\" ต้องอยู่ระหว่าง 0 ถึง 120 ปี (ที่กรอกมา: -3)"},
+      {Json::array({rec("ก่อน"), rec("กลาง"), rec(long_name)}),
+       "ชื่อนักกีฬาคนที่ 3 ในรายการยาวเกิน 200 ตัวอักษร"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(err("import_athletes", {{"tournamentId", tid_}, {"athletes", c.records}}), c.message);
+    EXPECT_TRUE(names().empty());
+  }
+  // Blank names are still ignored, whatever else their record holds.
+  EXPECT_EQ(import(Json::array({rec("  ", "male", 500), rec("ร้อยยี่สิบ", "male", 120)}))["added"], 1);
+}
+
 TEST_F(ImportAthletes, ArgumentsAreCheckedBeforeAnything) {
   struct Case {
     Json athletes;
@@ -133,17 +156,21 @@ TEST_F(ImportAthletes, ArgumentsAreCheckedBeforeAnything) {
   Json text_age = rec("ก");
   text_age["age"] = "30";
   const Case cases[] = {
-      {Json::object(), "คำสั่ง import_athletes: ค่า \"athletes\" ต้องเป็นรายการ"},
-      {Json::array({rec("ก"), 5}), "คำสั่ง import_athletes: ค่า \"athletes[1]\" ต้องเป็น JSON object"},
-      {Json::array({no_age}), "คำสั่ง import_athletes: ค่า \"athletes[0].age\" ต้องมี แต่ไม่ได้ส่งมา"},
-      {Json::array({text_age}), "คำสั่ง import_athletes: ค่า \"athletes[0].age\" ต้องเป็นจำนวนเต็ม"},
+      {Json::object(),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง import_athletes ได้รับค่า \"athletes\" ที่ไม่ใช่รายการ"},
+      {Json::array({rec("ก"), 5}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง import_athletes ได้รับค่า \"athletes[1]\" ที่ไม่ใช่ออบเจกต์"},
+      {Json::array({no_age}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง import_athletes ไม่ได้รับค่า \"athletes[0].age\""},
+      {Json::array({text_age}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง import_athletes ได้รับค่า \"athletes[0].age\" ที่ไม่ใช่จำนวนเต็ม"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(err("import_athletes", {{"tournamentId", tid_}, {"athletes", c.athletes}}),
               c.message);
   }
   EXPECT_EQ(err("import_athletes", {{"tournamentId", tid_}}),
-            "คำสั่ง import_athletes: ค่า \"athletes\" ต้องมี แต่ไม่ได้ส่งมา");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง import_athletes ไม่ได้รับค่า \"athletes\"");
   EXPECT_TRUE(names().empty());
 }
 

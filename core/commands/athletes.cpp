@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "commands/commands.hpp"
+#include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -108,6 +109,23 @@ Json athlete_to_json(const Athlete& a) {
 
 std::string normalize_athlete_name(std::string_view name) { return collapse_spaces(name); }
 
+std::size_t name_length(std::string_view name) {
+  std::size_t n = 0;
+  for (char c : name) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::optional<std::string> athlete_out_of_bounds(std::string_view normalized_name, int64_t age) {
+  if (name_length(normalized_name) > kLongestAthleteName) {
+    return format_message("ชื่อยาวเกิน {} ตัวอักษร", {std::to_string(kLongestAthleteName)});
+  }
+  if (age < 0 || age > kOldestAthlete) {
+    return format_message("อายุต้องอยู่ระหว่าง 0 ถึง {} ปี (ที่กรอกมา: {})",
+                          {std::to_string(kOldestAthlete), std::to_string(age)});
+  }
+  return std::nullopt;
+}
+
 Result<std::string> ensure_unique_athlete_name(Db& db, const std::string& tournament_id,
                                                std::string_view name,
                                                const std::optional<std::string>& exclude_id) {
@@ -147,6 +165,8 @@ Result<Json> add_athlete(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   AthleteFields f = read_fields(a);
   if (!a.ok()) return a.error();
+  if (auto fault = athlete_out_of_bounds(normalize_athlete_name(f.name), f.age))
+    return Error{*fault};
   std::string id = new_uuid();
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
     auto name = ensure_unique_athlete_name(db, tournament_id, f.name, std::nullopt);
@@ -176,6 +196,8 @@ Result<Json> update_athlete(AppState& state, Args& a) {
   std::string id = a.text("id");
   AthleteFields f = read_fields(a);
   if (!a.ok()) return a.error();
+  if (auto fault = athlete_out_of_bounds(normalize_athlete_name(f.name), f.age))
+    return Error{*fault};
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
     auto name = ensure_unique_athlete_name(db, tournament_id, f.name, id);
     if (!name) return name.error();

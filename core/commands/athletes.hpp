@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,15 @@ Json athlete_to_json(const Athlete& athlete);
 // The name as stored: white space of any kind cut at both ends and every
 // inner run of it turned into one space.
 std::string normalize_athlete_name(std::string_view name);
+
+// Why an athlete with this normalised name and age is not stored (an age
+// outside 0 to kOldestAthlete, a name longer than kLongestAthleteName
+// characters), as the Thai message for the registration form; none when
+// both fit.
+std::optional<std::string> athlete_out_of_bounds(std::string_view normalized_name, int64_t age);
+
+// The name's length in characters (code points of its UTF-8).
+std::size_t name_length(std::string_view name);
 
 // The normalised name when no other athlete of the tournament (other than
 // exclude_id) has the same normalised name; else the Thai message to show.

@@ -131,7 +131,7 @@ TEST_F(Athletes, UpdateReplacesEveryFieldAndChecksTheName) {
   f["address"] = nullptr;
   f.erase("idCard");  // a missing key is no value too
   f["sex"] = "female";
-  f["age"] = -3;
+  f["age"] = 7;
   f["matchType"] = "บุคคล, ทีม";
   Json changed = ok("update_athlete", f);
   EXPECT_EQ(changed["name"], "ค ใหม่");
@@ -142,7 +142,7 @@ TEST_F(Athletes, UpdateReplacesEveryFieldAndChecksTheName) {
   EXPECT_EQ(*it, changed);
   EXPECT_TRUE((*it)["address"].is_null());
   EXPECT_TRUE((*it)["idCard"].is_null());
-  EXPECT_EQ((*it)["age"], -3);
+  EXPECT_EQ((*it)["age"], 7);
   EXPECT_EQ(count("SELECT COUNT(*) FROM athletes WHERE gender = 'female'"), 1);
 }
 
@@ -157,11 +157,60 @@ TEST_F(Athletes, UpdateOfAMissingAthleteWritesNothing) {
 TEST_F(Athletes, ArgumentsAreCheckedBeforeAnythingIsWritten) {
   Json f = fields("ก");
   f["age"] = 1.5;
-  EXPECT_EQ(err("add_athlete", f), "คำสั่ง add_athlete: ค่า \"age\" ต้องเป็นจำนวนเต็ม");
+  EXPECT_EQ(err("add_athlete", f),
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง add_athlete ได้รับค่า \"age\" ที่ไม่ใช่จำนวนเต็ม");
   f = fields("ก");
   f.erase("medicalCondition");
-  EXPECT_EQ(err("add_athlete", f), "คำสั่ง add_athlete: ค่า \"medicalCondition\" ต้องมี แต่ไม่ได้ส่งมา");
+  EXPECT_EQ(err("add_athlete", f),
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง add_athlete ไม่ได้รับค่า \"medicalCondition\"");
   EXPECT_TRUE(names().empty());
+}
+
+// A name of n Thai letters.
+std::string thai_name(size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += "ก";
+  return out;
+}
+
+TEST_F(Athletes, AbsurdAgesAndNamesAreRefusedBeforeAnythingIsStored) {
+  Json stored = add("เดิม");
+  struct Case {
+    const char* what;
+    std::string name;
+    int64_t age;
+    const char* message;  // null: stored
+  };
+  const Case cases[] = {
+      {"age below 0", "ก", -1, "อายุต้องอยู่ระหว่าง 0 ถึง 120 ปี (ที่กรอกมา: -1)"},
+      {"age above 120", "ก", 121, "อายุต้องอยู่ระหว่าง 0 ถึง 120 ปี (ที่กรอกมา: 121)"},
+      {"a huge age", "ก", int64_t{1} << 62,
+       "อายุต้องอยู่ระหว่าง 0 ถึง 120 ปี (ที่กรอกมา: 4611686018427387904)"},
+      {"201 letters", thai_name(201), 30, "ชื่อยาวเกิน 200 ตัวอักษร"},
+      {"5,000 letters", thai_name(5000), 30, "ชื่อยาวเกิน 200 ตัวอักษร"},
+      // Spaces that collapse do not count; the limit itself is allowed.
+      {"200 letters after spaces collapse", "  " + thai_name(100) + "    " + thai_name(99), 30,
+       nullptr},
+      {"age 0", "ศูนย์", 0, nullptr},
+      {"age 120", "ร้อยยี่สิบ", 120, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json f = fields(c.name);
+    f["age"] = c.age;
+    Json changed = fields(c.name);
+    changed["age"] = c.age;
+    changed["id"] = stored["id"];
+    if (c.message) {
+      EXPECT_EQ(err("add_athlete", f), c.message);
+      EXPECT_EQ(err("update_athlete", changed), c.message);
+    } else {
+      EXPECT_EQ(ok("add_athlete", f)["age"], c.age);
+    }
+  }
+  EXPECT_EQ(names().size(), 4u);
+  EXPECT_EQ(ok("get_athletes", {{"tournamentId", tid}}).back(), stored)
+      << "the edit stored nothing";
 }
 
 TEST_F(Athletes, ListIsNewestFirstAndMissingValuesReadAsEmpty) {

@@ -19,11 +19,7 @@ constexpr std::string_view kNothingToExport = "ไม่มีตารางใ
 constexpr std::string_view kExcelFailed = "บันทึกไฟล์ Excel ไม่สำเร็จ ({}) — ถ้าไฟล์เปิดอยู่ใน Excel ให้ปิดก่อน";
 constexpr std::string_view kCsvFailed = "บันทึกไฟล์ CSV ไม่สำเร็จ ({}) — ถ้าไฟล์เปิดอยู่ในโปรแกรมอื่นให้ปิดก่อน";
 constexpr std::string_view kNoPath = "ไม่ได้ระบุที่บันทึกไฟล์";
-constexpr std::string_view kArgumentError = "คำสั่ง {}: ค่า \"{}\" {}";
-constexpr std::string_view kMustBeList = "ต้องเป็นรายการ";
-constexpr std::string_view kMustBeObject = "ต้องเป็นออบเจกต์";
-constexpr std::string_view kMustBeText = "ต้องเป็นข้อความ";
-constexpr std::string_view kMustBeTextList = "ต้องเป็นรายการข้อความ";
+constexpr std::string_view kCommand = "export_xlsx";
 
 // The path the user chose, with the extension added when it is missing
 // (compared without regard to letter case).
@@ -40,59 +36,65 @@ std::string with_extension(const std::string& path, std::string_view extension) 
   return path + suffix;
 }
 
-Error argument_error(std::string_view command, const std::string& key, std::string_view expected) {
-  return Error{format_message(kArgumentError, {command, key, expected})};
-}
-
-// A list of texts; a missing or null list is empty, a null entry an empty text.
-Result<std::vector<std::string>> text_list(const Json& sheet, const char* key,
+// A list of texts; a null entry is an empty text.
+Result<std::vector<std::string>> text_list(const RequestJson& sheet, const char* key,
                                            const std::string& where) {
   std::vector<std::string> out;
   auto it = sheet.find(key);
-  if (it == sheet.end() || it->is_null()) return out;
-  if (!it->is_array()) return argument_error("export_xlsx", where + "." + key, kMustBeTextList);
-  for (const Json& v : *it) {
+  if (it == sheet.end() || it->is_null()) return missing_value(kCommand, where + "." + key);
+  if (!it->is_array()) return wrong_value(kCommand, where + "." + key, request_fault::kNotTextList);
+  for (const RequestJson& v : *it) {
     if (v.is_null()) {
       out.emplace_back();
     } else if (v.is_string()) {
       out.push_back(v.get<std::string>());
     } else {
-      return argument_error("export_xlsx", where + "." + key, kMustBeTextList);
+      return wrong_value(kCommand, where + "." + key, request_fault::kNotTextList);
     }
   }
   return out;
 }
 
-Result<std::vector<sheets::ExportSheet>> decode_sheets(const Json& list) {
-  if (!list.is_array()) return argument_error("export_xlsx", "sheets", kMustBeList);
+// A cell as the workbook writer takes it. Only numbers and texts are written;
+// anything else is an empty cell, so a list or object is not copied at all.
+Json cell_of(const RequestJson& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number_unsigned()) return v.get<uint64_t>();
+  if (v.is_number_integer()) return v.get<int64_t>();
+  if (v.is_number()) return v.get<double>();
+  if (v.is_boolean()) return v.get<bool>();
+  return nullptr;
+}
+
+Result<std::vector<sheets::ExportSheet>> decode_sheets(const RequestJson& list) {
+  using namespace request_fault;
+  if (!list.is_array()) return wrong_value(kCommand, "sheets", kNotList);
   std::vector<sheets::ExportSheet> out;
   out.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    const Json& item = list[i];
+    const RequestJson& item = list[i];
     std::string where = "sheets[" + std::to_string(i) + "]";
-    if (!item.is_object()) return argument_error("export_xlsx", where, kMustBeObject);
+    if (!item.is_object()) return wrong_value(kCommand, where, kNotObject);
     sheets::ExportSheet sheet;
-    auto name = item.find("name");
-    if (name == item.end() || !name->is_string())
-      return argument_error("export_xlsx", where + ".name", kMustBeText);
-    sheet.name = name->get<std::string>();
+    Args fields(kCommand, item, where + ".");
+    sheet.name = fields.text("name");
+    if (!fields.ok()) return fields.error();
     auto title = text_list(item, "title", where);
     if (!title) return title.error();
     sheet.title = std::move(*title);
     auto headers = text_list(item, "headers", where);
     if (!headers) return headers.error();
     sheet.headers = std::move(*headers);
-    auto rows = item.find("rows");
-    if (rows != item.end() && !rows->is_null()) {
-      if (!rows->is_array()) return argument_error("export_xlsx", where + ".rows", kMustBeList);
-      for (size_t r = 0; r < rows->size(); ++r) {
-        const Json& row = (*rows)[r];
-        if (!row.is_array()) {
-          return argument_error("export_xlsx", where + ".rows[" + std::to_string(r) + "]",
-                                kMustBeList);
-        }
-        sheet.rows.emplace_back(row.begin(), row.end());
-      }
+    const RequestJson& rows = fields.value("rows");
+    if (!fields.ok()) return fields.error();
+    if (!rows.is_array()) return wrong_value(kCommand, where + ".rows", kNotList);
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const RequestJson& row = rows[r];
+      if (!row.is_array())
+        return wrong_value(kCommand, where + ".rows[" + std::to_string(r) + "]", kNotList);
+      auto& cells = sheet.rows.emplace_back();
+      cells.reserve(row.size());
+      for (const RequestJson& cell : row) cells.push_back(cell_of(cell));
     }
     out.push_back(std::move(sheet));
   }
@@ -103,7 +105,7 @@ Result<std::vector<sheets::ExportSheet>> decode_sheets(const Json& list) {
 
 Result<Json> export_xlsx(AppState&, Args& a) {
   std::string path = a.text("path");
-  const Json& list = a.value("sheets");
+  const RequestJson& list = a.value("sheets");
   if (!a.ok()) return a.error();
   auto sheets = decode_sheets(list);
   if (!sheets) return sheets.error();

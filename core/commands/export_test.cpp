@@ -181,8 +181,11 @@ class WorkbookFile {
 
 class Export : public testing::CoreTest {
  protected:
+  // An empty {} is JSON null, read here as the empty list.
   static Json sheet(const std::string& name, Json headers, Json rows, Json title = Json::array()) {
-    return {{"name", name}, {"title", title}, {"headers", headers}, {"rows", rows}};
+    auto list = [](Json v) { return v.is_null() ? Json::array() : v; };
+    return {
+        {"name", name}, {"title", list(title)}, {"headers", list(headers)}, {"rows", list(rows)}};
   }
 
   // Files of unfinished writes left in the data folder.
@@ -338,13 +341,21 @@ TEST_F(Export, RefusesEmptyListsAndMalformedSheets) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {Json::object(), "คำสั่ง export_xlsx: ค่า \"sheets\" ต้องเป็นรายการ"},
-      {Json::array({1}), "คำสั่ง export_xlsx: ค่า \"sheets[0]\" ต้องเป็นออบเจกต์"},
-      {Json::array({{{"headers", {"a"}}}}), "คำสั่ง export_xlsx: ค่า \"sheets[0].name\" ต้องเป็นข้อความ"},
+      {Json::object(), "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง export_xlsx ได้รับค่า \"sheets\" ที่ไม่ใช่รายการ"},
+      {Json::array({1}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง export_xlsx ได้รับค่า \"sheets[0]\" ที่ไม่ใช่ออบเจกต์"},
+      {Json::array({{{"headers", {"a"}}}}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง export_xlsx ไม่ได้รับค่า \"sheets[0].name\""},
+      {Json::array({{{"name", 1}}}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง export_xlsx ได้รับค่า \"sheets[0].name\" ที่ไม่ใช่ข้อความ"},
+      {Json::array({{{"name", "a"}, {"headers", Json::array()}, {"rows", Json::array()}}}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง export_xlsx ไม่ได้รับค่า \"sheets[0].title\""},
+      {Json::array({{{"name", "a"}, {"title", Json::array()}, {"headers", Json::array()}}}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง export_xlsx ไม่ได้รับค่า \"sheets[0].rows\""},
       {Json::array({sheet("a", {1}, {})}),
-       "คำสั่ง export_xlsx: ค่า \"sheets[0].headers\" ต้องเป็นรายการข้อความ"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง export_xlsx ได้รับค่า \"sheets[0].headers\" ที่ไม่ใช่รายการข้อความ"},
       {Json::array({sheet("a", {}, {}), sheet("b", {}, {1})}),
-       "คำสั่ง export_xlsx: ค่า \"sheets[1].rows[0]\" ต้องเป็นรายการ"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง export_xlsx ได้รับค่า \"sheets[1].rows[0]\" ที่ไม่ใช่รายการ"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(err("export_xlsx", {{"path", path}, {"sheets", c.sheets}}), c.message) << c.sheets;
@@ -389,7 +400,7 @@ TEST_F(Export, CsvFailuresGiveTheMessageWithTheReason) {
   EXPECT_EQ(err("export_csv", {{"path", ""}, {"content", "a"}}),
             "บันทึกไฟล์ CSV ไม่สำเร็จ (ไม่ได้ระบุที่บันทึกไฟล์) — ถ้าไฟล์เปิดอยู่ในโปรแกรมอื่นให้ปิดก่อน");
   EXPECT_EQ(err("export_csv", {{"path", "x.csv"}}),
-            "คำสั่ง export_csv: ค่า \"content\" ต้องมี แต่ไม่ได้ส่งมา");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง export_csv ไม่ได้รับค่า \"content\"");
 }
 
 // A file name is only ever taken whole: a relative one would land wherever the

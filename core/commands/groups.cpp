@@ -33,45 +33,29 @@ Json nullable_text(const SQLite::Column& c) {
 
 // Reads the `groups` argument. A wrong shape is answered with the command, the
 // element and the key, in the words the bridge uses for top-level keys.
-Result<std::vector<GroupInput>> decode_groups(const Json& groups) {
-  auto fail = [](const std::string& key, std::string_view expected) {
-    return Error{format_message("คำสั่ง save_groups: ค่า \"{}\" {}", {key, expected})};
-  };
-  if (!groups.is_array()) return fail("groups", "ต้องเป็นรายการ");
+Result<std::vector<GroupInput>> decode_groups(const RequestJson& groups) {
+  using namespace request_fault;
+  constexpr std::string_view kCommand = "save_groups";
+  if (!groups.is_array()) return wrong_value(kCommand, "groups", kNotList);
   std::vector<GroupInput> out;
   out.reserve(groups.size());
   for (size_t i = 0; i < groups.size(); ++i) {
-    const Json& g = groups[i];
+    const RequestJson& g = groups[i];
     const std::string at = "groups[" + std::to_string(i) + "]";
-    if (!g.is_object()) return fail(at, "ต้องเป็น JSON object");
+    if (!g.is_object()) return wrong_value(kCommand, at, kNotObject);
+    Args e(kCommand, g, at + ".");
     GroupInput in;
-
-    auto course = g.find("startCourse");
-    if (course == g.end() || course->is_null()) return fail(at + ".startCourse", "ต้องมี แต่ไม่ได้ส่งมา");
-    if (!course->is_string()) return fail(at + ".startCourse", "ต้องเป็นข้อความ");
-    in.start_course = course->get<std::string>();
-
-    auto gate = g.find("startGate");
-    if (gate == g.end() || gate->is_null()) return fail(at + ".startGate", "ต้องมี แต่ไม่ได้ส่งมา");
-    if (!gate->is_number_integer() ||
-        (gate->is_number_unsigned() && gate->get<uint64_t>() > uint64_t(INT64_MAX)))
-      return fail(at + ".startGate", "ต้องเป็นจำนวนเต็ม");
-    in.start_gate = gate->get<int64_t>();
-
+    in.start_course = e.text("startCourse");
+    in.start_gate = e.integer("startGate");
     // Optional texts: absent and null both mean none.
-    for (auto [key, slot] : {std::pair{"sex", &in.sex}, std::pair{"ageDivision", &in.age_division},
-                             std::pair{"name", &in.name}}) {
-      auto it = g.find(key);
-      if (it == g.end() || it->is_null()) continue;
-      if (!it->is_string()) return fail(at + "." + key, "ต้องเป็นข้อความ");
-      *slot = it->get<std::string>();
-    }
-
-    auto ids = g.find("athleteIds");
-    if (ids == g.end() || ids->is_null()) return fail(at + ".athleteIds", "ต้องมี แต่ไม่ได้ส่งมา");
-    if (!ids->is_array()) return fail(at + ".athleteIds", "ต้องเป็นรายการข้อความ");
-    for (const Json& id : *ids) {
-      if (!id.is_string()) return fail(at + ".athleteIds", "ต้องเป็นรายการข้อความ");
+    in.sex = e.opt_text("sex");
+    in.age_division = e.opt_text("ageDivision");
+    in.name = e.opt_text("name");
+    const RequestJson& ids = e.value("athleteIds");
+    if (!e.ok()) return e.error();
+    if (!ids.is_array()) return wrong_value(kCommand, at + ".athleteIds", kNotTextList);
+    for (const RequestJson& id : ids) {
+      if (!id.is_string()) return wrong_value(kCommand, at + ".athleteIds", kNotTextList);
       in.athlete_ids.push_back(id.get<std::string>());
     }
     out.push_back(std::move(in));
@@ -148,7 +132,7 @@ Result<Json> get_groups(AppState& state, Args& a) {
 Result<Json> save_groups(AppState& state, Args& a) {
   std::string id = a.text("tournamentId");
   std::string match_type = a.text("matchType");
-  const Json& groups_arg = a.value("groups");
+  const RequestJson& groups_arg = a.value("groups");
   if (!a.ok()) return a.error();
   auto groups = decode_groups(groups_arg);
   if (!groups) return groups.error();

@@ -160,13 +160,14 @@ TEST_F(Groups, RefusedSavesWriteNothing) {
       // the transaction must put the old groups back.
       {"unknown athlete", Json::array({group({ids_[2]}), group({ids_[3], "no-such-athlete"})}),
        "FOREIGN KEY constraint failed"},
-      {"groups not a list", Json::object(), "คำสั่ง save_groups: ค่า \"groups\" ต้องเป็นรายการ"},
+      {"groups not a list", Json::object(),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_groups ได้รับค่า \"groups\" ที่ไม่ใช่รายการ"},
       {"missing course", Json::array({Json{{"startGate", 1}, {"athleteIds", Json::array()}}}),
-       "คำสั่ง save_groups: ค่า \"groups[0].startCourse\" ต้องมี แต่ไม่ได้ส่งมา"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_groups ไม่ได้รับค่า \"groups[0].startCourse\""},
       {"gate as text", Json::array({group({}), group({}, {{"startGate", "1"}})}),
-       "คำสั่ง save_groups: ค่า \"groups[1].startGate\" ต้องเป็นจำนวนเต็ม"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_groups ได้รับค่า \"groups[1].startGate\" ที่ไม่ใช่จำนวนเต็ม"},
       {"id not text", Json::array({group({}, {{"athleteIds", {1}}})}),
-       "คำสั่ง save_groups: ค่า \"groups[0].athleteIds\" ต้องเป็นรายการข้อความ"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_groups ได้รับค่า \"groups[0].athleteIds\" ที่ไม่ใช่รายการข้อความ"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(err("save_groups", save_args("บุคคล", c.groups)), c.message) << c.what;
@@ -176,8 +177,8 @@ TEST_F(Groups, RefusedSavesWriteNothing) {
 
 TEST_F(Groups, MissingArgumentsAndUnknownTournament) {
   EXPECT_EQ(err("save_groups", {{"tournamentId", tid_}, {"groups", Json::array()}}),
-            "คำสั่ง save_groups: ค่า \"matchType\" ต้องมี แต่ไม่ได้ส่งมา");
-  EXPECT_EQ(err("get_groups"), "คำสั่ง get_groups: ค่า \"tournamentId\" ต้องมี แต่ไม่ได้ส่งมา");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_groups ไม่ได้รับค่า \"matchType\"");
+  EXPECT_EQ(err("get_groups"), "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง get_groups ไม่ได้รับค่า \"tournamentId\"");
   const std::string missing = "11111111-1111-4111-8111-111111111111";
   EXPECT_EQ(err("get_groups", {{"tournamentId", missing}}),
             "ไม่พบไฟล์ข้อมูลของทัวร์นาเมนต์นี้ (" + missing + ".db)");

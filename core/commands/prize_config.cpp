@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -25,19 +26,15 @@ struct BucketInput {
 
 // Decodes the bucket list before anything is locked. An element's error names
 // its row, so a caller can find the bad one in a long list.
-Result<std::vector<BucketInput>> decode_buckets(const Json& list) {
-  if (!list.is_array()) {
-    return Error{"คำสั่ง save_prize_config: ค่า \"buckets\" ต้องเป็นรายการ"};
-  }
+Result<std::vector<BucketInput>> decode_buckets(const RequestJson& list) {
+  constexpr std::string_view kCommand = "save_prize_config";
+  if (!list.is_array()) return wrong_value(kCommand, "buckets", request_fault::kNotList);
   std::vector<BucketInput> out;
   out.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    const std::string where =
-        format_message("save_prize_config (buckets แถวที่ {})", {std::to_string(i + 1)});
-    if (!list[i].is_object()) {
-      return Error{format_message("คำสั่ง {}: แต่ละแถวต้องเป็น JSON object", {where})};
-    }
-    Args e(where, list[i]);
+    const std::string at = "buckets[" + std::to_string(i) + "]";
+    if (!list[i].is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
+    Args e(kCommand, list[i], at + ".");
     BucketInput b;
     b.label = e.text("label");
     b.percentage = e.number("percentage");
@@ -105,15 +102,21 @@ Result<Json> save_prize_config(AppState& state, Args& a) {
   int64_t sponsor_amount = a.integer("sponsorAmount");
   int64_t fee_per_person = a.integer("feePerPerson");
   int64_t athlete_count = a.integer("athleteCount");
-  const Json& bucket_list = a.value("buckets");
+  const RequestJson& bucket_list = a.value("buckets");
   if (!a.ok()) return a.error();
   auto buckets = decode_buckets(bucket_list);
   if (!buckets) return buckets.error();
 
+  if (!fits_money(sponsor_amount)) {
+    return Error{format_message("ยอดที่แบ่งให้ประเภท \"{}\" มากเกินกว่าที่โปรแกรมรับได้", {category})};
+  }
+  if (!fits_money(fee_per_person)) {
+    return Error{format_message("ค่าสมัครต่อคนของประเภท \"{}\" มากเกินกว่าที่โปรแกรมรับได้", {category})};
+  }
   // Both factors come from digits-only inputs of any length; a product past
   // 64 bits would store a wrapped, meaningless total.
   int64_t fee_total = 0;
-  if (__builtin_mul_overflow(fee_per_person, athlete_count, &fee_total)) {
+  if (__builtin_mul_overflow(fee_per_person, athlete_count, &fee_total) || !fits_money(fee_total)) {
     return Error{format_message(
         "ค่าสมัครรวมของประเภท \"{}\" ({} × {} คน) มากเกินกว่าที่โปรแกรมเก็บได้ — ตรวจค่าสมัครต่อคนอีกครั้ง",
         {category, std::to_string(fee_per_person), std::to_string(athlete_count)})};
@@ -190,8 +193,8 @@ Result<Json> get_prize_config(AppState& state, Args& a) {
 
 Result<Json> list_prize_configs(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
-  // Callers without a configured match type send the empty text; a missing key means the same.
-  std::string primary_category = a.opt_text("primaryCategory").value_or("");
+  // Callers without a configured match type send the empty text.
+  std::string primary_category = a.text("primaryCategory");
   if (!a.ok()) return a.error();
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
     if (auto st = rename_legacy_category(db, primary_category); !st) return st.error();

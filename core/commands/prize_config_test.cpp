@@ -3,6 +3,8 @@
 
 #include "storage/database.hpp"
 #include "test_support.hpp"
+#include "util/limits.hpp"
+#include "util/text.hpp"
 
 namespace kestrune {
 namespace {
@@ -104,19 +106,34 @@ TEST_F(PrizeConfigs, FeeTotalIsFeeTimesCountWhateverWasStored) {
   }
 }
 
-TEST_F(PrizeConfigs, AFeeTotalPastSixtyFourBitsIsRefusedAndTheOldConfigurationStays) {
+TEST_F(PrizeConfigs, MoneyTheInterfaceCannotHoldExactlyIsRefusedAndTheOldConfigurationStays) {
   Json before = save("บุคคล", 100, 200, 10, {bucket("รางวัล", 40)});
-  for (auto [fee, athletes] :
-       {std::pair<int64_t, int64_t>{100000000000000000, 100}, {INT64_MAX, 2}, {INT64_MIN, -1}}) {
-    std::string message = err("save_prize_config", {{"tournamentId", id_},
-                                                    {"category", "บุคคล"},
-                                                    {"sponsorAmount", 0},
-                                                    {"feePerPerson", fee},
-                                                    {"athleteCount", athletes},
-                                                    {"buckets", Json::array()}});
-    EXPECT_NE(message.find("ค่าสมัครรวมของประเภท \"บุคคล\""), std::string::npos) << message;
+  struct Case {
+    int64_t sponsor, fee, athletes;
+    std::string message;
+  };
+  const std::string fee_total =
+      "ค่าสมัครรวมของประเภท \"บุคคล\" ({} × {} คน) มากเกินกว่าที่โปรแกรมเก็บได้ — ตรวจค่าสมัครต่อคนอีกครั้ง";
+  const Case cases[] = {
+      {kMaxMoney + 1, 0, 0, "ยอดที่แบ่งให้ประเภท \"บุคคล\" มากเกินกว่าที่โปรแกรมรับได้"},
+      {0, kMaxMoney + 1, 1, "ค่าสมัครต่อคนของประเภท \"บุคคล\" มากเกินกว่าที่โปรแกรมรับได้"},
+      {0, INT64_MIN, -1, "ค่าสมัครต่อคนของประเภท \"บุคคล\" มากเกินกว่าที่โปรแกรมรับได้"},
+      // Each factor fits, the product does not: past 2^53, and past 64 bits.
+      {0, 1000000000000000, 10, format_message(fee_total, {"1000000000000000", "10"})},
+      {0, kMaxMoney, kMaxMoney,
+       format_message(fee_total, {std::to_string(kMaxMoney), std::to_string(kMaxMoney)})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(err("save_prize_config", {{"tournamentId", id_},
+                                        {"category", "บุคคล"},
+                                        {"sponsorAmount", c.sponsor},
+                                        {"feePerPerson", c.fee},
+                                        {"athleteCount", c.athletes},
+                                        {"buckets", Json::array()}}),
+              c.message);
   }
   EXPECT_EQ(list(), Json::array({before}));
+  EXPECT_EQ(save("บุคคล", kMaxMoney, kMaxMoney, 1, {})["registrationFeeTotal"], kMaxMoney);
 }
 
 TEST_F(PrizeConfigs, BucketsAreStoredAsGivenWithoutAnyCheck) {
@@ -223,14 +240,14 @@ TEST_F(PrizeConfigs, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
     std::string message;
   };
   const Case cases[] = {
-      {"x", "คำสั่ง save_prize_config: ค่า \"buckets\" ต้องเป็นรายการ"},
+      {"x", "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prize_config ได้รับค่า \"buckets\" ที่ไม่ใช่รายการ"},
       {Json::array({bucket("ก", 1), 5}),
-       "คำสั่ง save_prize_config (buckets แถวที่ 2): แต่ละแถวต้องเป็น JSON object"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prize_config ได้รับค่า \"buckets[1]\" ที่ไม่ใช่ออบเจกต์"},
       {Json::array(
            {Json{{"label", "ก"}, {"percentage", "20"}, {"editable", true}, {"removable", true}}}),
-       "คำสั่ง save_prize_config (buckets แถวที่ 1): ค่า \"percentage\" ต้องเป็นตัวเลข"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prize_config ได้รับค่า \"buckets[0].percentage\" ที่ไม่ใช่ตัวเลข"},
       {Json::array({Json{{"label", "ก"}, {"percentage", 20}, {"editable", true}}}),
-       "คำสั่ง save_prize_config (buckets แถวที่ 1): ค่า \"removable\" ต้องมี แต่ไม่ได้ส่งมา"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prize_config ไม่ได้รับค่า \"buckets[0].removable\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(err("save_prize_config", {{"tournamentId", id_},

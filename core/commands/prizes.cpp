@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -55,17 +56,16 @@ std::optional<std::string> validate_prize(const PrizeInput& p) {
 
 // Decodes and checks every row in list order; the first fault is the answer
 // and nothing is written.
-Result<std::vector<PrizeInput>> decode_prizes(const Json& list) {
-  if (!list.is_array()) return Error{"คำสั่ง save_prizes: ค่า \"prizes\" ต้องเป็นรายการ"};
+Result<std::vector<PrizeInput>> decode_prizes(const RequestJson& list,
+                                              const std::string& category) {
+  constexpr std::string_view kCommand = "save_prizes";
+  if (!list.is_array()) return wrong_value(kCommand, "prizes", request_fault::kNotList);
   std::vector<PrizeInput> out;
   out.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    const std::string where =
-        format_message("save_prizes (prizes แถวที่ {})", {std::to_string(i + 1)});
-    if (!list[i].is_object()) {
-      return Error{format_message("คำสั่ง {}: แต่ละแถวต้องเป็น JSON object", {where})};
-    }
-    Args e(where, list[i]);
+    const std::string at = "prizes[" + std::to_string(i) + "]";
+    if (!list[i].is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
+    Args e(kCommand, list[i], at + ".");
     PrizeInput p;
     p.name = e.text("name");
     p.amount = e.integer("amount");
@@ -77,6 +77,10 @@ Result<std::vector<PrizeInput>> decode_prizes(const Json& list) {
     p.sheet = e.opt_text("sheet");
     if (!e.ok()) return e.error();
     if (auto fault = validate_prize(p)) return Error{*fault};
+    if (!fits_money(p.amount)) {
+      return Error{format_message("จำนวนเงินของรางวัล \"{}\" ในประเภท \"{}\" มากเกินกว่าที่โปรแกรมรับได้",
+                                  {trim(p.name), category})};
+    }
     out.push_back(std::move(p));
   }
   return out;
@@ -175,9 +179,9 @@ Result<Json> get_prizes(AppState& state, Args& a) {
 Result<Json> save_prizes(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   std::string category = a.text("category");
-  const Json& list = a.value("prizes");
+  const RequestJson& list = a.value("prizes");
   if (!a.ok()) return a.error();
-  auto prizes = decode_prizes(list);
+  auto prizes = decode_prizes(list, category);
   if (!prizes) return prizes.error();
 
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {

@@ -2,6 +2,7 @@
 
 #include "storage/database.hpp"
 #include "test_support.hpp"
+#include "util/limits.hpp"
 
 namespace kestrune {
 namespace {
@@ -155,13 +156,17 @@ TEST_F(Prizes, EveryRowIsCheckedInOrderAndAFaultWritesNothing) {
       {Json::array({prize("ก", 1), prize("ข", -2), prize("", 3)}),
        "จำนวนเงินของรางวัล \"ข\" ติดลบไม่ได้"},
       {Json::array({prize("ก", 1), with(prize("ข", 2), {{"rank", "3"}})}),
-       "คำสั่ง save_prizes (prizes แถวที่ 2): ค่า \"rank\" ต้องเป็นจำนวนเต็ม"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prizes ได้รับค่า \"prizes[1].rank\" ที่ไม่ใช่จำนวนเต็ม"},
       {Json::array({with(prize("ข", 2), {{"amount", 2.5}})}),
-       "คำสั่ง save_prizes (prizes แถวที่ 1): ค่า \"amount\" ต้องเป็นจำนวนเต็ม"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prizes ได้รับค่า \"prizes[0].amount\" ที่ไม่ใช่จำนวนเต็ม"},
       {Json::array({Json{{"name", "ข"}, {"amount", 2}}}),
-       "คำสั่ง save_prizes (prizes แถวที่ 1): ค่า \"source\" ต้องมี แต่ไม่ได้ส่งมา"},
-      {Json::array({"ชนะเลิศ"}), "คำสั่ง save_prizes (prizes แถวที่ 1): แต่ละแถวต้องเป็น JSON object"},
-      {Json::object(), "คำสั่ง save_prizes: ค่า \"prizes\" ต้องเป็นรายการ"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prizes ไม่ได้รับค่า \"prizes[0].source\""},
+      {Json::array({"ชนะเลิศ"}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prizes ได้รับค่า \"prizes[0]\" ที่ไม่ใช่ออบเจกต์"},
+      {Json::object(), "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prizes ได้รับค่า \"prizes\" ที่ไม่ใช่รายการ"},
+      // An amount the interface could not show exactly.
+      {Json::array({prize(" ใหญ่ ", kMaxMoney + 1)}),
+       "จำนวนเงินของรางวัล \"ใหญ่\" ในประเภท \"บุคคล\" มากเกินกว่าที่โปรแกรมรับได้"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list.dump());
@@ -210,9 +215,9 @@ TEST_F(Prizes, EachTournamentKeepsItsOwnList) {
 
 TEST_F(Prizes, ArgumentsAreCheckedBeforeAnythingIsTouched) {
   EXPECT_EQ(err("save_prizes", {{"tournamentId", id_}, {"prizes", Json::array()}}),
-            "คำสั่ง save_prizes: ค่า \"category\" ต้องมี แต่ไม่ได้ส่งมา");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_prizes ไม่ได้รับค่า \"category\"");
   EXPECT_EQ(err("get_prizes", Json::object()),
-            "คำสั่ง get_prizes: ค่า \"tournamentId\" ต้องมี แต่ไม่ได้ส่งมา");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง get_prizes ไม่ได้รับค่า \"tournamentId\"");
 }
 
 }  // namespace

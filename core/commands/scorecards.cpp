@@ -299,14 +299,17 @@ Result<Json> get_match_results(AppState& state, Args& a) {
 // the old card deleted and nothing in its place.
 Result<Json> save_match_result(AppState& state, Args& a) {
   CardIdentity card = read_identity(a);
-  const Json& gates_arg = a.value("gates");
+  const RequestJson& gates_arg = a.value("gates");
   if (!a.ok()) return a.error();
-  if (!gates_arg.is_array()) return Error{R"(คำสั่ง save_match_result: ค่า "gates" ต้องเป็นรายการ)"};
+  constexpr std::string_view kCommand = "save_match_result";
+  if (!gates_arg.is_array()) return wrong_value(kCommand, "gates", request_fault::kNotList);
   std::vector<GateInput> gates;
   gates.reserve(gates_arg.size());
-  for (const Json& g : gates_arg) {
-    if (!g.is_object()) return Error{R"(คำสั่ง save_match_result: ค่า "gates" ต้องเป็นรายการของประตู)"};
-    Args ga("save_match_result", g);
+  for (size_t i = 0; i < gates_arg.size(); ++i) {
+    const RequestJson& g = gates_arg[i];
+    const std::string at = "gates[" + std::to_string(i) + "]";
+    if (!g.is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
+    Args ga(kCommand, g, at + ".");
     GateInput in;
     in.gate_number = ga.integer("gateNumber");
     in.course = ga.text("course");

@@ -334,20 +334,22 @@ TEST_F(Scorecards, BadArgumentsAreRefusedBeforeAnythingIsTouched) {
   set_gate(card("a1"), "A", 1, 3);
   Json args = card("a1");
   args["gates"] = "ไม่ใช่รายการ";
-  EXPECT_EQ(err("save_match_result", args), R"(คำสั่ง save_match_result: ค่า "gates" ต้องเป็นรายการ)");
+  EXPECT_EQ(err("save_match_result", args),
+            R"(ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_match_result ได้รับค่า "gates" ที่ไม่ใช่รายการ)");
   args["gates"] = Json::array({{{"gateNumber", 1}, {"course", "A"}}});
   EXPECT_EQ(err("save_match_result", args),
-            R"(คำสั่ง save_match_result: ค่า "strokes" ต้องมี แต่ไม่ได้ส่งมา)");
+            R"(ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_match_result ไม่ได้รับค่า "gates[0].strokes")");
   args["gates"] = Json::array({3});
   EXPECT_EQ(err("save_match_result", args),
-            R"(คำสั่ง save_match_result: ค่า "gates" ต้องเป็นรายการของประตู)");
+            R"(ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_match_result ได้รับค่า "gates[0]" ที่ไม่ใช่ออบเจกต์)");
   EXPECT_EQ(cards()[0]["total"], 3);
 
   Json gate = card("a1");
   gate["course"] = "A";
   gate["gateNumber"] = 1;
   gate["strokes"] = 2.5;
-  EXPECT_EQ(err("set_gate_score", gate), R"(คำสั่ง set_gate_score: ค่า "strokes" ต้องเป็นจำนวนเต็ม)");
+  EXPECT_EQ(err("set_gate_score", gate),
+            R"(ข้อผิดพลาดภายในโปรแกรม: คำสั่ง set_gate_score ได้รับค่า "strokes" ที่ไม่ใช่จำนวนเต็ม)");
   EXPECT_EQ(err("get_match_results", {{"tournamentId", "00000000-0000-4000-8000-000000000000"}}),
             "ไม่พบไฟล์ข้อมูลของทัวร์นาเมนต์นี้ (00000000-0000-4000-8000-000000000000.db)");
 }
@@ -407,7 +409,7 @@ TEST_F(Practice, ScoresOfAnySizeButOnlyWholeNumbersAndKnownAthletes) {
   EXPECT_EQ(rounds().size(), 2u);
   EXPECT_EQ(err("set_practice_score",
                 {{"tournamentId", tid}, {"athleteId", "a1"}, {"roundNumber", 1}, {"score", 50.5}}),
-            R"(คำสั่ง set_practice_score: ค่า "score" ต้องเป็นจำนวนเต็ม)");
+            R"(ข้อผิดพลาดภายในโปรแกรม: คำสั่ง set_practice_score ได้รับค่า "score" ที่ไม่ใช่จำนวนเต็ม)");
   EXPECT_EQ(err("set_practice_score",
                 {{"tournamentId", tid}, {"athleteId", "ghost"}, {"roundNumber", 1}, {"score", 50}}),
             "FOREIGN KEY constraint failed");

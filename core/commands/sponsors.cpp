@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -20,23 +21,27 @@ struct SponsorInput {
 
 // Checks every row in list order; the first fault is the answer and nothing
 // is written.
-Result<std::vector<SponsorInput>> decode_sponsors(const Json& list) {
-  if (!list.is_array()) return Error{"คำสั่ง save_sponsors: ค่า \"sponsors\" ต้องเป็นรายการ"};
+Result<std::vector<SponsorInput>> decode_sponsors(const RequestJson& list) {
+  constexpr std::string_view kCommand = "save_sponsors";
+  if (!list.is_array()) return wrong_value(kCommand, "sponsors", request_fault::kNotList);
   std::vector<SponsorInput> out;
   out.reserve(list.size());
+  int64_t total = 0;
   for (size_t i = 0; i < list.size(); ++i) {
-    const std::string where =
-        format_message("save_sponsors (sponsors แถวที่ {})", {std::to_string(i + 1)});
-    if (!list[i].is_object()) {
-      return Error{format_message("คำสั่ง {}: แต่ละแถวต้องเป็น JSON object", {where})};
-    }
-    Args e(where, list[i]);
+    const std::string at = "sponsors[" + std::to_string(i) + "]";
+    if (!list[i].is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
+    Args e(kCommand, list[i], at + ".");
     SponsorInput s;
     s.name = trim(e.text("name"));
     s.amount = e.integer("amount");
     if (!e.ok()) return e.error();
     if (s.name.empty()) return Error{"กรุณากรอกชื่อผู้สนับสนุนให้ครบทุกแถว"};
     if (s.amount < 0) return Error{format_message("จำนวนเงินของ \"{}\" ติดลบไม่ได้", {s.name})};
+    if (!fits_money(s.amount))
+      return Error{format_message("จำนวนเงินของ \"{}\" มากเกินกว่าที่โปรแกรมรับได้", {s.name})};
+    // Every amount is at most kMaxMoney, so the running total cannot wrap.
+    total += s.amount;
+    if (!fits_money(total)) return Error{"ยอดรวมเงินผู้สนับสนุนมากเกินกว่าที่โปรแกรมรับได้"};
     out.push_back(std::move(s));
   }
   return out;
@@ -67,7 +72,7 @@ Result<Json> get_sponsors(AppState& state, Args& a) {
 
 Result<Json> save_sponsors(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
-  const Json& list = a.value("sponsors");
+  const RequestJson& list = a.value("sponsors");
   if (!a.ok()) return a.error();
   auto sponsors = decode_sponsors(list);
   if (!sponsors) return sponsors.error();

@@ -2,6 +2,7 @@
 
 #include "storage/database.hpp"
 #include "test_support.hpp"
+#include "util/limits.hpp"
 
 namespace kestrune {
 namespace {
@@ -76,17 +77,25 @@ TEST_F(Sponsors, RowsAreCheckedInOrderAndAFaultWritesNothing) {
       {Json::array({sponsor("ข", 1), sponsor("", 3), sponsor("ค", -1)}),
        "กรุณากรอกชื่อผู้สนับสนุนให้ครบทุกแถว"},
       {Json::array({sponsor("ข", 1), Json{{"name", "ค"}, {"amount", "12"}}}),
-       "คำสั่ง save_sponsors (sponsors แถวที่ 2): ค่า \"amount\" ต้องเป็นจำนวนเต็ม"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_sponsors ได้รับค่า \"sponsors[1].amount\" ที่ไม่ใช่จำนวนเต็ม"},
       {Json::array({sponsor("ข", 1), Json{{"name", "ค"}, {"amount", 1.5}}}),
-       "คำสั่ง save_sponsors (sponsors แถวที่ 2): ค่า \"amount\" ต้องเป็นจำนวนเต็ม"},
-      {Json::array({"ร้าน"}), "คำสั่ง save_sponsors (sponsors แถวที่ 1): แต่ละแถวต้องเป็น JSON object"},
-      {Json::object(), "คำสั่ง save_sponsors: ค่า \"sponsors\" ต้องเป็นรายการ"},
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_sponsors ได้รับค่า \"sponsors[1].amount\" ที่ไม่ใช่จำนวนเต็ม"},
+      {Json::array({"ร้าน"}),
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_sponsors ได้รับค่า \"sponsors[0]\" ที่ไม่ใช่ออบเจกต์"},
+      {Json::object(), "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_sponsors ได้รับค่า \"sponsors\" ที่ไม่ใช่รายการ"},
+      // Amounts the interface could not show or add up exactly.
+      {Json::array({sponsor("ใหญ่", kMaxMoney + 1)}), "จำนวนเงินของ \"ใหญ่\" มากเกินกว่าที่โปรแกรมรับได้"},
+      {Json::array({sponsor("ก", kMaxMoney / 2 + 1), sponsor("ข", kMaxMoney / 2 + 1)}),
+       "ยอดรวมเงินผู้สนับสนุนมากเกินกว่าที่โปรแกรมรับได้"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list.dump());
     EXPECT_EQ(refuse(c.list), c.message);
   }
   EXPECT_EQ(get(), before);
+  // The largest whole number the interface holds exactly is taken.
+  Json largest = save({sponsor("ก", kMaxMoney - 1), sponsor("ข", 1)});
+  EXPECT_EQ(largest[0]["amount"], kMaxMoney - 1);
 }
 
 TEST_F(Sponsors, ADatabaseFailureInsideTheSaveKeepsTheEarlierList) {

@@ -29,20 +29,12 @@ std::vector<std::string> split_list(std::string_view text) {
   return out;
 }
 
-// The athleteIds argument: an array of texts. The message has the shape of
-// the other argument-decoding messages.
-std::optional<std::vector<std::string>> read_ids(const Json& value, std::string& error) {
-  const char* prefix = "คำสั่ง save_team: ค่า \"athleteIds\" ";
-  if (!value.is_array()) {
-    error = std::string(prefix) + "ต้องเป็นรายการข้อความ";
-    return std::nullopt;
-  }
+// The athleteIds argument: an array of texts.
+Result<std::vector<std::string>> read_ids(const RequestJson& value) {
+  if (!value.is_array()) return wrong_value("save_team", "athleteIds", request_fault::kNotTextList);
   std::vector<std::string> ids;
   for (const auto& v : value) {
-    if (!v.is_string()) {
-      error = std::string(prefix) + "ต้องเป็นรายการข้อความ";
-      return std::nullopt;
-    }
+    if (!v.is_string()) return wrong_value("save_team", "athleteIds", request_fault::kNotTextList);
     ids.push_back(v.get<std::string>());
   }
   return ids;
@@ -122,11 +114,10 @@ Result<Json> save_team(AppState& state, Args& a) {
   auto given_id = a.opt_text("id");
   std::string name = trim(a.text("name"));
   std::string match_type = a.text("matchType");
-  const Json& ids_value = a.value("athleteIds");
+  const RequestJson& ids_value = a.value("athleteIds");
   if (!a.ok()) return a.error();
-  std::string decode_error;
-  auto ids = read_ids(ids_value, decode_error);
-  if (!ids) return Error{decode_error};
+  auto ids = read_ids(ids_value);
+  if (!ids) return ids.error();
 
   if (name.empty()) return Error{"กรุณาตั้งชื่อทีม/คู่"};
   if (ids->empty()) return Error{"กรุณาเลือกสมาชิกอย่างน้อย 1 คน"};

@@ -147,7 +147,7 @@ TEST_F(Teams, BadRequestsAreRefusedBeforeAnythingIsWritten) {
                               {"name", "ทีม"},
                               {"matchType", "ทีม"},
                               {"athleteIds", Json::array({a, 7})}}),
-            "คำสั่ง save_team: ค่า \"athleteIds\" ต้องเป็นรายการข้อความ");
+            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_team ได้รับค่า \"athleteIds\" ที่ไม่ใช่รายการข้อความ");
 }
 
 TEST_F(Teams, AFailurePartWayLeavesTheTeamAsItWas) {

@@ -9,6 +9,7 @@
 
 #include "platform/platform.hpp"
 #include "util/files.hpp"
+#include "util/log.hpp"
 #include "util/text.hpp"
 
 namespace kestrune {
@@ -130,8 +131,11 @@ Result<fs::path> install_for(const fs::path& executable, std::string_view bytes,
       steps.unpack ? steps.unpack(package, work) : platform::unpack_update(package, work);
   if (!unpacked.ok()) {
     remove_quietly(work);
-    if (unpacked.kind == UnpackOutcome::Kind::could_not_run || !unpacked.text.empty())
+    // Only an unpacker that could not even start is the system's trouble worth
+    // naming; what a damaged package did to it is for the log.
+    if (unpacked.kind == UnpackOutcome::Kind::could_not_run)
       return Error{format_message(kUnpackFailedWith, {unpacked.text})};
+    if (!unpacked.text.empty()) log_line("unpacking the update package failed: " + unpacked.text);
     return Error{std::string(kUnpackFailed)};
   }
   auto listed = new_bundle_in(work);

@@ -154,8 +154,8 @@ TEST_F(Install, MaliciousPackagesInstallNothing) {
     SCOPED_TRACE(c.what);
     auto r = install_for(exe(), new_package(c.entries));
     ASSERT_FALSE(r);
-    // An archive the library will not even open (a duplicate name) carries its text.
-    EXPECT_TRUE(r.message().starts_with("แตกไฟล์อัปเดตไม่ได้")) << r.message();
+    // Also an archive the library will not even open (a duplicate name).
+    EXPECT_EQ(r.message(), "แตกไฟล์อัปเดตไม่ได้");
     expect_old_copy_whole();
     EXPECT_FALSE(fs::exists(dir_.path / "kestrune-escaped"));
     EXPECT_FALSE(fs::exists(dir_.path.parent_path() / "kestrune-escaped"));
@@ -174,9 +174,33 @@ TEST_F(Install, PackagesWithoutAUsableBundleInstallNothing) {
     EXPECT_EQ(r.message(), "แตกไฟล์อัปเดตไม่ได้");
     expect_old_copy_whole();
   }
-  auto r = install_for(exe(), "this is not a zip archive");
+}
+
+TEST_F(Install, ADamagedPackageSaysSoPlainlyAndLogsTheLibrarysText) {
+  std::string package = new_package();
+  for (const std::string& damaged :
+       {std::string("this is not a zip archive"), package.substr(0, package.size() / 2)}) {
+    ::testing::internal::CaptureStderr();
+    auto r = install_for(exe(), damaged);
+    std::string logged = ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.message(), "แตกไฟล์อัปเดตไม่ได้");
+    EXPECT_TRUE(logged.starts_with("kestrune: unpacking the update package failed: ")) << logged;
+    EXPECT_GT(logged.size(),
+              std::string_view("kestrune: unpacking the update package failed: ").size() + 1)
+        << "the library's own words are kept in the log";
+    expect_old_copy_whole();
+  }
+}
+
+TEST_F(Install, AnUnpackerThatCannotStartIsNamedWithTheSystemsText) {
+  InstallSteps steps;
+  steps.unpack = [](const fs::path&, const fs::path&) {
+    return UnpackOutcome{UnpackOutcome::Kind::could_not_run, "No such file or directory"};
+  };
+  auto r = install_for(exe(), new_package(), steps);
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.message().starts_with("แตกไฟล์อัปเดตไม่ได้ (")) << r.message();
+  EXPECT_EQ(r.message(), "แตกไฟล์อัปเดตไม่ได้ (No such file or directory)");
   expect_old_copy_whole();
 }
 

@@ -114,7 +114,8 @@ UnpackOutcome unpack_zip(const fs::path& archive, const fs::path& folder) {
     zip_error_init_with_code(&e, error);
     std::string text = zip_error_strerror(&e);
     zip_error_fini(&e);
-    return {Kind::could_not_run, text};
+    // A damaged or foreign package: the unpacking ran and found no archive.
+    return failed(std::move(text));
   }
   zip_int64_t count = zip_get_num_entries(zip.get(), 0);
   if (count < 0 || count > kMaxEntries) return refused();

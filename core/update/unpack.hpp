@@ -11,11 +11,13 @@ namespace kestrune {
 struct UnpackOutcome {
   enum class Kind {
     done,
-    could_not_run,  // the archive could not be read at all; text says why
-    unsuccessful,   // an entry was refused or could not be written
+    could_not_run,  // the unpacking tool could not be started; text says why
+    unsuccessful,   // not an archive, an entry refused or not written
   };
   Kind kind = Kind::done;
-  std::string text;  // the system's or the archive library's text, when there is one
+  // The system's or the archive library's text, when there is one: shown for
+  // could_not_run, only logged otherwise.
+  std::string text;
 
   bool ok() const { return kind == Kind::done; }
 };

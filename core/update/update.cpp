@@ -51,17 +51,19 @@ std::string lower(std::string text) {
   return text;
 }
 
-const Json* member(const Json& object, std::string_view key) {
+// The manifest arrives from the network before its signature is checked, so
+// it is read into sorted objects: any number of keys costs n log n.
+const RequestJson* member(const RequestJson& object, std::string_view key) {
   auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
 }
 
 // The Asset of one platform; none when its members are missing or of the wrong type.
-std::optional<UpdateAsset> asset_of(const Json& value) {
+std::optional<UpdateAsset> asset_of(const RequestJson& value) {
   if (!value.is_object()) return std::nullopt;
-  const Json* url = member(value, "url");
-  const Json* size = member(value, "size");
-  const Json* sha = member(value, "sha256");
+  const RequestJson* url = member(value, "url");
+  const RequestJson* size = member(value, "size");
+  const RequestJson* sha = member(value, "sha256");
   if (!url || !url->is_string() || !sha || !sha->is_string() || !size ||
       !size->is_number_integer()) {
     return std::nullopt;
@@ -136,10 +138,10 @@ Result<std::optional<FoundUpdate>> check(std::string_view manifest, std::string_
                                          const std::optional<UpdatePublicKey>& key,
                                          std::string_view platform) {
   const Error invalid{std::string(kManifestInvalid)};
-  Json m = Json::parse(manifest, nullptr, /*allow_exceptions=*/false);
+  RequestJson m = RequestJson::parse(manifest, nullptr, /*allow_exceptions=*/false);
   if (m.is_discarded() || !m.is_object()) return invalid;
-  const Json* payload_text = member(m, "payload");
-  const Json* signature_text = member(m, "signature");
+  const RequestJson* payload_text = member(m, "payload");
+  const RequestJson* signature_text = member(m, "signature");
   if (!payload_text || !payload_text->is_string() || !signature_text ||
       !signature_text->is_string()) {
     return invalid;
@@ -155,19 +157,19 @@ Result<std::optional<FoundUpdate>> check(std::string_view manifest, std::string_
     return Error{std::string(kManifestNotOurs)};
   }
 
-  Json p = Json::parse(*payload, nullptr, /*allow_exceptions=*/false);
+  RequestJson p = RequestJson::parse(*payload, nullptr, /*allow_exceptions=*/false);
   if (p.is_discarded() || !p.is_object()) return invalid;
   // A later payload format is not for this version to read: it offers
   // nothing here rather than failing.
-  const Json* v = member(p, "v");
+  const RequestJson* v = member(p, "v");
   if (!v || !v->is_number_integer()) return invalid;
   if (!(v->is_number_unsigned() ? v->get<uint64_t>() == 1 : v->get<int64_t>() == 1)) {
     return std::optional<FoundUpdate>{};
   }
-  const Json* version = member(p, "version");
-  const Json* date = member(p, "date");
-  const Json* notes = member(p, "notes");
-  const Json* platforms = member(p, "platforms");
+  const RequestJson* version = member(p, "version");
+  const RequestJson* date = member(p, "date");
+  const RequestJson* notes = member(p, "notes");
+  const RequestJson* platforms = member(p, "platforms");
   if (!version || !version->is_string() || !date || !date->is_string() ||
       (notes && !notes->is_null() && !notes->is_string()) || !platforms ||
       !platforms->is_object()) {

@@ -284,7 +284,30 @@ test('plan sponsors, shares, fees and buckets; leave and come back; save and rel
 test('amounts too large to store are refused before anything is sent', async ({ page }) => {
   const id = await makeTournament('งบใหญ่เกิน');
   await openBudget(page, id);
+  const tooLarge = 'เกินจำนวนสูงสุด 9,007,199,254,740,991 บาท';
+
+  // A 20-digit sponsor amount: a message beside it, and no rounded total.
+  await page.getByRole('button', { name: '+ เพิ่มผู้สนับสนุน' }).click();
+  await page.getByLabel('ชื่อผู้สนับสนุน 1').fill('ร้านใหญ่');
+  const amount = page.getByLabel('จำนวนเงิน (บาท) 1', { exact: true });
+  await amount.fill('12345678901234567890');
+  await expect(amount).toHaveAttribute('aria-invalid', 'true');
+  await expect(amount).toHaveAccessibleDescription(tooLarge);
+  const total = page.locator('table.budget-table tfoot td.col-amount').first();
+  await expect(total).toHaveText('เกินกว่าที่โปรแกรมรับได้');
+  await expect(page.locator('tr.allocation-rest')).toContainText('เกินกว่าที่โปรแกรมรับได้');
+  await page.screenshot({ path: path.join(screenshotDir, 'budget-too-large.png'), fullPage: true });
+  await saveButton(page).click();
+  await expect(page.locator('.budget-error')).toHaveText(
+    'จำนวนเงินของ "ร้านใหญ่" มากเกินกว่าที่โปรแกรมรับได้',
+  );
+  expect(await server.invoke('get_sponsors', { tournamentId: id })).toEqual([]);
+  await amount.fill('9007199254740991');
+  await expect(amount).toHaveAttribute('aria-invalid', 'false');
+  await expect(total).toHaveText('9,007,199,254,740,991');
+
   await page.getByLabel('ค่าสมัครต่อคน (บาท) — บุคคล').fill('99999999999999999');
+  await expect(page.getByLabel('ค่าสมัครต่อคน (บาท) — บุคคล')).toHaveAccessibleDescription(tooLarge);
   await saveButton(page).click();
   await expect(page.locator('.budget-error')).toHaveText(
     'ค่าสมัครต่อคนของประเภท "บุคคล" มากเกินกว่าที่โปรแกรมรับได้',

@@ -181,7 +181,7 @@ test('a save the core refuses is shown and the typed text stays', async ({ page 
   await game(page, 'หนึ่ง', 1).fill('50.5');
   await game(page, 'หนึ่ง', 1).press('Tab');
   await expect(page.getByRole('alert')).toHaveText(
-    'คำสั่ง set_practice_score: ค่า "score" ต้องเป็นจำนวนเต็ม',
+    'ข้อผิดพลาดภายในโปรแกรม: คำสั่ง set_practice_score ได้รับค่า "score" ที่ไม่ใช่จำนวนเต็ม',
   );
   await expect(game(page, 'หนึ่ง', 1)).toHaveValue('50.5');
   await game(page, 'หนึ่ง', 1).fill('50');

@@ -541,3 +541,49 @@ test('the athlete list exported to xlsx and CSV through the menu', async ({ page
       '2,สมหญิง ไม่มีเบอร์,47,หญิง,น่าน,,บุคคล,\r\n',
   );
 });
+
+test('an absurd age or name gets a message beside its field and nothing is stored', async ({
+  page,
+}) => {
+  const id = await makeTournament('ค่าเกินจริง');
+  await openRegister(page, id);
+  const form = athleteForm(page);
+  const name = form.getByLabel('ชื่อ-นามสกุล');
+  const age = form.getByLabel('อายุ', { exact: true });
+  await fillAthlete(page, {
+    'ชื่อ-นามสกุล': 'ก'.repeat(5000),
+    อายุ: '1'.padEnd(24, '0'),
+    จังหวัด: 'น่าน',
+    โรคประจำตัว: 'ไม่มี',
+  });
+  await expect(name).toHaveAccessibleDescription('ชื่อยาวเกิน 200 ตัวอักษร (ตอนนี้ 5000 ตัวอักษร)');
+  await expect(age).toHaveAccessibleDescription('อายุต้องอยู่ระหว่าง 0 ถึง 120 ปี');
+  await page.screenshot({ path: path.join(screenshotDir, 'register-too-long.png') });
+  await form.getByRole('button', { name: 'บันทึกนักกีฬา' }).click();
+  await expect(errorBox(page)).toHaveText('ชื่อยาวเกิน 200 ตัวอักษร (ตอนนี้ 5000 ตัวอักษร)');
+
+  await name.fill('สมชาย ใจดี');
+  await expect(name).toHaveAttribute('aria-invalid', 'false');
+  await form.getByRole('button', { name: 'บันทึกนักกีฬา' }).click();
+  await expect(errorBox(page)).toHaveText('อายุต้องอยู่ระหว่าง 0 ถึง 120 ปี');
+  expect(await server.invoke('get_athletes', { tournamentId: id })).toEqual([]);
+
+  // The core refuses the same bounds whichever client sends them.
+  const refused = server.invoke('add_athlete', {
+    tournamentId: id,
+    name: 'ข'.repeat(201),
+    age: 30,
+    sex: 'male',
+    address: null,
+    province: 'น่าน',
+    phone: null,
+    idCard: null,
+    matchType: 'บุคคล',
+    medicalCondition: 'ไม่มี',
+  });
+  await expect(refused).rejects.toThrow('ชื่อยาวเกิน 200 ตัวอักษร');
+
+  await age.fill('120');
+  await form.getByRole('button', { name: 'บันทึกนักกีฬา' }).click();
+  await expect(athleteRow(page, 'สมชาย ใจดี')).toContainText('120');
+});

@@ -50,10 +50,11 @@ InvokeAnswer error_answer(int status, std::string_view message) {
   return {status, Json(std::string(message)).dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
-Result<Json> parse_body_object(std::string_view body) {
-  if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return Json::object();
-  Json v = Json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (v.is_discarded() || !v.is_object()) return Error{"ข้อมูลที่ส่งมาต้องเป็น JSON object"};
+Result<RequestJson> parse_body_object(std::string_view body) {
+  if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return RequestJson::object();
+  RequestJson v = RequestJson::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (v.is_discarded() || !v.is_object())
+    return Error{"ข้อผิดพลาดภายในโปรแกรม: ข้อมูลที่ส่งมาไม่ใช่ออบเจกต์"};
   return v;
 }
 
@@ -72,7 +73,7 @@ InvokeAnswer invoke_command(AppState& state, std::string_view command, std::stri
       return {200, result->dump()};
     }
     auto args = parse_body_object(body);
-    if (!args) return error_answer(400, "คำสั่ง " + std::string(command) + ": " + args.message());
+    if (!args) return error_answer(400, arguments_not_object(command).message);
     auto result = dispatch(state, command, *args);
     if (!result) return error_answer(400, result.message());
     // Text that is not valid UTF-8 (an odd file name, say) is replaced rather than refused.

@@ -37,7 +37,8 @@ bool takes_raw_body(std::string_view command);
 InvokeAnswer invoke_command(AppState& state, std::string_view command, std::string_view body);
 
 // A request body as a JSON object; an empty body counts as no arguments.
-Result<Json> parse_body_object(std::string_view body);
+// Its objects are sorted ones, read in n log n time whatever their size.
+Result<RequestJson> parse_body_object(std::string_view body);
 
 // An error answer carrying one JSON string.
 InvokeAnswer error_answer(int status, std::string_view message);

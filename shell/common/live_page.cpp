@@ -198,7 +198,7 @@ Json LivePage::stop() {
   return status();
 }
 
-Result<bool> LivePage::publish(std::string_view source, const Json& snapshot) {
+Result<bool> LivePage::publish(std::string_view source, const RequestJson& snapshot) {
   auto clean = clean_snapshot(snapshot);
   if (!clean) return clean.error();
   auto text = std::make_shared<const std::string>(

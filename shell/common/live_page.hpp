@@ -67,7 +67,7 @@ class LivePage {
   // Takes a ranking from the window `source`: checked and copied (see
   // live_snapshot.hpp). False when the page is off or another window is
   // publishing; an error when the ranking is not of the expected shape.
-  Result<bool> publish(std::string_view source, const Json& snapshot);
+  Result<bool> publish(std::string_view source, const RequestJson& snapshot);
 
   // What GET /live.json answers: {"state":"waiting"} or
   // {"state":"live","age":seconds,"snapshot":{...}}.

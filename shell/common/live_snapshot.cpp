@@ -16,22 +16,23 @@ class Copier {
   bool failed() const { return !fault_.empty(); }
   std::string fault() const { return "ข้อมูลอันดับสำหรับมือถือไม่ถูกต้อง: " + fault_; }
 
-  Json snapshot(const Json& in) {
+  Json snapshot(const RequestJson& in) {
     Json out = Json::object();
     if (!in.is_object()) return fail("", "ต้องเป็น object");
     out["tournament"] = text(in, "tournament", "");
     out["message"] = optional_text(in, "message", "");
     out["boards"] = list(in, "boards", "", limits_.boards, true,
-                         [&](const Json& b, const std::string& at) { return board(b, at); });
-    out["sponsors"] = list(in, "sponsors", "", limits_.sponsors, false,
-                           [&](const Json& s, const std::string& at) { return plain_text(s, at); });
+                         [&](const RequestJson& b, const std::string& at) { return board(b, at); });
+    out["sponsors"] =
+        list(in, "sponsors", "", limits_.sponsors, false,
+             [&](const RequestJson& s, const std::string& at) { return plain_text(s, at); });
     return out;
   }
 
  private:
   template <class Each>
-  Json list(const Json& in, const char* key, const std::string& at, std::size_t most, bool required,
-            Each each) {
+  Json list(const RequestJson& in, const char* key, const std::string& at, std::size_t most,
+            bool required, Each each) {
     Json out = Json::array();
     std::string here = join(at, key);
     auto it = in.find(key);
@@ -46,32 +47,34 @@ class Copier {
     return out;
   }
 
-  Json board(const Json& in, const std::string& at) {
+  Json board(const RequestJson& in, const std::string& at) {
     if (!in.is_object()) return fail(at, "ต้องเป็น object");
     Json out = Json::object();
     out["type"] = text(in, "type", at);
     out["line"] = text(in, "line", at);
-    out["sections"] = list(in, "sections", at, limits_.sections, true,
-                           [&](const Json& s, const std::string& a) { return section(s, a); });
+    out["sections"] =
+        list(in, "sections", at, limits_.sections, true,
+             [&](const RequestJson& s, const std::string& a) { return section(s, a); });
     return out;
   }
 
-  Json section(const Json& in, const std::string& at) {
+  Json section(const RequestJson& in, const std::string& at) {
     if (!in.is_object()) return fail(at, "ต้องเป็น object");
     Json out = Json::object();
     out["heading"] = optional_text(in, "heading", at);
     out["sides"] = list(in, "sides", at, limits_.sides, true,
-                        [&](const Json& s, const std::string& a) { return side(s, a); });
+                        [&](const RequestJson& s, const std::string& a) { return side(s, a); });
     return out;
   }
 
-  Json side(const Json& in, const std::string& at) {
+  Json side(const RequestJson& in, const std::string& at) {
     if (!in.is_object()) return fail(at, "ต้องเป็น object");
     Json out = Json::object();
     out["title"] = text(in, "title", at);
     out["unit"] = text(in, "unit", at);
-    out["columns"] = list(in, "columns", at, limits_.columns, true,
-                          [&](const Json& c, const std::string& a) { return plain_text(c, a); });
+    out["columns"] =
+        list(in, "columns", at, limits_.columns, true,
+             [&](const RequestJson& c, const std::string& a) { return plain_text(c, a); });
     auto emphasised = in.find("emphasised");
     auto columns = static_cast<long long>(out["columns"].size());
     if (emphasised == in.end() || !emphasised->is_number_integer() ||
@@ -79,11 +82,11 @@ class Copier {
       return fail(join(at, "emphasised"), "ต้องเป็นลำดับคอลัมน์หรือ -1");
     out["emphasised"] = emphasised->get<long long>();
     out["rows"] = list(in, "rows", at, limits_.rows, true,
-                       [&](const Json& r, const std::string& a) { return row(r, a); });
+                       [&](const RequestJson& r, const std::string& a) { return row(r, a); });
     return out;
   }
 
-  Json row(const Json& in, const std::string& at) {
+  Json row(const RequestJson& in, const std::string& at) {
     if (!in.is_object()) return fail(at, "ต้องเป็น object");
     Json out = Json::object();
     auto place = in.find("place");
@@ -100,11 +103,11 @@ class Copier {
     out["badge"] = optional_text(in, "badge", at);
     out["note"] = optional_text(in, "note", at);
     out["values"] = list(in, "values", at, limits_.columns, true,
-                         [&](const Json& v, const std::string& a) { return value(v, a); });
+                         [&](const RequestJson& v, const std::string& a) { return value(v, a); });
     return out;
   }
 
-  Json value(const Json& in, const std::string& at) {
+  Json value(const RequestJson& in, const std::string& at) {
     if (in.is_number_integer()) return in.get<long long>();
     if (in.is_number()) {
       double d = in.get<double>();
@@ -114,20 +117,20 @@ class Copier {
     return plain_text(in, at);
   }
 
-  Json plain_text(const Json& in, const std::string& at) {
+  Json plain_text(const RequestJson& in, const std::string& at) {
     if (!in.is_string()) return fail(at, "ต้องเป็นข้อความ");
     const auto& s = in.get_ref<const std::string&>();
     if (s.size() > limits_.text_bytes) return fail(at, "ยาวเกินไป");
     return s;
   }
 
-  Json text(const Json& in, const char* key, const std::string& at) {
+  Json text(const RequestJson& in, const char* key, const std::string& at) {
     auto it = in.find(key);
     if (it == in.end()) return fail(join(at, key), "ไม่มีข้อมูล");
     return plain_text(*it, join(at, key));
   }
 
-  Json optional_text(const Json& in, const char* key, const std::string& at) {
+  Json optional_text(const RequestJson& in, const char* key, const std::string& at) {
     auto it = in.find(key);
     if (it == in.end() || it->is_null()) return nullptr;
     return plain_text(*it, join(at, key));
@@ -148,7 +151,7 @@ class Copier {
 
 }  // namespace
 
-Result<Json> clean_snapshot(const Json& published, const SnapshotLimits& limits) {
+Result<Json> clean_snapshot(const RequestJson& published, const SnapshotLimits& limits) {
   Copier copier(limits);
   Json out = copier.snapshot(published);
   if (copier.failed()) return Error{copier.fault()};

@@ -27,6 +27,6 @@ struct SnapshotLimits {
 //    sides: [{title, unit, columns, emphasised, rows: [{place, name, province,
 //    badge, note, values}]}]}]}], sponsors}
 // or, when a field has the wrong type or size, an error naming where.
-Result<Json> clean_snapshot(const Json& published, const SnapshotLimits& limits = {});
+Result<Json> clean_snapshot(const RequestJson& published, const SnapshotLimits& limits = {});
 
 }  // namespace kestrune::live

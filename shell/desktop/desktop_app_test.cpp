@@ -252,7 +252,7 @@ TEST_F(DesktopAppTest, WrongMethodsAndUnknownServices) {
   EXPECT_EQ(ask("POST", "/platform/teleport", "{}").status, 404);
   SchemeResponse bad = ask("POST", "/platform/window/find", "[1]");
   EXPECT_EQ(bad.status, 400);
-  EXPECT_EQ(json_of(bad), "ข้อมูลที่ส่งมาต้องเป็น JSON object");
+  EXPECT_EQ(json_of(bad), "ข้อผิดพลาดภายในโปรแกรม: ข้อมูลที่ส่งมาไม่ใช่ออบเจกต์");
 }
 
 TEST_F(DesktopAppTest, TheLiveRankingPortOpensWhenAskedAndClosesWithTheApplication) {

@@ -24,21 +24,22 @@ constexpr std::size_t kMaxFileNameBytes = 200;
 Error bad_value(std::string_view key) { return Error{format_message("ค่า {} ไม่ถูกต้อง", {key})}; }
 
 // An optional text: absent and null give fallback, any other non-text is refused.
-Result<std::string> opt_text(const Json& body, std::string_view key, std::string fallback = "") {
+Result<std::string> opt_text(const RequestJson& body, std::string_view key,
+                             std::string fallback = "") {
   auto it = body.find(key);
   if (it == body.end() || it->is_null()) return fallback;
   if (!it->is_string()) return bad_value(key);
   return it->get<std::string>();
 }
 
-Result<std::optional<bool>> opt_bool(const Json& body, std::string_view key) {
+Result<std::optional<bool>> opt_bool(const RequestJson& body, std::string_view key) {
   auto it = body.find(key);
   if (it == body.end() || it->is_null()) return std::optional<bool>{};
   if (!it->is_boolean()) return bad_value(key);
   return std::optional<bool>{it->get<bool>()};
 }
 
-Result<std::optional<int>> opt_int(const Json& body, std::string_view key, int lowest,
+Result<std::optional<int>> opt_int(const RequestJson& body, std::string_view key, int lowest,
                                    int highest) {
   auto it = body.find(key);
   if (it == body.end() || it->is_null()) return std::optional<int>{};
@@ -54,12 +55,12 @@ bool extension_char(char c) {
          c == '-';
 }
 
-Result<std::vector<FileFilter>> filters_of(const Json& body) {
+Result<std::vector<FileFilter>> filters_of(const RequestJson& body) {
   std::vector<FileFilter> out;
   auto it = body.find("filters");
   if (it == body.end() || it->is_null()) return out;
   if (!it->is_array()) return bad_value("filters");
-  for (const Json& f : *it) {
+  for (const RequestJson& f : *it) {
     if (!f.is_object()) return bad_value("filters");
     FileFilter filter;
     auto name = opt_text(f, "name");
@@ -68,7 +69,7 @@ Result<std::vector<FileFilter>> filters_of(const Json& body) {
     auto exts = f.find("extensions");
     if (exts != f.end() && !exts->is_null()) {
       if (!exts->is_array()) return bad_value("extensions");
-      for (const Json& e : *exts) {
+      for (const RequestJson& e : *exts) {
         if (!e.is_string()) return bad_value("extensions");
         std::string ext = e.get<std::string>();
         // "*.xlsx" and ".xlsx" mean the same as "xlsx".
@@ -120,7 +121,7 @@ Route route_for(std::string_view method, std::string_view path) {
   return only("GET", RouteKind::asset);
 }
 
-Result<FileDialogOptions> open_dialog_options(const Json& body) {
+Result<FileDialogOptions> open_dialog_options(const RequestJson& body) {
   FileDialogOptions o;
   o.kind = FileDialogOptions::Kind::open;
   auto title = opt_text(body, "title");
@@ -135,7 +136,7 @@ Result<FileDialogOptions> open_dialog_options(const Json& body) {
   return o;
 }
 
-Result<FileDialogOptions> save_dialog_options(const Json& body) {
+Result<FileDialogOptions> save_dialog_options(const RequestJson& body) {
   FileDialogOptions o;
   o.kind = FileDialogOptions::Kind::save;
   auto title = opt_text(body, "title");
@@ -208,7 +209,7 @@ bool valid_label(std::string_view label) {
   });
 }
 
-Result<WindowOptions> window_options(const Json& body) {
+Result<WindowOptions> window_options(const RequestJson& body) {
   WindowOptions o;
   auto label = opt_text(body, "label");
   if (!label) return label.error();
@@ -244,28 +245,29 @@ Result<WindowOptions> window_options(const Json& body) {
   return o;
 }
 
-Result<std::string> target_label(const Json& body, const std::string& asking_window) {
+Result<std::string> target_label(const RequestJson& body, const std::string& asking_window) {
   auto label = opt_text(body, "label", asking_window);
   if (!label) return label.error();
   if (!valid_label(*label)) return Error{format_message("ชื่อหน้าต่างไม่ถูกต้อง: {}", {*label})};
   return *label;
 }
 
-Result<EmittedEvent> emitted_event(const Json& body) {
+Result<EmittedEvent> emitted_event(const RequestJson& body) {
   auto event = opt_text(body, "event");
   if (!event) return event.error();
   if (event->empty()) return Error{"ไม่ได้ระบุชื่อเหตุการณ์ (event)"};
   auto payload = body.find("payload");
-  return EmittedEvent{*event, payload == body.end() ? Json(nullptr) : *payload};
+  return EmittedEvent{*event, payload == body.end() ? RequestJson(nullptr) : *payload};
 }
 
 std::string event_script(const EmittedEvent& e) {
-  Json detail = Json::object();
+  RequestJson detail = RequestJson::object();
   detail["event"] = e.event;
   detail["payload"] = e.payload;
   // Every character outside ASCII is escaped, so the text is a valid script
   // literal whatever the payload holds.
-  std::string literal = detail.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+  std::string literal =
+      detail.dump(-1, ' ', /*ensure_ascii=*/true, RequestJson::error_handler_t::replace);
   return "window.dispatchEvent(new CustomEvent(\"kestrune-event\", {detail: " + literal + "}));";
 }
 

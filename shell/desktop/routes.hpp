@@ -38,8 +38,8 @@ struct Route {
 
 Route route_for(std::string_view method, std::string_view path);
 
-Result<FileDialogOptions> open_dialog_options(const Json& body);
-Result<FileDialogOptions> save_dialog_options(const Json& body);
+Result<FileDialogOptions> open_dialog_options(const RequestJson& body);
+Result<FileDialogOptions> save_dialog_options(const RequestJson& body);
 
 // A glob that matches the extension in any letter case: "db" -> "*.[dD][bB]".
 std::string extension_pattern(std::string_view extension);
@@ -54,17 +54,17 @@ Result<std::string> page_url(std::string_view url);
 bool valid_label(std::string_view label);
 
 // Options of /platform/window/open, with the size and title defaults filled in.
-Result<WindowOptions> window_options(const Json& body);
+Result<WindowOptions> window_options(const RequestJson& body);
 
 // The window a request is about: its "label", or the asking window when absent.
-Result<std::string> target_label(const Json& body, const std::string& asking_window);
+Result<std::string> target_label(const RequestJson& body, const std::string& asking_window);
 
 // The event name and payload of /platform/event/emit.
 struct EmittedEvent {
   std::string event;
-  Json payload;
+  RequestJson payload;  // handed on as it came
 };
-Result<EmittedEvent> emitted_event(const Json& body);
+Result<EmittedEvent> emitted_event(const RequestJson& body);
 
 // Script that hands an application event to a page as the DOM event
 // "kestrune-event" with detail {event, payload}.

@@ -58,7 +58,7 @@ TEST(BodyObject, EmptyIsNoArgumentsAndOnlyObjectsPass) {
   for (const char* bad : {"[]", "1", "\"x\"", "{", "null", "\xff"}) {
     auto r = parse_body_object(bad);
     ASSERT_FALSE(r) << bad;
-    EXPECT_EQ(r.message(), "ข้อมูลที่ส่งมาต้องเป็น JSON object");
+    EXPECT_EQ(r.message(), "ข้อผิดพลาดภายในโปรแกรม: ข้อมูลที่ส่งมาไม่ใช่ออบเจกต์");
   }
 }
 

@@ -244,11 +244,14 @@ TEST(HttpShell, RunsCommandsAndRefusesBadRequestsWithoutDying) {
   };
   const Bad cases[] = {
       {"no_such", "{}", 404, "ไม่รู้จักคำสั่ง: no_such"},
-      {"list_tournaments", "[1,2]", 400, "คำสั่ง list_tournaments: ข้อมูลที่ส่งมาต้องเป็น JSON object"},
-      {"list_tournaments", "{oops", 400, "คำสั่ง list_tournaments: ข้อมูลที่ส่งมาต้องเป็น JSON object"},
+      {"list_tournaments", "[1,2]", 400,
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง list_tournaments ได้รับอาร์กิวเมนต์ที่ไม่ใช่ออบเจกต์"},
+      {"list_tournaments", "{oops", 400,
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง list_tournaments ได้รับอาร์กิวเมนต์ที่ไม่ใช่ออบเจกต์"},
       {"create_tournament", R"({"name":"x","eventDate":null,"venue":null,"format":"HAT"})", 400,
        "รูปแบบการแข่งขันไม่ถูกต้อง: HAT"},
-      {"delete_tournament", "{}", 400, "คำสั่ง delete_tournament: ค่า \"id\" ต้องมี แต่ไม่ได้ส่งมา"},
+      {"delete_tournament", "{}", 400,
+       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง delete_tournament ไม่ได้รับค่า \"id\""},
   };
   for (const auto& b : cases) {
     r = post(b.cmd, b.body);

@@ -11,8 +11,47 @@ import {
   type PrizeConfig,
 } from '../../rules';
 import { ROUTES } from '../../shell/strings';
-import { fundOf, type CategoryEdit, type SponsorRow } from './budget';
+import { fundOf, moneyFieldError, moneyShown, type CategoryEdit, type SponsorRow } from './budget';
 import { TEXT } from './strings';
+
+// ---- Amount fields ----
+
+/** An amount input with the message that says when the core would refuse what is typed. */
+function AmountInput({
+  id,
+  value,
+  label,
+  onChange,
+}: {
+  id: string;
+  value: string;
+  label?: string;
+  onChange: (text: string) => void;
+}) {
+  const error = moneyFieldError(value);
+  const errorId = id + '-error';
+  return (
+    <>
+      <input
+        id={id}
+        type="text"
+        inputMode="numeric"
+        className="amount-input"
+        value={value}
+        placeholder={TEXT.amountPlaceholder}
+        aria-label={label}
+        aria-invalid={error !== null}
+        aria-describedby={error !== null ? errorId : undefined}
+        onChange={(e) => onChange(digitsOnly(e.target.value))}
+      />
+      {error !== null && (
+        <span id={errorId} className={'field-error ' + PRINT_HIDDEN_CLASS}>
+          {error}
+        </span>
+      )}
+    </>
+  );
+}
 
 // ---- Sponsors ----
 
@@ -65,14 +104,11 @@ export function SponsorSection({
                   />
                 </td>
                 <td className="col-amount">
-                  <input
-                    type="text"
-                    inputMode="numeric"
-                    className="amount-input"
+                  <AmountInput
+                    id={`sponsor-amount-${i + 1}`}
                     value={row.amount}
-                    placeholder={TEXT.amountPlaceholder}
-                    aria-label={`${TEXT.sponsorColumns.amount} ${i + 1}`}
-                    onChange={(e) => onChange(i, { ...row, amount: digitsOnly(e.target.value) })}
+                    label={`${TEXT.sponsorColumns.amount} ${i + 1}`}
+                    onChange={(text) => onChange(i, { ...row, amount: text })}
                   />
                 </td>
                 <td className={'col-action ' + PRINT_HIDDEN_CLASS}>
@@ -93,7 +129,7 @@ export function SponsorSection({
         <tfoot>
           <tr>
             <td colSpan={2}>{TEXT.sponsorTotal}</td>
-            <td className="col-amount">{formatAmount(fundOf(rows))}</td>
+            <td className="col-amount">{moneyShown(fundOf(rows))}</td>
             <td className={'col-action ' + PRINT_HIDDEN_CLASS} />
           </tr>
         </tfoot>
@@ -144,18 +180,15 @@ export function AllocationSection({
           </tr>
         </thead>
         <tbody>
-          {rows.map((row) => (
+          {rows.map((row, i) => (
             <tr key={row.category}>
               <td>{row.category}</td>
               <td className="col-amount">
-                <input
-                  type="text"
-                  inputMode="numeric"
-                  className="amount-input"
+                <AmountInput
+                  id={`allocation-amount-${i + 1}`}
                   value={row.text}
-                  placeholder={TEXT.amountPlaceholder}
-                  aria-label={`${TEXT.allocationColumns.amount} ${row.category}`}
-                  onChange={(e) => onChange(row.category, digitsOnly(e.target.value))}
+                  label={`${TEXT.allocationColumns.amount} ${row.category}`}
+                  onChange={(text) => onChange(row.category, text)}
                 />
               </td>
               <td className="col-amount">
@@ -179,13 +212,13 @@ export function AllocationSection({
         <tfoot>
           <tr>
             <td>{TEXT.allocated}</td>
-            <td className="col-amount">{formatAmount(allocated)}</td>
+            <td className="col-amount">{moneyShown(allocated)}</td>
             <td />
             <td className={'col-action ' + PRINT_HIDDEN_CLASS} />
           </tr>
           <tr className={'allocation-rest ' + allocationClass(unallocated)}>
             <td>{unallocated < 0 ? TEXT.overAllocated : TEXT.unallocated}</td>
-            <td className="col-amount">{formatAmount(Math.abs(unallocated))}</td>
+            <td className="col-amount">{moneyShown(Math.abs(unallocated))}</td>
             <td />
             <td className={'col-action ' + PRINT_HIDDEN_CLASS} />
           </tr>
@@ -268,15 +301,7 @@ export function CategoryInputs({
         <label className="budget-label" htmlFor="budget-fee">
           {TEXT.feeLabel + TEXT.labelSeparator + category}
         </label>
-        <input
-          id="budget-fee"
-          type="text"
-          inputMode="numeric"
-          className="amount-input"
-          value={edit.feePerPerson}
-          placeholder={TEXT.amountPlaceholder}
-          onChange={(e) => onFee(digitsOnly(e.target.value))}
-        />
+        <AmountInput id="budget-fee" value={edit.feePerPerson} onChange={onFee} />
       </div>
       <div className="budget-field">
         <span className="budget-label">

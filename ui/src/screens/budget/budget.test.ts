@@ -20,6 +20,8 @@ import {
   editFor,
   editOf,
   fundOf,
+  moneyFieldError,
+  moneyShown,
   oversizedAmount,
   percentSumOf,
   potOf,
@@ -274,6 +276,15 @@ describe('saving', () => {
       'จำนวนเงินของ "ร้าน" มากเกินกว่าที่โปรแกรมรับได้',
     ],
     [
+      'sponsor amounts that fit but add up past what the interface holds',
+      [
+        { name: 'ก', amount: '9007199254740991' },
+        { name: 'ข', amount: '1' },
+      ],
+      [],
+      'ยอดรวมเงินผู้สนับสนุนมากเกินกว่าที่โปรแกรมรับได้',
+    ],
+    [
       'an allocation too large',
       null,
       [{ category: 'ทีม', edit: edit('99999999999999999999', '0', []), count: 0 }],
@@ -293,6 +304,22 @@ describe('saving', () => {
     ],
   ])('%s', (_, rows, changed, message) => {
     expect(oversizedAmount(rows, changed)).toBe(message);
+  });
+
+  it.each<[string, string | null]>([
+    ['', null],
+    ['9007199254740991', null],
+    ['9007199254740992', 'เกินจำนวนสูงสุด 9,007,199,254,740,991 บาท'],
+    ['12345678901234567890', 'เกินจำนวนสูงสุด 9,007,199,254,740,991 บาท'],
+  ])('beside the field, %j gives %j', (text, message) => {
+    expect(moneyFieldError(text)).toBe(message);
+  });
+
+  it('shows a total it cannot hold exactly as a word, not a rounded figure', () => {
+    expect(moneyShown(9007199254740991)).toBe('9,007,199,254,740,991');
+    expect(moneyShown(fundOf([{ name: 'ก', amount: '12345678901234567890' }]))).toBe(
+      'เกินกว่าที่โปรแกรมรับได้',
+    );
   });
 });
 

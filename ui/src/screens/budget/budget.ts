@@ -208,6 +208,16 @@ export function prizeConfigArgs(
   };
 }
 
+/** The message beside an amount field typed beyond what the core keeps; null when it fits. */
+export function moneyFieldError(text: string): string | null {
+  return text.trim() !== '' && !fitsMoney(numberOfText(text)) ? TEXT.tooLargeField : null;
+}
+
+/** An amount as shown, or a plain word when it could only be shown rounded. */
+export function moneyShown(value: number): string {
+  return fitsMoney(value) ? formatAmount(value) : TEXT.tooLargeShown;
+}
+
 /**
  * The first amount that would not reach the core intact, as the message to
  * show; null when everything fits. Checked before anything is sent, so a
@@ -222,6 +232,7 @@ export function oversizedAmount(
       return TEXT.tooLargeSponsor(row.name.trim());
     }
   }
+  if (sponsorRows !== null && !fitsMoney(fundOf(sponsorRows))) return TEXT.tooLargeSponsorTotal;
   for (const { category, edit, count } of changed) {
     if (!fitsMoney(sponsorOf(edit))) return TEXT.tooLargeAllocation(category);
     const fee = feeOf(edit);

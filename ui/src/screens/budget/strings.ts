@@ -91,6 +91,11 @@ export const TEXT = {
   sheetFees: (fee: string, count: number) => `ค่าสมัครรวม (${fee} × ${count} คน)`,
   sheetPot: (category: string) => `รวมเงินของประเภท ${category}`,
 
+  /** Beside an amount field whose value the core would refuse. */
+  tooLargeField: 'เกินจำนวนสูงสุด 9,007,199,254,740,991 บาท',
+  /** In place of a total that could only be shown rounded. */
+  tooLargeShown: 'เกินกว่าที่โปรแกรมรับได้',
+  tooLargeSponsorTotal: 'ยอดรวมเงินผู้สนับสนุนมากเกินกว่าที่โปรแกรมรับได้',
   tooLargeSponsor: (name: string) => `จำนวนเงินของ "${name}" มากเกินกว่าที่โปรแกรมรับได้`,
   tooLargeAllocation: (category: string) => `ยอดที่แบ่งให้ประเภท "${category}" มากเกินกว่าที่โปรแกรมรับได้`,
   tooLargeFee: (category: string) => `ค่าสมัครต่อคนของประเภท "${category}" มากเกินกว่าที่โปรแกรมรับได้`,

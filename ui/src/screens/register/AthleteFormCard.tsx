@@ -1,7 +1,13 @@
 import type { FormEvent } from 'react';
 import { ProvinceInput } from '../../components/ProvinceInput';
 import type { Sex } from '../../rules';
-import { digitsOnly, matchTypeChoices, toggleMatchType, type AthleteForm } from './athleteForm';
+import {
+  athleteFieldErrors,
+  digitsOnly,
+  matchTypeChoices,
+  toggleMatchType,
+  type AthleteForm,
+} from './athleteForm';
 import { FORM_TEXT } from './strings';
 
 export interface AthleteFormCardProps {
@@ -27,6 +33,7 @@ export function AthleteFormCard({
   const editing = editingName !== null;
   const set = <K extends keyof AthleteForm>(key: K, value: AthleteForm[K]) =>
     onChange({ ...form, [key]: value });
+  const fieldErrors = athleteFieldErrors(form);
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -55,8 +62,15 @@ export function AthleteFormCard({
             type="text"
             placeholder={FORM_TEXT.namePlaceholder}
             value={form.name}
+            aria-invalid={fieldErrors.name !== null}
+            aria-describedby={fieldErrors.name !== null ? 'athlete-name-error' : undefined}
             onChange={(e) => set('name', e.target.value)}
           />
+          {fieldErrors.name !== null && (
+            <p id="athlete-name-error" className="field-error">
+              {fieldErrors.name}
+            </p>
+          )}
         </div>
         <div className="field">
           <label htmlFor="athlete-age">{FORM_TEXT.age}</label>
@@ -66,8 +80,15 @@ export function AthleteFormCard({
             inputMode="numeric"
             placeholder={FORM_TEXT.agePlaceholder}
             value={form.age}
+            aria-invalid={fieldErrors.age !== null}
+            aria-describedby={fieldErrors.age !== null ? 'athlete-age-error' : undefined}
             onChange={(e) => set('age', digitsOnly(e.target.value))}
           />
+          {fieldErrors.age !== null && (
+            <p id="athlete-age-error" className="field-error">
+              {fieldErrors.age}
+            </p>
+          )}
         </div>
         <div className="field">
           <label htmlFor="athlete-sex">{FORM_TEXT.sex}</label>

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { restoreBuiltInRules, rules } from '../../rules';
 import {
+  athleteFieldErrors,
   athleteFormFrom,
   checkAthleteForm,
   collapseSpaces,
@@ -104,6 +105,15 @@ describe('checkAthleteForm', () => {
       'กรุณาเลือกประเภทการแข่งขันอย่างน้อย 1 ประเภท',
     ],
     ['adding without a mode', {}, { mode: '' }, 'กรุณาเลือกประเภทการแข่งขันอย่างน้อย 1 ประเภท'],
+    ['an age above 120', { age: '121' }, {}, 'อายุต้องอยู่ระหว่าง 0 ถึง 120 ปี'],
+    // 24 digits: Number() gives 1e23, which JSON sends as a fraction.
+    ['an age of 24 digits', { age: '1'.padEnd(24, '0') }, {}, 'อายุต้องอยู่ระหว่าง 0 ถึง 120 ปี'],
+    [
+      'a name of 5,000 letters',
+      { name: 'ก'.repeat(5000) },
+      {},
+      'ชื่อยาวเกิน 200 ตัวอักษร (ตอนนี้ 5000 ตัวอักษร)',
+    ],
   ])('refuses %s', (_, form, ctx, message) => {
     expect(checkAthleteForm(filled(form), context(ctx))).toEqual({ ok: false, error: message });
   });
@@ -143,5 +153,24 @@ describe('checkAthleteForm', () => {
     rules.registrationModes = [{ matchType: 'มินิ', label: 'แบบมินิ', minMembers: 1, maxMembers: 1 }];
     const check = checkAthleteForm(filled(), context({ mode: 'มินิ' }));
     expect(check.ok && check.args.matchType).toBe('มินิ');
+  });
+});
+
+describe('athleteFieldErrors', () => {
+  const form = (name: string, age: string): AthleteForm => ({ ...emptyAthleteForm(), name, age });
+
+  it.each<[string, string, string, string | null, string | null]>([
+    ['empty fields', '', '', null, null],
+    ['the bounds themselves', 'ก'.repeat(200), '120', null, null],
+    ['age 0', 'สมชาย', '0', null, null],
+    // Spaces that collapse do not count, as in the core.
+    ['spaces beyond 200 that collapse', ' '.repeat(50) + 'ก'.repeat(200) + '   ', '30', null, null],
+    // A letter outside the basic plane is one character, not two.
+    ['200 characters of two UTF-16 units', '😀'.repeat(200), '30', null, null],
+    ['201 letters', 'ก'.repeat(201), '30', 'ชื่อยาวเกิน 200 ตัวอักษร (ตอนนี้ 201 ตัวอักษร)', null],
+    ['age 121', 'สมชาย', '121', null, 'อายุต้องอยู่ระหว่าง 0 ถึง 120 ปี'],
+    ['an age past any whole number', 'สมชาย', '9'.repeat(400), null, 'อายุต้องอยู่ระหว่าง 0 ถึง 120 ปี'],
+  ])('%s', (_, name, age, nameError, ageError) => {
+    expect(athleteFieldErrors(form(name, age))).toEqual({ name: nameError, age: ageError });
   });
 });

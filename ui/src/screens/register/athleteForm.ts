@@ -70,6 +70,38 @@ export function matchTypeChoices(ticked: readonly string[]): string[] {
   return choices;
 }
 
+/** The oldest age the form sends; the youngest is 0. The core keeps the same bounds. */
+export const OLDEST_AGE = 120;
+/** The longest name the form sends, in characters once its spaces collapse. */
+export const LONGEST_NAME = 200;
+
+/** Characters as the core counts them: code points, not UTF-16 units. */
+function characterCount(text: string): number {
+  return [...text].length;
+}
+
+/** The messages shown beside the name and age fields; null where the field is fine. */
+export interface AthleteFieldErrors {
+  name: string | null;
+  age: string | null;
+}
+
+/**
+ * What is wrong with the name and age as typed, checked while typing. An empty
+ * field is not an error here: the save's own check asks for it.
+ */
+export function athleteFieldErrors(form: AthleteForm): AthleteFieldErrors {
+  const length = characterCount(collapseSpaces(form.name));
+  const age = form.age === '' ? null : Number(form.age);
+  return {
+    name: length > LONGEST_NAME ? ERRORS.nameTooLong(LONGEST_NAME, length) : null,
+    age:
+      age !== null && !(Number.isSafeInteger(age) && age >= 0 && age <= OLDEST_AGE)
+        ? ERRORS.ageRange(OLDEST_AGE)
+        : null,
+  };
+}
+
 /** What add_athlete and update_athlete receive (update adds the id). */
 export interface AthleteArgs {
   tournamentId: string;
@@ -101,6 +133,9 @@ export function checkAthleteForm(form: AthleteForm, context: AthleteFormContext)
   if (form.name === '' || form.age === '' || form.province === '' || form.medicalCondition === '') {
     return { ok: false, error: ERRORS.required };
   }
+  const fields = athleteFieldErrors(form);
+  const fieldError = fields.name ?? fields.age;
+  if (fieldError !== null) return { ok: false, error: fieldError };
   const name = collapseSpaces(form.name);
   // A name of spaces only gets the core's own message.
   if (name !== '') {

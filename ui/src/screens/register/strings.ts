@@ -40,6 +40,11 @@ export const ERRORS = {
   duplicate: (name: string) => `มีชื่อ "${name}" ในรายชื่อแล้ว — ห้ามลงทะเบียนชื่อซ้ำ`,
   province: (typed: string) => `ไม่พบจังหวัด "${typed}" — พิมพ์แล้วเลือกจากรายการ`,
   matchType: 'กรุณาเลือกประเภทการแข่งขันอย่างน้อย 1 ประเภท',
+  /** Beside the age field; the core refuses the same range. */
+  ageRange: (oldest: number) => `อายุต้องอยู่ระหว่าง 0 ถึง ${oldest} ปี`,
+  /** Beside the name field; the core refuses the same length. */
+  nameTooLong: (longest: number, length: number) =>
+    `ชื่อยาวเกิน ${longest} ตัวอักษร (ตอนนี้ ${length} ตัวอักษร)`,
 } as const;
 
 export const CONFIRM_DELETE_ATHLETE = 'ลบนักกีฬาคนนี้และคะแนนทั้งหมดของเขา?';
