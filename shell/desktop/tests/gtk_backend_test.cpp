@@ -767,8 +767,8 @@ TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
       {"/groups", "ใบบันทึกคะแนน", "", {4000, {}}, "ใบบันทึกคะแนน", 4, true,
        {"ใบบันทึกคะแนนการแข่งขันวู้ดบอลวันแข่งทดสอบ", "สมชายใจดี", "สมหญิงสวยงาม"}},
       {"/awards", "พิมพ์ประกาศผล", "", {300, {}}, "ประกาศผล", 1, false,
-       {"ประกาศผลการแข่งขัน—บุคคล", "สมชายใจดี"}},
-      {"/budget", "Export", "PDF", {300, {}}, "งบประมาณ", 1, false, {"งบประมาณ"}},
+       {"ประกาศผลการแข่งขัน—บุคคล", "หญิง"}},
+      {"/budget", "Export", "PDF", {300, {}}, "งบประมาณ", 2, false, {"งบประมาณ—บุคคล"}},
       {"/register", "Export", "PDF", {300, {}}, "รายชื่อนักกีฬา", 1, false,
        {"รายชื่อนักกีฬา—บุคคล", "สมศักดิ์รักดี"}},
   };
@@ -783,6 +783,7 @@ TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
   PrintDialogAnswerer answerer(answers);
 
   std::size_t step = 0;
+  bool start_page = true;
   bool opening = true;  // the next page load is the screen of `step`
   std::string missing_button;
   std::vector<std::string> printed_titles;
@@ -821,14 +822,10 @@ TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
     app.handle(std::move(request), [&, path, reply](SchemeResponse r) {
       reply(std::move(r));
       if (path != "/invoke/get_app_config" || !opening) return;
-      if (step == 0 && printed_titles.empty() && missing_button.empty() &&
-          backend.has_window("main")) {
-        static bool first_load = true;  // the start page, before the first screen
-        if (first_load) {
-          first_load = false;
-          open_step();
-          return;
-        }
+      if (start_page) {  // the page the window opens on, before the first screen
+        start_page = false;
+        open_step();
+        return;
       }
       opening = false;
       print_step();
