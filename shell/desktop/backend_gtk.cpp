@@ -175,9 +175,9 @@ class GtkBackend;
 // One print sent from the dialog, watched until the operation reports.
 struct PrintWatch {
   GtkBackend* backend;
-  std::string label;                    // the window that printed
+  std::string label;                     // the window that printed
   GRef<WebKitPrintOperation> operation;  // kept until it has reported
-  std::string file;                     // the file it writes, when printing to one
+  std::string file;                      // the file it writes, when printing to one
   std::string error;
 };
 
@@ -321,6 +321,9 @@ GtkBackend::Window* GtkBackend::window_of_view(WebKitWebView* view) {
 std::optional<std::string> GtkBackend::open_window(const WindowOptions& options) {
   if (windows_.count(options.label)) return "มีหน้าต่างชื่อ " + options.label + " เปิดอยู่แล้ว";
   if (!is_app_address(options.url.c_str())) return "ที่อยู่หน้าไม่ถูกต้อง: " + options.url;
+
+  // A tooltip left on a page would stay drawn over the new window.
+  for (auto& [label, open] : windows_) gtk_widget_set_tooltip_text(GTK_WIDGET(open->view), nullptr);
 
   auto w = std::make_unique<Window>();
   w->backend = this;
@@ -692,11 +695,11 @@ void GtkBackend::print(Window& window, WebKitPrintOperation* operation) {
   GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, GTK_WINDOW(window.window));
   GtkPrintUnixDialog* chooser = GTK_PRINT_UNIX_DIALOG(dialog);
   gtk_print_unix_dialog_set_manual_capabilities(
-      chooser, static_cast<GtkPrintCapabilities>(
-                   GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
-                   GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
-                   GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
-                   GTK_PRINT_CAPABILITY_SCALE));
+      chooser,
+      static_cast<GtkPrintCapabilities>(
+          GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
+          GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
+          GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_SCALE));
   gtk_print_unix_dialog_set_settings(chooser, settings.get());
   if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(operation))
     gtk_print_unix_dialog_set_page_setup(chooser, setup);
@@ -716,9 +719,12 @@ void GtkBackend::print(Window& window, WebKitPrintOperation* operation) {
 
   // The pages are drawn after this returns; whatever becomes of them is
   // reported by the operation itself, which lives until then.
-  auto* watch = new PrintWatch{
-      this, window.label,
-      GRef<WebKitPrintOperation>(WEBKIT_PRINT_OPERATION(g_object_ref(operation))), {}, {}};
+  auto* watch =
+      new PrintWatch{this,
+                     window.label,
+                     GRef<WebKitPrintOperation>(WEBKIT_PRINT_OPERATION(g_object_ref(operation))),
+                     {},
+                     {}};
   if (const char* uri = gtk_print_settings_get(chosen.get(), GTK_PRINT_SETTINGS_OUTPUT_URI)) {
     GString_ path(g_filename_from_uri(uri, nullptr, nullptr));
     if (path) {

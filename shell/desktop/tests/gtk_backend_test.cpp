@@ -457,8 +457,8 @@ struct DialogAnswer {
 
 // What one dialog proposed and what it was told.
 struct DialogSeen {
-  std::string proposed;      // the file proposed once "Print to File" is chosen
-  std::string written;       // the file when Print was pressed
+  std::string proposed;  // the file proposed once "Print to File" is chosen
+  std::string written;   // the file when Print was pressed
   bool landscape = false;
   std::string paper;
   double scale = 0;
@@ -488,9 +488,8 @@ GtkWidget* shown_toplevel(Test test) {
 }
 
 bool is_file_printer(GtkPrinter* printer) {
-  return printer &&
-         std::string_view(G_OBJECT_TYPE_NAME(gtk_printer_get_backend(printer))) ==
-             "GtkPrintBackendFile";
+  return printer && std::string_view(G_OBJECT_TYPE_NAME(gtk_printer_get_backend(printer))) ==
+                        "GtkPrintBackendFile";
 }
 
 // Selects "Print to File" in the dialog's list of printers, as a click would.
@@ -523,7 +522,8 @@ void unselect_printers(GtkWidget* dialog) {
   std::vector<GtkWidget*> all;
   widgets_under(dialog, all);
   for (GtkWidget* w : all) {
-    if (GTK_IS_TREE_VIEW(w)) gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(w)));
+    if (GTK_IS_TREE_VIEW(w))
+      gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(w)));
   }
 }
 
@@ -561,8 +561,7 @@ class PrintDialogAnswerer {
 
   static std::string current_file(GtkPrintUnixDialog* dialog) {
     GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
-    std::string file =
-        path_of_uri(gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI));
+    std::string file = path_of_uri(gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI));
     g_object_unref(settings);
     return file;
   }
@@ -688,8 +687,8 @@ struct WordBox {
 
 // The boxes of the words of one page that read exactly `word`.
 std::vector<WordBox> word_boxes(const fs::path& file, int page, const std::string& word) {
-  std::string boxes = pdftotext(file, "-bbox -f " + std::to_string(page) + " -l " +
-                                          std::to_string(page));
+  std::string boxes =
+      pdftotext(file, "-bbox -f " + std::to_string(page) + " -l " + std::to_string(page));
   static const std::regex box(
       R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
   std::vector<WordBox> out;
@@ -762,14 +761,38 @@ TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
   const fs::path prints = data() / "prints";
   fs::create_directories(prints);
   const std::vector<DayPrint> day{
-      {"/groups", "ใบลงทะเบียนผู้มาแข่งขัน", "", {300, prints}, "ใบลงทะเบียนผู้มาแข่งขัน", 2, false,
+      {"/groups",
+       "ใบลงทะเบียนผู้มาแข่งขัน",
+       "",
+       {300, prints},
+       "ใบลงทะเบียนผู้มาแข่งขัน",
+       2,
+       false,
        {"ใบลงทะเบียนผู้มาแข่งขัน—บุคคลชาย", "สมหญิงสวยงาม"}},
-      {"/groups", "ใบบันทึกคะแนน", "", {4000, {}}, "ใบบันทึกคะแนน", 4, true,
+      {"/groups",
+       "ใบบันทึกคะแนน",
+       "",
+       {4000, {}},
+       "ใบบันทึกคะแนน",
+       4,
+       true,
        {"ใบบันทึกคะแนนการแข่งขันวู้ดบอลวันแข่งทดสอบ", "สมชายใจดี", "สมหญิงสวยงาม"}},
-      {"/awards", "พิมพ์ประกาศผล", "", {300, {}}, "ประกาศผล", 1, false,
+      {"/awards",
+       "พิมพ์ประกาศผล",
+       "",
+       {300, {}},
+       "ประกาศผล",
+       1,
+       false,
        {"ประกาศผลการแข่งขัน—บุคคล", "หญิง"}},
       {"/budget", "Export", "PDF", {300, {}}, "งบประมาณ", 2, false, {"งบประมาณ—บุคคล"}},
-      {"/register", "Export", "PDF", {300, {}}, "รายชื่อนักกีฬา", 1, false,
+      {"/register",
+       "Export",
+       "PDF",
+       {300, {}},
+       "รายชื่อนักกีฬา",
+       1,
+       false,
        {"รายชื่อนักกีฬา—บุคคล", "สมศักดิ์รักดี"}},
   };
 
