@@ -1,6 +1,7 @@
 // The registration screen used the way an organiser registers a field:
 // athletes typed in, teams and pairs formed, filters kept per tournament,
 // age divisions changed, the athlete list exported.
+import { execFileSync } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import type { Page } from '@playwright/test';
@@ -529,6 +530,22 @@ test('the athlete list exported to xlsx and CSV through the menu', async ({ page
   ]);
   await expect(page.locator('.division-editor')).toBeHidden();
   await page.screenshot({ path: path.join(screenshotDir, 'register-print.png') });
+  // Printed to PDF: upright A4, the header 12 mm from the top and 10 mm from the side.
+  const pdf = path.join(screenshotDir, 'register-print.pdf');
+  await page.pdf({ path: pdf, preferCSSPageSize: true, printBackground: true });
+  const boxes = execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', pdf, '-'], {
+    encoding: 'utf8',
+  });
+  const pageBox = /<page width="([\d.]+)" height="([\d.]+)">/.exec(boxes);
+  expect(pageBox?.slice(1, 3).map((pt) => Math.round((Number(pt) * 25.4) / 72))).toEqual([
+    210, 297,
+  ]);
+  const first = /<word xMin="([\d.]+)" yMin="([\d.]+)"/.exec(boxes);
+  const [left, top] = (first?.slice(1, 3) ?? []).map((pt) => (Number(pt) * 25.4) / 72);
+  expect(left).toBeGreaterThan(9.5);
+  expect(left).toBeLessThan(11);
+  expect(top).toBeGreaterThan(11.5);
+  expect(top).toBeLessThan(14);
   await page.emulateMedia({ media: 'screen' });
 
   await tableToTop();

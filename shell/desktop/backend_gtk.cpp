@@ -3,10 +3,12 @@
 // main loop. Everything native of the desktop application on Linux is here.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -162,6 +164,23 @@ bool opens_outside(const char* uri) {
   return u.starts_with("https://") || u.starts_with("http://") || u.starts_with("mailto:");
 }
 
+constexpr const char* kPrintFaultTitle = "พิมพ์ไม่สำเร็จ";
+constexpr const char* kPrintFailed =
+    "พิมพ์ไม่สำเร็จ: เครื่องพิมพ์หรือไฟล์ที่เลือกรับงานพิมพ์นี้ไม่ได้ "
+    "ลองเลือกเครื่องพิมพ์หรือชื่อไฟล์ใหม่แล้วพิมพ์อีกครั้ง";
+constexpr const char* kPrintNoFile = "พิมพ์ไม่สำเร็จ: ไม่ได้เขียนไฟล์ ";
+
+class GtkBackend;
+
+// One print sent from the dialog, watched until the operation reports.
+struct PrintWatch {
+  GtkBackend* backend;
+  std::string label;                     // the window that printed
+  GRef<WebKitPrintOperation> operation;  // kept until it has reported
+  std::string file;                      // the file it writes, when printing to one
+  std::string error;
+};
+
 class GtkBackend final : public Backend {
  public:
   GtkBackend();
@@ -219,6 +238,10 @@ class GtkBackend final : public Backend {
   void handle_scheme_request(WebKitURISchemeRequest* request);
   void print(Window& window, WebKitPrintOperation* operation);
   void print_without_dialog(WebKitPrintOperation* operation, GtkPrintSettings* settings);
+  std::string print_folder() const;
+  void report_print_fault(const std::string& label, const std::string& message);
+  static void dialog_print_failed(WebKitPrintOperation*, GError* error, gpointer watch);
+  static void dialog_print_finished(WebKitPrintOperation* operation, gpointer watch);
   static void file_print_failed(WebKitPrintOperation*, GError* error, gpointer self);
   static void file_print_finished(WebKitPrintOperation* operation, gpointer self);
 
@@ -234,6 +257,7 @@ class GtkBackend final : public Backend {
   GRef<WebKitWebContext> context_;
   GRef<WebKitSettings> settings_;
   GRef<GtkPrintSettings> print_settings_;  // the last used, proposed again
+  std::string last_print_folder_;          // where the last print to a file went
   std::string last_folder_;                // where the last file dialog ended
   std::map<std::string, std::unique_ptr<Window>> windows_;
   bool shutting_down_ = false;
@@ -297,6 +321,9 @@ GtkBackend::Window* GtkBackend::window_of_view(WebKitWebView* view) {
 std::optional<std::string> GtkBackend::open_window(const WindowOptions& options) {
   if (windows_.count(options.label)) return "มีหน้าต่างชื่อ " + options.label + " เปิดอยู่แล้ว";
   if (!is_app_address(options.url.c_str())) return "ที่อยู่หน้าไม่ถูกต้อง: " + options.url;
+
+  // A tooltip left on a page would stay drawn over the new window.
+  for (auto& [label, open] : windows_) gtk_widget_set_tooltip_text(GTK_WIDGET(open->view), nullptr);
 
   auto w = std::make_unique<Window>();
   w->backend = this;
@@ -631,19 +658,14 @@ void GtkBackend::print(Window& window, WebKitPrintOperation* operation) {
   window.print_request_arrived = false;
 
   // The page's title is the proposed file name when printing to a file; the
-  // folder is the one used last time.
+  // folder is the one used last time. The file printer builds its file from
+  // a folder given as a local path and a base name; the whole file kept from
+  // the last print must go, or every later dialog would propose that one file
+  // again (and a folder given as a URI leaves it with no file at all).
   GRef<GtkPrintSettings> settings(print_settings_ ? gtk_print_settings_copy(print_settings_.get())
                                                   : gtk_print_settings_new());
-  if (const char* last_uri =
-          gtk_print_settings_get(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI)) {
-    GRef<GFile> file(g_file_new_for_uri(last_uri));
-    GRef<GFile> folder(g_file_get_parent(file.get()));
-    if (folder) {
-      GString_ folder_uri(g_file_get_uri(folder.get()));
-      gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_DIR, folder_uri.get());
-    }
-    gtk_print_settings_unset(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI);
-  }
+  gtk_print_settings_unset(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI);
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_DIR, print_folder().c_str());
   const char* title = webkit_web_view_get_title(window.view);
   std::string name = print_file_name(!request.title.empty() ? request.title : title ? title : "");
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_BASENAME, name.c_str());
@@ -663,15 +685,102 @@ void GtkBackend::print(Window& window, WebKitPrintOperation* operation) {
     return;
   }
 
-  webkit_print_operation_set_print_settings(operation, settings.get());
-  GRef<WebKitPrintOperation> keep(WEBKIT_PRINT_OPERATION(g_object_ref(operation)));
-  WebKitPrintOperationResponse response =
-      webkit_print_operation_run_dialog(operation, GTK_WINDOW(window.window));
-  if (response == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-    if (GtkPrintSettings* used = webkit_print_operation_get_print_settings(operation)) {
-      print_settings_.reset(gtk_print_settings_copy(used));
+  // A tooltip the pointer left on the page would stay drawn over the dialog.
+  gtk_widget_set_tooltip_text(GTK_WIDGET(window.view), nullptr);
+
+  // The dialog is this backend's own rather than the web view's: the web
+  // view's dialog hands on a page setup lying on its side without saying so
+  // in the print settings, and the sheets then come out blank. The web view
+  // does the copies, the pages per sheet and the scale itself.
+  GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, GTK_WINDOW(window.window));
+  GtkPrintUnixDialog* chooser = GTK_PRINT_UNIX_DIALOG(dialog);
+  gtk_print_unix_dialog_set_manual_capabilities(
+      chooser,
+      static_cast<GtkPrintCapabilities>(
+          GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
+          GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
+          GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_SCALE));
+  gtk_print_unix_dialog_set_settings(chooser, settings.get());
+  if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(operation))
+    gtk_print_unix_dialog_set_page_setup(chooser, setup);
+  gtk_print_unix_dialog_set_embed_page_setup(chooser, TRUE);
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(chooser);
+  if (response != GTK_RESPONSE_OK || !printer) {
+    gtk_widget_destroy(dialog);
+    return;
+  }
+  GRef<GtkPrintSettings> chosen(gtk_print_unix_dialog_get_settings(chooser));
+  GRef<GtkPageSetup> page(gtk_page_setup_copy(gtk_print_unix_dialog_get_page_setup(chooser)));
+  gtk_print_settings_set_printer(chosen.get(), gtk_printer_get_name(printer));
+  gtk_print_settings_set_orientation(chosen.get(), gtk_page_setup_get_orientation(page.get()));
+  gtk_print_settings_set_paper_size(chosen.get(), gtk_page_setup_get_paper_size(page.get()));
+  gtk_widget_destroy(dialog);
+
+  // The pages are drawn after this returns; whatever becomes of them is
+  // reported by the operation itself, which lives until then.
+  auto* watch =
+      new PrintWatch{this,
+                     window.label,
+                     GRef<WebKitPrintOperation>(WEBKIT_PRINT_OPERATION(g_object_ref(operation))),
+                     {},
+                     {}};
+  if (const char* uri = gtk_print_settings_get(chosen.get(), GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+    GString_ path(g_filename_from_uri(uri, nullptr, nullptr));
+    if (path) {
+      watch->file = path.get();
+      last_print_folder_ = std::filesystem::path(path.get()).parent_path().string();
     }
   }
+  print_settings_.reset(gtk_print_settings_copy(chosen.get()));
+  webkit_print_operation_set_page_setup(operation, page.get());
+  webkit_print_operation_set_print_settings(operation, chosen.get());
+  g_signal_connect(operation, "failed", G_CALLBACK(&GtkBackend::dialog_print_failed), watch);
+  g_signal_connect(operation, "finished", G_CALLBACK(&GtkBackend::dialog_print_finished), watch);
+  webkit_print_operation_print(operation);
+}
+
+std::string GtkBackend::print_folder() const {
+  if (!last_print_folder_.empty()) return last_print_folder_;
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  if (documents && g_file_test(documents, G_FILE_TEST_IS_DIR)) return documents;
+  return g_get_home_dir();
+}
+
+// A print that ends without its pages is never silent: the organiser gets
+// a message over the window that printed, the detail goes to the log.
+void GtkBackend::report_print_fault(const std::string& label, const std::string& message) {
+  auto it = windows_.find(label);
+  GtkWindow* parent = it != windows_.end() ? GTK_WINDOW(it->second->window) : nullptr;
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
+                             GTK_BUTTONS_NONE, "%s", message.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "ตกลง", GTK_RESPONSE_CLOSE);
+  gtk_window_set_title(GTK_WINDOW(dialog), kPrintFaultTitle);
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialog);
+}
+
+void GtkBackend::dialog_print_failed(WebKitPrintOperation*, GError* error, gpointer watch) {
+  auto* w = static_cast<PrintWatch*>(watch);
+  w->error = error && error->message ? error->message : "unknown error";
+}
+
+void GtkBackend::dialog_print_finished(WebKitPrintOperation* operation, gpointer watch) {
+  std::unique_ptr<PrintWatch> w(static_cast<PrintWatch*>(watch));
+  g_signal_handlers_disconnect_by_data(operation, watch);
+  std::string message;
+  if (!w->error.empty()) {
+    std::fprintf(stderr, "kestrune: printing failed: %s\n", w->error.c_str());
+    message = kPrintFailed;
+  } else if (!w->file.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::exists(w->file, ec) || std::filesystem::file_size(w->file, ec) == 0) {
+      std::fprintf(stderr, "kestrune: printing wrote no file at %s\n", w->file.c_str());
+      message = std::string(kPrintNoFile) + std::filesystem::path(w->file).filename().string();
+    }
+  }
+  if (!message.empty()) w->backend->report_print_fault(w->label, message);
 }
 
 void GtkBackend::print_without_dialog(WebKitPrintOperation* operation, GtkPrintSettings* settings) {

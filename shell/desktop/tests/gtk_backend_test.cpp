@@ -4,9 +4,12 @@
 // local storage, a second window, events between windows).
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -442,6 +445,500 @@ TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
   auto provinces = word_tops(signin, "ตาก");
   ASSERT_EQ(provinces.size(), 2u) << pdftotext(signin, "-bbox -f 1 -l 1");
   EXPECT_NEAR(provinces[1] - provinces[0], 9.0, 0.15);
+}
+
+// ---- The print dialog, answered as the organiser answers it ----
+
+// How the organiser answers one print dialog.
+struct DialogAnswer {
+  int pause_ms = 300;              // time in the dialog before pressing Print
+  std::optional<fs::path> folder;  // another folder for the proposed name
+};
+
+// What one dialog proposed and what it was told.
+struct DialogSeen {
+  std::string proposed;  // the file proposed once "Print to File" is chosen
+  std::string written;   // the file when Print was pressed
+  bool landscape = false;
+  std::string paper;
+  double scale = 0;
+};
+
+void widgets_under(GtkWidget* widget, std::vector<GtkWidget*>& out) {
+  out.push_back(widget);
+  if (!GTK_IS_CONTAINER(widget)) return;
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer list) {
+        widgets_under(child, *static_cast<std::vector<GtkWidget*>*>(list));
+      },
+      &out);
+}
+
+template <class Test>
+GtkWidget* shown_toplevel(Test test) {
+  GList* list = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = list; l && !found; l = l->next) {
+    auto* w = GTK_WIDGET(l->data);
+    if (gtk_widget_get_mapped(w) && test(w)) found = w;
+  }
+  g_list_free(list);
+  return found;
+}
+
+bool is_file_printer(GtkPrinter* printer) {
+  return printer && std::string_view(G_OBJECT_TYPE_NAME(gtk_printer_get_backend(printer))) ==
+                        "GtkPrintBackendFile";
+}
+
+// Selects "Print to File" in the dialog's list of printers, as a click would.
+void select_file_printer(GtkWidget* dialog) {
+  std::vector<GtkWidget*> all;
+  widgets_under(dialog, all);
+  for (GtkWidget* w : all) {
+    if (!GTK_IS_TREE_VIEW(w)) continue;
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(w));
+    if (!model) continue;
+    GtkTreeIter row;
+    for (bool ok = gtk_tree_model_get_iter_first(model, &row); ok;
+         ok = gtk_tree_model_iter_next(model, &row)) {
+      for (int c = 0; c < gtk_tree_model_get_n_columns(model); ++c) {
+        if (gtk_tree_model_get_column_type(model, c) != G_TYPE_OBJECT) continue;
+        GObject* value = nullptr;
+        gtk_tree_model_get(model, &row, c, &value, -1);
+        bool file = value && GTK_IS_PRINTER(value) && is_file_printer(GTK_PRINTER(value));
+        if (value) g_object_unref(value);
+        if (file) {
+          gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(w)), &row);
+          return;
+        }
+      }
+    }
+  }
+}
+
+void unselect_printers(GtkWidget* dialog) {
+  std::vector<GtkWidget*> all;
+  widgets_under(dialog, all);
+  for (GtkWidget* w : all) {
+    if (GTK_IS_TREE_VIEW(w))
+      gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(w)));
+  }
+}
+
+std::string path_of_uri(const char* uri) {
+  if (!uri || !*uri) return "";
+  char* path = g_filename_from_uri(uri, nullptr, nullptr);
+  std::string out = path ? path : "";
+  g_free(path);
+  return out;
+}
+
+// Watches the application's windows for print dialogs and answers each with
+// the next answer: "Print to File", a pause, optionally another folder for
+// the proposed name, then Print. (The File button's own chooser is not used:
+// the toolkit's answer to it crashes when driven from a test.)
+class PrintDialogAnswerer {
+ public:
+  explicit PrintDialogAnswerer(std::vector<DialogAnswer> answers) : answers_(std::move(answers)) {
+    source_ = g_timeout_add(100, &PrintDialogAnswerer::tick, this);
+  }
+  ~PrintDialogAnswerer() {
+    g_source_remove(source_);
+    if (dialog_) g_object_unref(dialog_);
+  }
+  PrintDialogAnswerer(const PrintDialogAnswerer&) = delete;
+  PrintDialogAnswerer& operator=(const PrintDialogAnswerer&) = delete;
+
+  const std::vector<DialogSeen>& seen() const { return seen_; }
+
+ private:
+  static gboolean tick(gpointer self) {
+    static_cast<PrintDialogAnswerer*>(self)->step();
+    return G_SOURCE_CONTINUE;
+  }
+
+  static std::string current_file(GtkPrintUnixDialog* dialog) {
+    GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+    std::string file = path_of_uri(gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI));
+    g_object_unref(settings);
+    return file;
+  }
+
+  void step() {
+    if (!dialog_) {
+      dialog_ = shown_toplevel([](GtkWidget* w) {
+        return GTK_IS_PRINT_UNIX_DIALOG(w) && !g_object_get_data(G_OBJECT(w), "answered");
+      });
+      if (!dialog_) return;
+      g_object_ref(dialog_);
+      opened_ = g_get_monotonic_time();
+      selected_ = opened_;
+      moved_ = false;
+      seen_.emplace_back();
+      return;
+    }
+    auto* dialog = GTK_PRINT_UNIX_DIALOG(dialog_);
+    DialogSeen& seen = seen_.back();
+    const DialogAnswer answer =
+        seen_.size() <= answers_.size() ? answers_[seen_.size() - 1] : DialogAnswer{};
+
+    if (!is_file_printer(gtk_print_unix_dialog_get_selected_printer(dialog))) {
+      // Choosing a printer while the dialog still builds its list can crash
+      // the toolkit; a person takes longer than this anyway.
+      if (g_get_monotonic_time() - opened_ < 1500 * G_TIME_SPAN_MILLISECOND) return;
+      select_file_printer(dialog_);
+      selected_ = g_get_monotonic_time();
+      return;
+    }
+    // The printer's options are built anew a moment after it is chosen; a
+    // person does not reach for them sooner.
+    const gint64 now = g_get_monotonic_time();
+    if (now - opened_ < answer.pause_ms * G_TIME_SPAN_MILLISECOND ||
+        now - selected_ < 700 * G_TIME_SPAN_MILLISECOND)
+      return;
+    if (seen.proposed.empty()) seen.proposed = current_file(dialog);
+    if (answer.folder && !moved_) {
+      // Another folder for the proposed name, as the File button would give;
+      // the printer's options are read anew when it is chosen again.
+      GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+      const fs::path moved = *answer.folder / fs::path(seen.proposed).filename();
+      char* uri = g_filename_to_uri(moved.c_str(), nullptr, nullptr);
+      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+      g_free(uri);
+      gtk_print_unix_dialog_set_settings(dialog, settings);
+      g_object_unref(settings);
+      moved_ = true;
+      unselect_printers(dialog_);
+      return;
+    }
+    if (answer.folder && !moved_) {
+      // Another folder for the proposed name, as the File button would give.
+      GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+      const fs::path moved = *answer.folder / fs::path(seen.proposed).filename();
+      char* uri = g_filename_to_uri(moved.c_str(), nullptr, nullptr);
+      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+      g_free(uri);
+      gtk_print_unix_dialog_set_settings(dialog, settings);
+      g_object_unref(settings);
+      moved_ = true;
+      selected_ = g_get_monotonic_time();
+      return;
+    }
+    moved_ = false;
+    seen.written = current_file(dialog);
+    GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(dialog);
+    seen.landscape = gtk_page_setup_get_orientation(setup) == GTK_PAGE_ORIENTATION_LANDSCAPE;
+    seen.paper = gtk_paper_size_get_name(gtk_page_setup_get_paper_size(setup));
+    GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+    seen.scale = gtk_print_settings_get_scale(settings);
+    g_object_unref(settings);
+    g_object_set_data(G_OBJECT(dialog_), "answered", GINT_TO_POINTER(1));
+    GtkWidget* answered = dialog_;
+    dialog_ = nullptr;
+    gtk_dialog_response(GTK_DIALOG(answered), GTK_RESPONSE_OK);
+    g_object_unref(answered);
+  }
+
+  std::vector<DialogAnswer> answers_;
+  std::vector<DialogSeen> seen_;
+  guint source_ = 0;
+  GtkWidget* dialog_ = nullptr;
+  gint64 opened_ = 0;
+  gint64 selected_ = 0;
+  bool moved_ = false;
+};
+
+// Opens a screen of the tournament.
+constexpr const char* kOpenScreenScript = R"((() => {
+  localStorage.setItem('woodball.currentTournamentId', '%TOURNAMENT%');
+  location.assign('%SCREEN%');
+})();)";
+
+// Presses a print button (and the menu entry it opens, when one is named) and
+// reports the end of printing the page sees.
+constexpr const char* kPrintFromScreenScript = R"((async () => {
+  const find = (selector, text) => Array.from(document.querySelectorAll(selector)).find(
+    (b) => b.textContent.includes(text) && !b.disabled);
+  for (let i = 0; i < 400; i++) {
+    const button = find('button', '%BUTTON%');
+    if (button) {
+      window.addEventListener('afterprint',
+        () => fetch('/probe/printed', { method: 'POST', body: JSON.stringify(document.title) }),
+        { once: true });
+      button.click();
+      if ('%ITEM%' === '') return;
+      for (let j = 0; j < 100; j++) {
+        await new Promise((r) => setTimeout(r, 50));
+        const item = find('[role="menuitem"]', '%ITEM%');
+        if (item) { item.click(); return; }
+      }
+      break;
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  fetch('/probe/no-button', { method: 'POST', body: JSON.stringify('%BUTTON% %ITEM%') });
+})();)";
+
+struct WordBox {
+  double x0, y0, x1, y1;  // millimetres from the page's top left corner
+};
+
+// The boxes of the words of one page that read exactly `word`.
+std::vector<WordBox> word_boxes(const fs::path& file, int page, const std::string& word) {
+  std::string boxes =
+      pdftotext(file, "-bbox -f " + std::to_string(page) + " -l " + std::to_string(page));
+  static const std::regex box(
+      R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+  std::vector<WordBox> out;
+  const double mm = 25.4 / 72;
+  for (std::sregex_iterator it(boxes.begin(), boxes.end(), box), end; it != end; ++it) {
+    if ((*it)[5] != word) continue;
+    out.push_back({std::stod((*it)[1]) * mm, std::stod((*it)[2]) * mm, std::stod((*it)[3]) * mm,
+                   std::stod((*it)[4]) * mm});
+  }
+  return out;
+}
+
+// One print of the organiser's day: the screen, its print button, the answer
+// in the dialog, and what the file must hold.
+struct DayPrint {
+  const char* screen;
+  const char* button;
+  const char* item;  // the entry of the menu the button opens, or ""
+  DialogAnswer answer;
+  const char* document;  // a part of the proposed file name
+  std::size_t pages;
+  bool landscape;
+  std::vector<std::string> texts;
+};
+
+// The path an organiser takes on match day, through the print dialog: the
+// sign-in sheet (printed into a folder chosen in the dialog), the score sheets
+// after a long look at the dialog, the award announcement, the budget and the
+// athlete list, each proposed under its own name in the folder used last and
+// written there, on A4 at its true size.
+TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
+  const std::string tid = make_tournament("วันแข่งทดสอบ", "2026-03-01");
+  std::vector<std::string> ids;
+  for (auto [name, sex] : {std::pair{"สมชาย ใจดี", "male"}, std::pair{"สมศักดิ์ รักดี", "male"},
+                           std::pair{"สมหญิง สวยงาม", "female"}}) {
+    ids.push_back(ok("add_athlete", {{"tournamentId", tid},
+                                     {"name", name},
+                                     {"age", 40},
+                                     {"sex", sex},
+                                     {"address", nullptr},
+                                     {"province", "ตาก"},
+                                     {"phone", nullptr},
+                                     {"idCard", nullptr},
+                                     {"matchType", "บุคคล"},
+                                     {"medicalCondition", "ไม่มี"}})
+                      .value("id", ""));
+  }
+  auto group = [](const char* sex, Json members) {
+    return Json{{"startCourse", "A"},     {"startGate", 1},  {"sex", sex},
+                {"ageDivision", nullptr}, {"name", nullptr}, {"athleteIds", std::move(members)}};
+  };
+  ok("save_groups",
+     {{"tournamentId", tid},
+      {"matchType", "บุคคล"},
+      {"groups", Json::array({group("male", {ids[0], ids[1]}), group("female", {ids[2]})})}});
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    Json gates = Json::array();
+    for (int g = 1; g <= 12; ++g) {
+      for (const char* course : {"A", "B"})
+        gates.push_back({{"gateNumber", g}, {"course", course}, {"strokes", 3 + int(i)}});
+    }
+    ok("save_match_result", {{"tournamentId", tid},
+                             {"athleteId", ids[i]},
+                             {"matchDate", "2026-03-01"},
+                             {"event", ""},
+                             {"teamId", nullptr},
+                             {"gates", gates}});
+  }
+
+  const fs::path prints = data() / "prints";
+  fs::create_directories(prints);
+  const std::vector<DayPrint> day{
+      {"/groups",
+       "ใบลงทะเบียนผู้มาแข่งขัน",
+       "",
+       {300, prints},
+       "ใบลงทะเบียนผู้มาแข่งขัน",
+       2,
+       false,
+       {"ใบลงทะเบียนผู้มาแข่งขัน—บุคคลชาย", "สมหญิงสวยงาม"}},
+      {"/groups",
+       "ใบบันทึกคะแนน",
+       "",
+       {4000, {}},
+       "ใบบันทึกคะแนน",
+       4,
+       true,
+       {"ใบบันทึกคะแนนการแข่งขันวู้ดบอลวันแข่งทดสอบ", "สมชายใจดี", "สมหญิงสวยงาม"}},
+      {"/awards",
+       "พิมพ์ประกาศผล",
+       "",
+       {300, {}},
+       "ประกาศผล",
+       1,
+       false,
+       {"ประกาศผลการแข่งขัน—บุคคล", "หญิง"}},
+      {"/budget", "Export", "PDF", {300, {}}, "งบประมาณ", 2, false, {"งบประมาณ—บุคคล"}},
+      {"/register",
+       "Export",
+       "PDF",
+       {300, {}},
+       "รายชื่อนักกีฬา",
+       1,
+       false,
+       {"รายชื่อนักกีฬา—บุคคล", "สมศักดิ์รักดี"}},
+  };
+
+  auto made = make_backend();
+  ASSERT_TRUE(made.backend) << made.error;
+  Backend& backend = *made.backend;
+  WorkerPool pool(2);
+  DesktopApp app(state_, backend, pool);
+  std::vector<DialogAnswer> answers;
+  for (const auto& p : day) answers.push_back(p.answer);
+  PrintDialogAnswerer answerer(answers);
+
+  std::size_t step = 0;
+  bool start_page = true;
+  bool opening = true;  // the next page load is the screen of `step`
+  std::string missing_button;
+  std::vector<std::string> printed_titles;
+  bool timed_out = false;
+
+  auto print_step = [&] {
+    std::string script = with(kPrintFromScreenScript, "%BUTTON%", day[step].button);
+    backend.run_script_in_all_windows(with(script, "%ITEM%", day[step].item));
+  };
+  auto open_step = [&] {
+    opening = true;
+    std::string script = with(kOpenScreenScript, "%TOURNAMENT%", tid);
+    backend.run_script_in_all_windows(with(script, "%SCREEN%", day[step].screen));
+  };
+
+  backend.on_request([&](SchemeRequest request, const Reply& reply) {
+    if (request.path.starts_with("/probe/")) {
+      if (request.path == "/probe/printed") {
+        printed_titles.push_back(Json::parse(request.body, nullptr, false).get<std::string>());
+        if (++step == day.size()) {
+          backend.close_window("main");
+        } else if (std::string_view(day[step].screen) == day[step - 1].screen) {
+          print_step();
+        } else {
+          open_step();
+        }
+      } else {
+        missing_button = request.body;
+        backend.close_window("main");
+      }
+      SchemeResponse r;
+      r.body = "null";
+      return reply(std::move(r));
+    }
+    std::string path = request.path;
+    app.handle(std::move(request), [&, path, reply](SchemeResponse r) {
+      reply(std::move(r));
+      if (path != "/invoke/get_app_config" || !opening) return;
+      if (start_page) {  // the page the window opens on, before the first screen
+        start_page = false;
+        open_step();
+        return;
+      }
+      opening = false;
+      print_step();
+    });
+  });
+
+  ASSERT_FALSE(app.open_main_window());
+  std::pair<bool*, Backend*> stop_context{&timed_out, &backend};
+  guint limit = g_timeout_add_seconds(
+      150,
+      [](gpointer p) -> gboolean {
+        auto* ctx = static_cast<std::pair<bool*, Backend*>*>(p);
+        *ctx->first = true;
+        ctx->second->quit();
+        return G_SOURCE_REMOVE;
+      },
+      &stop_context);
+  backend.run();
+  if (!timed_out) g_source_remove(limit);
+  pool.shutdown();
+
+  ASSERT_FALSE(timed_out) << "stopped while waiting at print " << step;
+  EXPECT_EQ(missing_button, "");
+  const auto& seen = answerer.seen();
+  ASSERT_EQ(seen.size(), day.size());
+  ASSERT_EQ(printed_titles.size(), day.size());
+
+  std::error_code ec;
+  const char* keep = std::getenv("KESTRUNE_KEEP_PRINTS");
+  std::optional<double> header_height;  // "Kestrune" of the print header, on the sign-in sheet
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    const DayPrint& p = day[i];
+    const DialogSeen& s = seen[i];
+    SCOPED_TRACE(std::string(p.document) + " (print " + std::to_string(i + 1) + ")");
+    // Proposed under the page's title, in the folder used last; the first
+    // print is moved into the test's folder through the dialog's File button.
+    const fs::path proposed(s.proposed);
+    EXPECT_EQ(proposed.extension(), ".pdf") << s.proposed;
+    EXPECT_NE(proposed.filename().string().find(p.document), std::string::npos) << s.proposed;
+    EXPECT_NE(proposed.filename().string().find("วันแข่งทดสอบ"), std::string::npos) << s.proposed;
+    if (i > 0) {
+      EXPECT_EQ(proposed.parent_path(), prints);
+      EXPECT_EQ(s.written, s.proposed);
+    }
+    const fs::path written(s.written);
+    EXPECT_EQ(written.parent_path(), prints);
+    EXPECT_EQ(written.filename(), proposed.filename());
+    EXPECT_EQ(s.paper, GTK_PAPER_NAME_A4);
+    EXPECT_EQ(s.landscape, p.landscape);
+    EXPECT_EQ(s.scale, 100);
+    ASSERT_TRUE(fs::exists(written)) << s.written;
+    if (keep) {
+      fs::copy_file(written, fs::path(keep) / ("dialog-" + std::to_string(i + 1) + ".pdf"),
+                    fs::copy_options::overwrite_existing, ec);
+    }
+
+    auto pages = pdf_pages(written);
+    EXPECT_EQ(pages.sizes.size(), p.pages);
+    for (auto [w, h] : pages.sizes) {
+      EXPECT_NEAR(w, p.landscape ? 297 : 210, 0.5);
+      EXPECT_NEAR(h, p.landscape ? 210 : 297, 0.5);
+    }
+    std::string text = pdf_text(written);
+    for (const auto& t : p.texts) EXPECT_NE(text.find(comparable(t)), std::string::npos) << t;
+    // Printed at true size, that is as many millimetres as the CSS gives.
+    auto kestrune = word_boxes(written, 1, "Kestru");
+    if (i == 0) {
+      auto rows = word_boxes(written, 1, "ตาก");
+      ASSERT_EQ(rows.size(), 2u);
+      EXPECT_NEAR(rows[1].y0 - rows[0].y0, 9.0, 0.09);
+      ASSERT_EQ(kestrune.size(), 1u);
+      header_height = kestrune[0].y1 - kestrune[0].y0;
+    } else if (p.landscape) {
+      // The line numbers of the first sheet stand one line height apart.
+      std::vector<WordBox> numbers;
+      for (const char* n : {"1", "2", "3"}) {
+        for (const auto& b : word_boxes(written, 1, n))
+          if (b.x1 < 6 + 7) numbers.push_back(b);
+      }
+      ASSERT_GE(numbers.size(), 2u);
+      std::sort(numbers.begin(), numbers.end(),
+                [](const WordBox& a, const WordBox& b) { return a.y0 < b.y0; });
+      const double lines = std::floor(153 / (numbers[1].y0 - numbers[0].y0) + 0.5);
+      EXPECT_NEAR(numbers[1].y0 - numbers[0].y0, std::min(32.5, 153 / lines), 0.01 * 153 / lines);
+    } else {
+      ASSERT_EQ(kestrune.size(), 1u);
+      ASSERT_TRUE(header_height);
+      EXPECT_NEAR(kestrune[0].y1 - kestrune[0].y0, *header_height, 0.01 * *header_height);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 export { ExportMenu, type ExportMenuProps } from './ExportMenu';
 export { PrintHeader, type PrintHeaderProps } from './PrintHeader';
+export { TablePrintPage, TABLE_PAGE, TABLE_PAGE_RULE } from './TablePrintPage';
 export {
   collectPageTables,
   exportCellValue,

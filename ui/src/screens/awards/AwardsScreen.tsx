@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'react';
-import { ExportMenu, PrintHeader, PRINT_HIDDEN_CLASS } from '../../export';
+import { ExportMenu, PrintHeader, PRINT_HIDDEN_CLASS, TablePrintPage } from '../../export';
 import {
   divisionByKey,
   rules,
@@ -40,8 +40,6 @@ const isCountMap = (value: unknown): value is Record<string, string> =>
   Object.values(value).every((v) => typeof v === 'string' && /^\d*$/.test(v));
 
 const DEFAULT_PRINT: string[] = [ALL_DIVISIONS];
-/** The paper every view of this screen prints on. */
-const AWARDS_PAGE_RULE = '@page { size: A4 portrait; margin: 12mm 12mm; }';
 const NO_COUNTS: Record<string, string> = {};
 
 /** The ticked print choices that still exist, in the order "all" then the divisions. */
@@ -189,7 +187,7 @@ export function AwardsScreen() {
 
   return (
     <div className="page awards">
-      <style>{AWARDS_PAGE_RULE}</style>
+      <TablePrintPage />
       <PrintHeader title={printTitle} subtitle={subtitle} tournament={current} />
       <div className={'awards-heading-row ' + PRINT_HIDDEN_CLASS}>
         <h1 className="page-heading">{TEXT.heading}</h1>

@@ -1,5 +1,5 @@
 import { useCallback, useState } from 'react';
-import { ExportMenu, PrintHeader, PRINT_HIDDEN_CLASS } from '../../export';
+import { ExportMenu, PrintHeader, PRINT_HIDDEN_CLASS, TablePrintPage } from '../../export';
 import {
   allocationSummary,
   numberOfText,
@@ -132,6 +132,7 @@ export function BudgetScreen() {
 
   return (
     <div className="page budget">
+      <TablePrintPage />
       <PrintHeader title={TEXT.printTitle(category)} tournament={current} />
       <h1 className={'page-heading ' + PRINT_HIDDEN_CLASS}>{TEXT.heading}</h1>
 

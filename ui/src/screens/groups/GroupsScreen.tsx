@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { DropdownMenu, type DropdownItem } from '../../components/DropdownMenu';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
-import { ExportMenu } from '../../export';
+import { ExportMenu, TablePrintPage } from '../../export';
 import { errorText, invoke } from '../../platform';
 import {
   rules,
@@ -223,6 +223,8 @@ export function GroupsScreen() {
         </div>
       )}
 
+      {/* The documents bring their own paper. */}
+      {printMode === null && <TablePrintPage />}
       {current && <GroupsPrintTables view={view} tournament={exportTournament} />}
 
       {printMode !== null && (

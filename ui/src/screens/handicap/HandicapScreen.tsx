@@ -3,7 +3,7 @@
  * average and the handicap it gives against the best average of the sex.
  */
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { ExportMenu, PrintHeader } from '../../export';
+import { ExportMenu, PrintHeader, TablePrintPage } from '../../export';
 import { errorText, invoke } from '../../platform';
 import {
   rules,
@@ -141,6 +141,7 @@ export function HandicapScreen() {
 
   return (
     <div className="page handicap">
+      <TablePrintPage />
       <PrintHeader title={title} subtitle={subtitle} tournament={current} />
       <div className="handicap-head no-print">
         <h1 className="page-heading">{TEXT.heading}</h1>

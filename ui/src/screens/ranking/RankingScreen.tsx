@@ -34,7 +34,7 @@ import {
   type Team,
 } from '../../rules';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
-import { ExportMenu, PrintHeader } from '../../export';
+import { ExportMenu, PrintHeader, TablePrintPage } from '../../export';
 import { LivePanel } from '../../live/LivePanel';
 import { useTournaments } from '../../shell/TournamentContext';
 import { displayWindowLabel } from '../ranking-display/displayParams';
@@ -309,6 +309,7 @@ export function RankingScreen() {
 
   return (
     <div className="page ranking-screen">
+      <TablePrintPage />
       <PrintHeader title={title} subtitle={subtitle} tournament={current} />
       <div className="ranking-header no-print">
         <h1 className="page-heading">

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
-import { PrintHeader } from '../../export';
+import { PrintHeader, TablePrintPage } from '../../export';
 import { errorText, invoke } from '../../platform';
 import {
   isMultiMemberType,
@@ -260,6 +260,7 @@ export function RegisterScreen() {
 
   return (
     <div className="page register-screen">
+      <TablePrintPage />
       <PrintHeader title={labels.printTitle} subtitle={labels.subtitle} tournament={current} />
       <div className="page-title-row no-print">
         <h1 className="page-heading">{TEXT.heading}</h1>
