@@ -197,6 +197,7 @@ Result<std::unique_ptr<Workbook>> XlsxWorkbook::open(std::string bytes) {
     }
     book->parts_.push_back(std::move(part));
   }
+  if (auto st = charge_sheet_names(book->budget_, book->names_); !st) return st.error();
   return std::unique_ptr<Workbook>(std::move(book));
 }
 
@@ -205,12 +206,16 @@ Status XlsxWorkbook::read_shared_strings(const std::string& part) {
   if (!bytes) return bytes.error();
   pugi::xml_document doc;
   if (auto st = xml::load(doc, *bytes, part, kXmlOptions); !st) return st;
+  // Held for the workbook's life: bounded by the texts and by the count, as
+  // a table of a million empty items is a small part but not a small table.
   uint64_t total = 0;
   for (pugi::xml_node si : doc.document_element().children()) {
     if (!xml::is(si, "si")) continue;
     strings_.push_back(string_item_text(si));
-    total += strings_.back().size();
-    if (total > Limits::kPartBytes) return Error{damaged_message(kFormat)};
+    total += strings_.back().size() + sizeof(std::string);
+    if (total > Limits::kPartBytes) {
+      return Error{format_message("ส่วน {} ของไฟล์ใหญ่เกินกว่าจะอ่านได้", {utf8_lossy(part)})};
+    }
   }
   return {};
 }
@@ -285,7 +290,7 @@ Result<CellGrid> XlsxWorkbook::read_sheet(size_t index) {
   pugi::xml_document doc;
   if (auto st = xml::load(doc, *bytes, part, kXmlOptions); !st) return st.error();
 
-  GridBuilder grid;
+  GridBuilder grid(budget_);
   pugi::xml_node data = xml::child(doc.document_element(), "sheetData");
   int64_t row = -1;
   for (pugi::xml_node r : data.children()) {

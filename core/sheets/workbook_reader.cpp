@@ -64,12 +64,59 @@ std::string grid_too_large_message(uint64_t rows, uint64_t cols) {
                         {std::to_string(rows), std::to_string(cols)});
 }
 
+std::string too_many_cells_message() {
+  return format_message("ชีตมีเซลล์ข้อมูลเกิน {} เซลล์", {std::to_string(Limits::kGridCells)});
+}
+
 std::string open_failed_message(const std::string& reason) {
   return "เปิดไฟล์ Excel ไม่ได้ (" + reason + ")";
 }
 
 std::string sheet_failed_message(const std::string& sheet, const std::string& reason) {
   return "อ่านชีต \"" + sheet + "\" ไม่ได้ (" + reason + ")";
+}
+
+// ---- what one workbook may produce ----
+
+Status ReadBudget::charge(uint64_t cells, uint64_t text_bytes) {
+  // Both counts stay far below overflow: every charge is refused past the
+  // budget, and no single charge is near 2^63.
+  cells_ += cells;
+  text_ += text_bytes;
+  if (text_ > kTextBytes) {
+    spent_ = true;
+    return Error{format_message("ไฟล์มีข้อมูลมากเกินกว่าที่อ่านได้ในครั้งเดียว: ข้อความรวมเกิน {} MB",
+                                {std::to_string(kTextBytes >> 20)})};
+  }
+  if (cells_ > kCells) {
+    spent_ = true;
+    return Error{format_message("ไฟล์มีข้อมูลมากเกินกว่าที่อ่านได้ในครั้งเดียว: เกิน {} เซลล์",
+                                {std::to_string(kCells)})};
+  }
+  return {};
+}
+
+uint64_t answer_bytes(std::string_view text) {
+  uint64_t n = text.size();
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      n += 1;
+    } else if (u < 0x20) {
+      n += 5;  // \u00XX at most
+    }
+  }
+  return n;
+}
+
+Status charge_sheet_names(ReadBudget& budget, const std::vector<std::string>& names) {
+  if (names.size() > Limits::kSheets) {
+    return Error{format_message("ไฟล์มีชีตมากเกินไป (เกิน {} ชีต)", {std::to_string(Limits::kSheets)})};
+  }
+  for (const auto& name : names) {
+    if (auto st = budget.charge(1, answer_bytes(name)); !st) return st;
+  }
+  return {};
 }
 
 // ---- the used range ----
@@ -85,10 +132,10 @@ Status GridBuilder::put(int64_t row, int64_t col, Cell cell) {
     return Error{
         format_message("ข้อความในเซลล์ยาวเกิน {} ตัวอักษร", {std::to_string(Limits::kTextBytes)})};
   }
+  // Charged before it is kept, also when it replaces a cell already there.
+  if (auto st = budget_->charge(1, answer_bytes(cell.text)); !st) return st;
   cells_.insert_or_assign({row, col}, std::move(cell));
-  if (cells_.size() > Limits::kGridCells) {
-    return Error{format_message("ชีตมีเซลล์ข้อมูลเกิน {} เซลล์", {std::to_string(Limits::kGridCells)})};
-  }
+  if (cells_.size() > Limits::kGridCells) return Error{too_many_cells_message()};
   return {};
 }
 
@@ -104,6 +151,9 @@ Result<CellGrid> GridBuilder::build() {
   auto rows = static_cast<uint64_t>(bottom - top + 1);
   auto cols = static_cast<uint64_t>(right - left + 1);
   if (rows * cols > Limits::kGridCells) return Error{grid_too_large_message(rows, cols)};
+  // The cells with a value were charged as they were put; the empty ones
+  // between them are made now.
+  if (auto st = budget_->charge(rows * cols - cells_.size(), 0); !st) return st.error();
   grid.assign(rows, std::vector<Cell>(cols));
   for (auto& [pos, cell] : cells_) {
     grid[pos.first - top][pos.second - left] = std::move(cell);
@@ -226,7 +276,11 @@ Result<std::vector<SheetGrid>> read_sheet_grids(const fs::path& path) {
   const auto& names = (*book)->sheet_names();
   for (size_t i = 0; i < names.size(); ++i) {
     auto cells = (*book)->read_sheet(i);
-    if (!cells) return Error{sheet_failed_message(names[i], cells.message())};
+    if (!cells) {
+      // Past the budget the whole file is too much, whichever sheet tipped it.
+      if ((*book)->over_budget()) return Error{open_failed_message(cells.message())};
+      return Error{sheet_failed_message(names[i], cells.message())};
+    }
     SheetGrid grid{names[i], {}};
     grid.rows.reserve(cells->size());
     for (const auto& row : *cells) {
