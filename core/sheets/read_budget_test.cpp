@@ -162,59 +162,59 @@ std::vector<Amplifier> amplifiers() {
   };
 }
 
-// The answer the athlete import's preview gives, as it is sent.
-Result<std::string> preview_answer(const fs::path& path) {
-  auto grids = read_sheet_grids(path);
-  if (!grids) return grids.error();
-  Json out = Json::array();
-  for (auto& g : *grids) out.push_back(Json{{"name", std::move(g.name)}, {"rows", std::move(g.rows)}});
-  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-class ReadBudgetTest : public kestrune::testing::CoreTest {};
+class ReadBudgetTest : public kestrune::testing::CoreTest {
+ protected:
+  // The command's answer as it is sent, or its error text.
+  Result<std::string> answer(std::string_view command, const fs::path& path) {
+    auto r = call(command, {{"path", path.string()}});
+    if (!r) return r.error();
+    return r->dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  fs::path write(const Amplifier& a) {
+    fs::path path = data() / a.name;
+    kestrune::testing::write_file(path, a.bytes);
+    return path;
+  }
+};
 
 TEST_F(ReadBudgetTest, AmplifyingWorkbooksAreRefusedWithinTheBound) {
   for (const Amplifier& a : amplifiers()) {
     SCOPED_TRACE(a.name);
     EXPECT_LT(a.bytes.size(), 1'100'000u);  // the long text is stored uncompressed here
-    fs::path path = data() / a.name;
-    kestrune::testing::write_file(path, a.bytes);
+    fs::path path = write(a);
     const std::string expected = open_failed_message(a.reason);
     EXPECT_TRUE(within_address_bound([&] {
-      auto answer = preview_answer(path);
-      return !answer && answer.message() == expected;
+      auto r = answer("read_xlsx_sheets", path);
+      return !r && r.message() == expected;
     }));
-    // The same through the command, for the message the organiser sees.
-    EXPECT_EQ(err("read_xlsx_sheets", {{"path", path.string()}}), expected);
   }
 }
 
 TEST_F(ReadBudgetTest, ThePrizeFormulaImportReadsWithinTheSameBudget) {
-  // The formula reader reads the first sheet only; its failure names it.
+  // The formula reader reads the first sheet only, whose failure it names.
   for (const Amplifier& a : amplifiers()) {
-    if (a.reason != kTextReason || std::string(a.name) == "sheets.xlsx") continue;
-    SCOPED_TRACE(a.name);
-    fs::path path = data() / a.name;
-    kestrune::testing::write_file(path, a.bytes);
+    std::string name = a.name;
+    if (name != "shared.xlsx" && name != "columns.ods" && name != "shared.xls") continue;
+    SCOPED_TRACE(name);
+    fs::path path = write(a);
+    const std::string sheet = name.ends_with(".xlsx") ? "Sheet1" : "S";
+    const std::string expected = name.ends_with(".xls") ? open_failed_message(a.reason)
+                                                        : sheet_failed_message(sheet, a.reason);
     EXPECT_TRUE(within_address_bound([&] {
-      auto r = call("import_prize_formula", {{"path", path.string()}});
-      return !r && r.message().find(a.reason) != std::string::npos;
+      auto r = answer("import_prize_formula", path);
+      return !r && r.message() == expected;
     }));
-    std::string message = err("import_prize_formula", {{"path", path.string()}});
-    EXPECT_NE(message.find(a.reason), std::string::npos) << message;
   }
 }
 
 TEST_F(ReadBudgetTest, AReadUnderTheBudgetAnswersAboutTheBudget) {
   // 70 cells naming a 900 KB string: 63 MB, under the 64 MiB budget.
-  fs::path path = data() / "under.xlsx";
-  kestrune::testing::write_file(
-      path, tf::xlsx({shared_refs(70)}, {"<t>" + std::string(900'000, 'a') + "</t>"}));
+  fs::path path = write(
+      {"under.xlsx", tf::xlsx({shared_refs(70)}, {"<t>" + std::string(900'000, 'a') + "</t>"}), ""});
   EXPECT_TRUE(within_address_bound([&] {
-    auto answer = preview_answer(path);
+    auto r = answer("read_xlsx_sheets", path);
     // The texts, and a few bytes of punctuation per cell and row.
-    return answer && answer->size() > 63'000'000 &&
-           answer->size() <= ReadBudget::kTextBytes + 70 * 16 + 64;
+    return r && r->size() > 63'000'000 && r->size() <= ReadBudget::kTextBytes + 70 * 16 + 64;
   }));
 }
 

@@ -39,6 +39,15 @@ uint64_t answer_bytes(std::string_view text);
 // one cell); more than Limits::kSheets sheets is refused.
 Status charge_sheet_names(ReadBudget& budget, const std::vector<std::string>& names);
 
+// A cell ready to be placed: its text valid UTF-8 and its charge to the
+// budget known. A value placed many times (a shared string, a repeated cell)
+// is prepared once and copied, so a long text is not checked again per copy.
+struct PreparedCell {
+  Cell cell;
+  uint64_t charge = 0;  // the text's length in an answer
+};
+PreparedCell prepare_cell(Cell cell);
+
 // Collects the cells of one sheet that hold a value, at 0-based positions, and
 // lays them out over the used range. Bounded: positions past the limits and
 // used ranges past kGridCells are errors, and every cell put and every empty
@@ -48,6 +57,7 @@ class GridBuilder {
   explicit GridBuilder(ReadBudget& budget) : budget_(&budget) {}
   // Adds a cell (ignored when empty). Later cells at the same place replace earlier ones.
   Status put(int64_t row, int64_t col, Cell cell);
+  Status put(int64_t row, int64_t col, const PreparedCell& cell);
   void erase(int64_t row, int64_t col) { cells_.erase({row, col}); }
   // Number of cells that hold a value so far.
   size_t size() const { return cells_.size(); }
@@ -55,6 +65,8 @@ class GridBuilder {
   Result<CellGrid> build();
 
  private:
+  Status check(int64_t row, int64_t col, const PreparedCell& cell);
+
   ReadBudget* budget_;
   std::map<std::pair<int64_t, int64_t>, Cell> cells_;
 };

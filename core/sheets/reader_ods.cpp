@@ -120,7 +120,7 @@ struct SheetReader {
   struct Run {
     int64_t col;
     int64_t span;
-    Cell cell;
+    PreparedCell cell;
   };
 
   Status one_row(const pugi::xml_node& r) {
@@ -141,7 +141,7 @@ struct SheetReader {
       if (!value) return value.error();
       if (value->kind != CellKind::Empty) {
         row_cells += static_cast<uint64_t>(span);
-        runs.push_back({col, span, std::move(*value)});
+        runs.push_back({col, span, prepare_cell(std::move(*value))});
       }
       col += span;
     }

@@ -152,8 +152,8 @@ class SstReader {
 
   // Held for the workbook's life, so bounded like the .xlsx table: by the
   // texts and by the count (an empty item is three bytes of the stream).
-  Result<std::vector<std::string>> read() {
-    std::vector<std::string> out;
+  Result<std::vector<PreparedCell>> read() {
+    std::vector<PreparedCell> out;
     uint32_t total = 0, unique = 0;
     if (!u32(total) || !u32(unique)) return out;
     uint64_t held = 0;
@@ -167,9 +167,9 @@ class SstReader {
       if ((flags & 0x04) && !u32(ext)) break;
       std::string text;
       if (!chars(cch, (flags & 0x01) != 0, text)) break;
-      held += text.size() + sizeof(std::string);
+      held += text.size() + sizeof(PreparedCell);
       if (held > Limits::kPartBytes) return Error{"ตารางข้อความของไฟล์ใหญ่เกินกว่าจะอ่านได้"};
-      out.push_back(std::move(text));
+      out.push_back(prepare_cell(text.empty() ? Cell{} : Cell::of_text(std::move(text))));
       if (!skip(size_t{runs} * 4) || !skip(ext)) break;
     }
     return out;
@@ -289,7 +289,7 @@ Result<StreamScan> scan_stream(std::string_view stream, ReadBudget& budget) {
 
   std::map<uint16_t, bool> custom_formats;  // format id -> shows a date
   std::vector<uint16_t> xf_formats;
-  std::vector<std::string> strings;
+  std::vector<PreparedCell> strings;
   while (auto r = rr.next()) {
     if (r->type == kEof) break;
     switch (r->type) {
@@ -350,8 +350,8 @@ Result<StreamScan> scan_stream(std::string_view stream, ReadBudget& budget) {
     bool pending = false;
     std::pair<int64_t, int64_t> pending_at{0, 0};
     Status placed;  // the first refusal of a cell ends the scan
-    auto put = [&](int64_t row, int64_t col, Cell cell) {
-      if (placed) placed = cells.put(row, col, std::move(cell));
+    auto put = [&](int64_t row, int64_t col, auto&& cell) {
+      if (placed) placed = cells.put(row, col, std::forward<decltype(cell)>(cell));
     };
     while (depth > 0) {
       auto r = sr.next();
@@ -401,9 +401,7 @@ Result<StreamScan> scan_stream(std::string_view stream, ReadBudget& budget) {
         case kLabelSst:
           if (d.size() >= 10) {
             uint32_t i = u32(d, 6);
-            if (i < strings.size() && !strings[i].empty()) {
-              put(u16(d, 0), u16(d, 2), Cell::of_text(strings[i]));
-            }
+            if (i < strings.size()) put(u16(d, 0), u16(d, 2), strings[i]);
           }
           break;
         case kLabel:

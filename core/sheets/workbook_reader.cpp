@@ -121,20 +121,38 @@ Status charge_sheet_names(ReadBudget& budget, const std::vector<std::string>& na
 
 // ---- the used range ----
 
-Status GridBuilder::put(int64_t row, int64_t col, Cell cell) {
-  if (cell.kind == CellKind::Empty) return {};
+PreparedCell prepare_cell(Cell cell) {
+  // Texts leave the reader as valid UTF-8 whatever the file held.
+  if (cell.kind == CellKind::Text) cell.text = utf8_lossy(cell.text);
+  uint64_t charge = answer_bytes(cell.text);
+  return {std::move(cell), charge};
+}
+
+Status GridBuilder::check(int64_t row, int64_t col, const PreparedCell& cell) {
   if (row < 0 || col < 0 || row >= Limits::kMaxRows || col >= Limits::kMaxColumns) {
     return Error{"ตำแหน่งเซลล์อยู่นอกขอบเขตของชีต"};
   }
-  // Texts leave the reader as valid UTF-8 whatever the file held.
-  if (cell.kind == CellKind::Text) cell.text = utf8_lossy(cell.text);
-  if (cell.text.size() > Limits::kTextBytes) {
+  if (cell.cell.text.size() > Limits::kTextBytes) {
     return Error{
         format_message("ข้อความในเซลล์ยาวเกิน {} ตัวอักษร", {std::to_string(Limits::kTextBytes)})};
   }
   // Charged before it is kept, also when it replaces a cell already there.
-  if (auto st = budget_->charge(1, answer_bytes(cell.text)); !st) return st;
-  cells_.insert_or_assign({row, col}, std::move(cell));
+  return budget_->charge(1, cell.charge);
+}
+
+Status GridBuilder::put(int64_t row, int64_t col, Cell cell) {
+  if (cell.kind == CellKind::Empty) return {};
+  PreparedCell prepared = prepare_cell(std::move(cell));
+  if (auto st = check(row, col, prepared); !st) return st;
+  cells_.insert_or_assign({row, col}, std::move(prepared.cell));
+  if (cells_.size() > Limits::kGridCells) return Error{too_many_cells_message()};
+  return {};
+}
+
+Status GridBuilder::put(int64_t row, int64_t col, const PreparedCell& cell) {
+  if (cell.cell.kind == CellKind::Empty) return {};
+  if (auto st = check(row, col, cell); !st) return st;
+  cells_.insert_or_assign({row, col}, cell.cell);
   if (cells_.size() > Limits::kGridCells) return Error{too_many_cells_message()};
   return {};
 }
