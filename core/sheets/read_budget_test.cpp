@@ -31,10 +31,8 @@ namespace {
 namespace tf = testfiles;
 using Rows = std::vector<std::vector<std::string>>;
 
-const std::string kTextReason =
-    "ไฟล์มีข้อมูลมากเกินกว่าที่อ่านได้ในครั้งเดียว: ข้อความรวมเกิน 64 MB";
-const std::string kCellReason =
-    "ไฟล์มีข้อมูลมากเกินกว่าที่อ่านได้ในครั้งเดียว: เกิน 2000000 เซลล์";
+const std::string kTextReason = "ไฟล์มีข้อมูลมากเกินกว่าที่อ่านได้ในครั้งเดียว: ข้อความรวมเกิน 64 MB";
+const std::string kCellReason = "ไฟล์มีข้อมูลมากเกินกว่าที่อ่านได้ในครั้งเดียว: เกิน 2000000 เซลล์";
 
 // How much more address space the read of one amplifier may take than the
 // test process already maps.
@@ -94,9 +92,8 @@ std::string ods_text_cell(const std::string& text, const std::string& attrs = ""
 std::string xls_shared_string(int cells) {
   using tf::le16;
   using tf::le32;
-  std::string sst =
-      tf::record(0x00FC, le32(static_cast<uint32_t>(cells)) + le32(1) + le16(30000) +
-                             std::string(1, '\0') + std::string(30000, '\xE9'));
+  std::string sst = tf::record(0x00FC, le32(static_cast<uint32_t>(cells)) + le32(1) + le16(30000) +
+                                           std::string(1, '\0') + std::string(30000, '\xE9'));
   std::string labels;
   for (int r = 0; r < cells; ++r) {
     labels += tf::record(0x00FD, le16(static_cast<uint16_t>(r)) + le16(0) + le16(15) + le32(0));
@@ -114,9 +111,8 @@ std::vector<Amplifier> amplifiers() {
   const std::string long_text(900'000, 'a');
   // Three sheets whose used range is A1:ALL1500 (1.5 million cells, nearly
   // all empty) each: one sheet is within its limit, the three are not.
-  const std::string spread =
-      R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row>)"
-      R"(<row r="1500"><c r="ALL1500"><v>2</v></c></row></sheetData>)";
+  const std::string spread = R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row>)"
+                             R"(<row r="1500"><c r="ALL1500"><v>2</v></c></row></sheetData>)";
   std::string rewrites;
   for (int i = 0; i < 2000; ++i) rewrites += R"(<c r="A1" t="s"><v>0</v></c>)";
   const std::string million_rows =
@@ -135,8 +131,8 @@ std::vector<Amplifier> amplifiers() {
        tf::xlsx(std::vector<std::string>(50, shared_refs(40)), {"<t>" + long_text + "</t>"}),
        kTextReason},
       // 36 MB of quotation marks: 72 MB once escaped in the JSON answer.
-      {"quotes.xlsx",
-       tf::xlsx({shared_refs(40)}, {"<t>" + std::string(900'000, '"') + "</t>"}), kTextReason},
+      {"quotes.xlsx", tf::xlsx({shared_refs(40)}, {"<t>" + std::string(900'000, '"') + "</t>"}),
+       kTextReason},
       {"spread.xlsx", tf::xlsx({spread, spread, spread}), kCellReason},
       {"many-sheets.xlsx", tf::xlsx(std::vector<std::string>(1001, "<sheetData/>")),
        "ไฟล์มีชีตมากเกินไป (เกิน 1000 ชีต)"},
@@ -148,8 +144,9 @@ std::vector<Amplifier> amplifiers() {
        kTextReason},
       // A row of a 100 KB text repeated 20,000 times.
       {"rows.ods",
-       tf::ods(R"(<table:table table:name="S"><table:table-row table:number-rows-repeated="20000">)" +
-               ods_text_cell(std::string(100'000, 'b')) + "</table:table-row></table:table>"),
+       tf::ods(
+           R"(<table:table table:name="S"><table:table-row table:number-rows-repeated="20000">)" +
+           ods_text_cell(std::string(100'000, 'b')) + "</table:table-row></table:table>"),
        kTextReason},
       // A million repeated numbers on each of three sheets.
       {"cells.ods",
@@ -209,8 +206,9 @@ TEST_F(ReadBudgetTest, ThePrizeFormulaImportReadsWithinTheSameBudget) {
 
 TEST_F(ReadBudgetTest, AReadUnderTheBudgetAnswersAboutTheBudget) {
   // 70 cells naming a 900 KB string: 63 MB, under the 64 MiB budget.
-  fs::path path = write(
-      {"under.xlsx", tf::xlsx({shared_refs(70)}, {"<t>" + std::string(900'000, 'a') + "</t>"}), ""});
+  fs::path path =
+      write({"under.xlsx",
+             tf::xlsx({shared_refs(70)}, {"<t>" + std::string(900'000, 'a') + "</t>"}), ""});
   EXPECT_TRUE(within_address_bound([&] {
     auto r = answer("read_xlsx_sheets", path);
     // The texts, and a few bytes of punctuation per cell and row.

@@ -124,8 +124,8 @@ struct SheetReader {
   };
 
   Status one_row(const pugi::xml_node& r) {
-    int64_t repeat = std::min(repeat_of(r, "number-rows-repeated", Limits::kMaxRows),
-                              Limits::kMaxRows - row);
+    int64_t repeat =
+        std::min(repeat_of(r, "number-rows-repeated", Limits::kMaxRows), Limits::kMaxRows - row);
     int64_t col = 0;
     // Repeats are kept as runs until they are placed, so a value repeated
     // over many columns is held once however far it is repeated; empty runs
@@ -134,9 +134,8 @@ struct SheetReader {
     uint64_t row_cells = 0;
     for (pugi::xml_node c = r.first_child(); c && col < Limits::kMaxColumns; c = c.next_sibling()) {
       if (!xml::is(c, "table-cell") && !xml::is(c, "covered-table-cell")) continue;
-      int64_t span =
-          std::min(repeat_of(c, "number-columns-repeated", Limits::kMaxColumns),
-                   Limits::kMaxColumns - col);
+      int64_t span = std::min(repeat_of(c, "number-columns-repeated", Limits::kMaxColumns),
+                              Limits::kMaxColumns - col);
       auto value = cell_value(c);
       if (!value) return value.error();
       if (value->kind != CellKind::Empty) {

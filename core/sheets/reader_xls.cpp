@@ -271,8 +271,8 @@ struct SheetInfo {
 };
 
 struct StreamScan {
-  std::vector<SheetInfo> sheets;     // the ones shown as sheets, in workbook order
-  std::vector<GridBuilder> cells;    // one per sheet
+  std::vector<SheetInfo> sheets;   // the ones shown as sheets, in workbook order
+  std::vector<GridBuilder> cells;  // one per sheet
 };
 
 // Every cell is read here, when the workbook is opened, and charged to its

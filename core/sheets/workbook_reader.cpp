@@ -90,8 +90,8 @@ Status ReadBudget::charge(uint64_t cells, uint64_t text_bytes) {
   }
   if (cells_ > kCells) {
     spent_ = true;
-    return Error{format_message("ไฟล์มีข้อมูลมากเกินกว่าที่อ่านได้ในครั้งเดียว: เกิน {} เซลล์",
-                                {std::to_string(kCells)})};
+    return Error{
+        format_message("ไฟล์มีข้อมูลมากเกินกว่าที่อ่านได้ในครั้งเดียว: เกิน {} เซลล์", {std::to_string(kCells)})};
   }
   return {};
 }
