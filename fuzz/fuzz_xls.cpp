@@ -16,8 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < (*book)->sheet_names().size(); ++i) {
     auto grid = (*book)->read_sheet(i);
     if (!grid) continue;
+    // Only texts come from the file; numbers are written by the reader and
+    // empty cells (most of a used range can be) read as "".
     for (const auto& row : *grid) {
-      for (const auto& cell : row) (void)kestrune::Json(kestrune::sheets::cell_text(cell)).dump();
+      for (const auto& cell : row) {
+        if (cell.kind != kestrune::sheets::CellKind::Text) continue;
+        (void)kestrune::Json(kestrune::sheets::cell_text(cell)).dump();
+      }
     }
   }
   return 0;

@@ -35,8 +35,8 @@ std::string damaged_message(std::string_view format);
 // and control characters included.
 uint64_t answer_bytes(std::string_view text);
 
-// Sheet names count against the budget like cell texts (each name once, as
-// one cell); more than Limits::kSheets sheets is refused.
+// Sheet names count against the budget's text like cell texts; more than
+// Limits::kSheets sheets is refused.
 Status charge_sheet_names(ReadBudget& budget, const std::vector<std::string>& names);
 
 // A cell ready to be placed: its text valid UTF-8 and its charge to the
@@ -58,17 +58,26 @@ class GridBuilder {
   // Adds a cell (ignored when empty). Later cells at the same place replace earlier ones.
   Status put(int64_t row, int64_t col, Cell cell);
   Status put(int64_t row, int64_t col, const PreparedCell& cell);
-  void erase(int64_t row, int64_t col) { cells_.erase({row, col}); }
-  // Number of cells that hold a value so far.
+  // Empties a place again (a later put fills it).
+  Status erase(int64_t row, int64_t col);
+  // Number of cells put so far (a replaced cell counts until the build).
   size_t size() const { return cells_.size(); }
   // Lays the cells out and leaves the builder empty.
   Result<CellGrid> build();
 
  private:
+  struct Placed {
+    std::pair<int64_t, int64_t> pos;
+    Cell cell;  // empty: the place was erased
+  };
   Status check(int64_t row, int64_t col, const PreparedCell& cell);
+  void add(std::pair<int64_t, int64_t> pos, Cell cell);
 
   ReadBudget* budget_;
-  std::map<std::pair<int64_t, int64_t>, Cell> cells_;
+  // In the order put: readers put row by row, so the list is mostly sorted
+  // already; each put is charged, so its length is bounded by the budget.
+  std::vector<Placed> cells_;
+  bool sorted_ = true;
 };
 
 std::string grid_too_large_message(uint64_t rows, uint64_t cols);

@@ -420,7 +420,7 @@ Result<StreamScan> scan_stream(std::string_view stream, ReadBudget& budget) {
           if (d.size() >= 14) {
             std::pair<int64_t, int64_t> at{u16(d, 0), u16(d, 2)};
             std::string_view value = d.substr(6, 8);
-            cells.erase(at.first, at.second);
+            if (placed) placed = cells.erase(at.first, at.second);
             if (u16(value, 6) == 0xFFFF) {
               switch (static_cast<unsigned char>(value[0])) {
                 case 0:  // text: the next STRING record holds it

@@ -114,7 +114,7 @@ Status charge_sheet_names(ReadBudget& budget, const std::vector<std::string>& na
     return Error{format_message("ไฟล์มีชีตมากเกินไป (เกิน {} ชีต)", {std::to_string(Limits::kSheets)})};
   }
   for (const auto& name : names) {
-    if (auto st = budget.charge(1, answer_bytes(name)); !st) return st;
+    if (auto st = budget.charge(0, answer_bytes(name)); !st) return st;
   }
   return {};
 }
@@ -140,11 +140,16 @@ Status GridBuilder::check(int64_t row, int64_t col, const PreparedCell& cell) {
   return budget_->charge(1, cell.charge);
 }
 
+void GridBuilder::add(std::pair<int64_t, int64_t> pos, Cell cell) {
+  if (!cells_.empty() && pos < cells_.back().pos) sorted_ = false;
+  cells_.push_back({pos, std::move(cell)});
+}
+
 Status GridBuilder::put(int64_t row, int64_t col, Cell cell) {
   if (cell.kind == CellKind::Empty) return {};
   PreparedCell prepared = prepare_cell(std::move(cell));
   if (auto st = check(row, col, prepared); !st) return st;
-  cells_.insert_or_assign({row, col}, std::move(prepared.cell));
+  add({row, col}, std::move(prepared.cell));
   if (cells_.size() > Limits::kGridCells) return Error{too_many_cells_message()};
   return {};
 }
@@ -152,19 +157,47 @@ Status GridBuilder::put(int64_t row, int64_t col, Cell cell) {
 Status GridBuilder::put(int64_t row, int64_t col, const PreparedCell& cell) {
   if (cell.cell.kind == CellKind::Empty) return {};
   if (auto st = check(row, col, cell); !st) return st;
-  cells_.insert_or_assign({row, col}, cell.cell);
+  add({row, col}, cell.cell);
   if (cells_.size() > Limits::kGridCells) return Error{too_many_cells_message()};
+  return {};
+}
+
+Status GridBuilder::erase(int64_t row, int64_t col) {
+  std::pair<int64_t, int64_t> pos{row, col};
+  if (sorted_ && (cells_.empty() || cells_.back().pos < pos)) return {};  // nothing there
+  if (sorted_ && cells_.back().pos == pos) {
+    while (!cells_.empty() && cells_.back().pos == pos) cells_.pop_back();
+    return {};
+  }
+  // Elsewhere the erasure is kept in order like a cell, and counted like one.
+  if (auto st = budget_->charge(1, 0); !st) return st;
+  add(pos, Cell{});
   return {};
 }
 
 Result<CellGrid> GridBuilder::build() {
   CellGrid grid;
+  if (!sorted_) {
+    // Stable, so of the cells put at one place the last stays last.
+    std::stable_sort(cells_.begin(), cells_.end(),
+                     [](const Placed& a, const Placed& b) { return a.pos < b.pos; });
+    sorted_ = true;
+  }
+  // The last cell put at each place wins; an erased place holds nothing.
+  size_t kept = 0;
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    if (i + 1 < cells_.size() && cells_[i + 1].pos == cells_[i].pos) continue;
+    if (cells_[i].cell.kind == CellKind::Empty) continue;
+    if (kept != i) cells_[kept] = std::move(cells_[i]);
+    ++kept;
+  }
+  cells_.resize(kept);
   if (cells_.empty()) return grid;
-  int64_t top = cells_.begin()->first.first, bottom = cells_.rbegin()->first.first;
+  int64_t top = cells_.front().pos.first, bottom = cells_.back().pos.first;
   int64_t left = std::numeric_limits<int64_t>::max(), right = -1;
-  for (const auto& [pos, cell] : cells_) {
-    left = std::min(left, pos.second);
-    right = std::max(right, pos.second);
+  for (const auto& placed : cells_) {
+    left = std::min(left, placed.pos.second);
+    right = std::max(right, placed.pos.second);
   }
   auto rows = static_cast<uint64_t>(bottom - top + 1);
   auto cols = static_cast<uint64_t>(right - left + 1);
@@ -173,8 +206,8 @@ Result<CellGrid> GridBuilder::build() {
   // between them are made now.
   if (auto st = budget_->charge(rows * cols - cells_.size(), 0); !st) return st.error();
   grid.assign(rows, std::vector<Cell>(cols));
-  for (auto& [pos, cell] : cells_) {
-    grid[pos.first - top][pos.second - left] = std::move(cell);
+  for (auto& placed : cells_) {
+    grid[placed.pos.first - top][placed.pos.second - left] = std::move(placed.cell);
   }
   cells_.clear();
   return grid;
