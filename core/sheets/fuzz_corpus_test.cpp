@@ -26,7 +26,9 @@ void read_everything(const std::string& bytes, const char* ext, bool formula) {
     auto grid = (*book)->read_sheet(i);
     if (!grid) continue;
     for (const auto& row : *grid) {
-      for (const auto& cell : row) (void)Json(cell_text(cell)).dump();
+      for (const auto& cell : row) {
+        if (cell.kind == CellKind::Text) (void)Json(cell_text(cell)).dump();
+      }
     }
   }
 }

@@ -25,27 +25,63 @@ struct Limits {
   static constexpr int64_t kMaxRows = 1 << 24;              // a cell's row index
   static constexpr int64_t kMaxColumns = 1 << 16;           // a cell's column index
   static constexpr size_t kTextBytes = 1 << 20;             // one cell's text
+  static constexpr size_t kSheets = 1000;                   // sheets of one workbook
 };
 
 std::string too_large_file_message();
 std::string damaged_message(std::string_view format);
 
+// The length a text takes in a JSON answer: escapes of quotes, backslashes
+// and control characters included.
+uint64_t answer_bytes(std::string_view text);
+
+// Sheet names count against the budget's text like cell texts; more than
+// Limits::kSheets sheets is refused.
+Status charge_sheet_names(ReadBudget& budget, const std::vector<std::string>& names);
+
+// A cell ready to be placed: its text valid UTF-8 and its charge to the
+// budget known. A value placed many times (a shared string, a repeated cell)
+// is prepared once and copied, so a long text is not checked again per copy.
+struct PreparedCell {
+  Cell cell;
+  uint64_t charge = 0;  // the text's length in an answer
+};
+PreparedCell prepare_cell(Cell cell);
+
 // Collects the cells of one sheet that hold a value, at 0-based positions, and
 // lays them out over the used range. Bounded: positions past the limits and
-// used ranges past kGridCells are errors.
+// used ranges past kGridCells are errors, and every cell put and every empty
+// cell of the built range is charged to the workbook's budget.
 class GridBuilder {
  public:
+  explicit GridBuilder(ReadBudget& budget) : budget_(&budget) {}
   // Adds a cell (ignored when empty). Later cells at the same place replace earlier ones.
   Status put(int64_t row, int64_t col, Cell cell);
-  // Number of cells that hold a value so far.
+  Status put(int64_t row, int64_t col, const PreparedCell& cell);
+  // Empties a place again (a later put fills it).
+  Status erase(int64_t row, int64_t col);
+  // Number of cells put so far (a replaced cell counts until the build).
   size_t size() const { return cells_.size(); }
+  // Lays the cells out and leaves the builder empty.
   Result<CellGrid> build();
 
  private:
-  std::map<std::pair<int64_t, int64_t>, Cell> cells_;
+  struct Placed {
+    std::pair<int64_t, int64_t> pos;
+    Cell cell;  // empty: the place was erased
+  };
+  Status check(int64_t row, int64_t col, const PreparedCell& cell);
+  void add(std::pair<int64_t, int64_t> pos, Cell cell);
+
+  ReadBudget* budget_;
+  // In the order put: readers put row by row, so the list is mostly sorted
+  // already; each put is charged, so its length is bounded by the budget.
+  std::vector<Placed> cells_;
+  bool sorted_ = true;
 };
 
 std::string grid_too_large_message(uint64_t rows, uint64_t cols);
+std::string too_many_cells_message();
 
 // A zip archive read from memory, every entry read with a cap and every name
 // resolved inside the archive.

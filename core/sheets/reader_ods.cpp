@@ -97,6 +97,8 @@ Result<Cell> cell_value(const pugi::xml_node& cell) {
 }
 
 struct SheetReader {
+  explicit SheetReader(ReadBudget& budget) : grid(budget) {}
+
   GridBuilder grid;
   int64_t row = 0;
 
@@ -114,40 +116,51 @@ struct SheetReader {
     return {};
   }
 
+  // A value and the run of columns it is repeated over.
+  struct Run {
+    int64_t col;
+    int64_t span;
+    PreparedCell cell;
+  };
+
   Status one_row(const pugi::xml_node& r) {
-    int64_t repeat = repeat_of(r, "number-rows-repeated", Limits::kMaxRows);
+    int64_t repeat =
+        std::min(repeat_of(r, "number-rows-repeated", Limits::kMaxRows), Limits::kMaxRows - row);
     int64_t col = 0;
-    std::vector<std::pair<int64_t, Cell>> cells;
+    // Repeats are kept as runs until they are placed, so a value repeated
+    // over many columns is held once however far it is repeated; empty runs
+    // only move the column on.
+    std::vector<Run> runs;
+    uint64_t row_cells = 0;
     for (pugi::xml_node c = r.first_child(); c && col < Limits::kMaxColumns; c = c.next_sibling()) {
       if (!xml::is(c, "table-cell") && !xml::is(c, "covered-table-cell")) continue;
-      int64_t span = repeat_of(c, "number-columns-repeated", Limits::kMaxColumns);
+      int64_t span = std::min(repeat_of(c, "number-columns-repeated", Limits::kMaxColumns),
+                              Limits::kMaxColumns - col);
       auto value = cell_value(c);
       if (!value) return value.error();
       if (value->kind != CellKind::Empty) {
-        for (int64_t k = 0; k < span && col + k < Limits::kMaxColumns; ++k) {
-          cells.emplace_back(col + k, *value);
-          if (cells.size() > Limits::kGridCells) return too_many();
-        }
+        row_cells += static_cast<uint64_t>(span);
+        runs.push_back({col, span, prepare_cell(std::move(*value))});
       }
       col += span;
     }
-    if (!cells.empty()) {
-      // A repeated row of values repeats every value; bounded before any is stored.
-      if (static_cast<uint64_t>(repeat) * cells.size() + grid.size() > Limits::kGridCells) {
-        return too_many();
+    if (!runs.empty()) {
+      // A repeated row of values repeats every value; bounded before any is
+      // stored (at most 2^24 rows of 2^16 cells: no overflow).
+      if (static_cast<uint64_t>(repeat) * row_cells + grid.size() > Limits::kGridCells) {
+        return Error{too_many_cells_message()};
       }
-      for (int64_t k = 0; k < repeat && row + k < Limits::kMaxRows; ++k) {
-        for (const auto& [c, cell] : cells) {
-          if (auto st = grid.put(row + k, c, cell); !st) return st;
+      // Each copy is charged to the workbook's budget as it is put.
+      for (int64_t k = 0; k < repeat; ++k) {
+        for (const Run& run : runs) {
+          for (int64_t i = 0; i < run.span; ++i) {
+            if (auto st = grid.put(row + k, run.col + i, run.cell); !st) return st;
+          }
         }
       }
     }
     row += repeat;
     return {};
-  }
-
-  static Status too_many() {
-    return Error{format_message("ชีตมีเซลล์ข้อมูลเกิน {} เซลล์", {std::to_string(Limits::kGridCells)})};
   }
 };
 
@@ -179,6 +192,7 @@ class OdsWorkbook final : public Workbook {
       book->names_.push_back(utf8_lossy(xml::attr_text(t, "name")));
       book->tables_.push_back(t);
     }
+    if (auto st = charge_sheet_names(book->budget_, book->names_); !st) return st.error();
     return std::unique_ptr<Workbook>(std::move(book));
   }
 
@@ -186,7 +200,7 @@ class OdsWorkbook final : public Workbook {
 
   Result<CellGrid> read_sheet(size_t index) override {
     if (index >= tables_.size()) return Error{"ไม่พบชีต"};
-    SheetReader reader;
+    SheetReader reader(budget_);
     if (auto st = reader.rows_of(tables_[index], 0); !st) return st.error();
     return reader.grid.build();
   }

@@ -150,10 +150,13 @@ class SstReader {
  public:
   SstReader(std::string_view first, RecordReader& more) : cur_(first), more_(more) {}
 
-  std::vector<std::string> read() {
-    std::vector<std::string> out;
+  // Held for the workbook's life, so bounded like the .xlsx table: by the
+  // texts and by the count (an empty item is three bytes of the stream).
+  Result<std::vector<PreparedCell>> read() {
+    std::vector<PreparedCell> out;
     uint32_t total = 0, unique = 0;
     if (!u32(total) || !u32(unique)) return out;
+    uint64_t held = 0;
     for (uint32_t i = 0; i < unique; ++i) {
       uint16_t cch = 0;
       uint8_t flags = 0;
@@ -164,7 +167,9 @@ class SstReader {
       if ((flags & 0x04) && !u32(ext)) break;
       std::string text;
       if (!chars(cch, (flags & 0x01) != 0, text)) break;
-      out.push_back(std::move(text));
+      held += text.size() + sizeof(PreparedCell);
+      if (held > Limits::kPartBytes) return Error{"ตารางข้อความของไฟล์ใหญ่เกินกว่าจะอ่านได้"};
+      out.push_back(prepare_cell(text.empty() ? Cell{} : Cell::of_text(std::move(text))));
       if (!skip(size_t{runs} * 4) || !skip(ext)) break;
     }
     return out;
@@ -265,19 +270,15 @@ struct SheetInfo {
   uint8_t type = 0;  // 0 worksheet, 1 macro sheet, 2 chart, 6 VBA module
 };
 
-// The cells of one sheet that hold a value, by (row, column).
-using SheetCells = std::map<std::pair<int64_t, int64_t>, Cell>;
-
 struct StreamScan {
-  std::vector<SheetInfo> sheets;  // the ones shown as sheets, in workbook order
-  std::vector<SheetCells> cells;  // one per sheet
+  std::vector<SheetInfo> sheets;   // the ones shown as sheets, in workbook order
+  std::vector<GridBuilder> cells;  // one per sheet
 };
 
-Error too_many_cells() {
-  return Error{format_message("ชีตมีเซลล์ข้อมูลเกิน {} เซลล์", {std::to_string(Limits::kGridCells)})};
-}
-
-Result<StreamScan> scan_stream(std::string_view stream) {
+// Every cell is read here, when the workbook is opened, and charged to its
+// budget as it is placed: one shared string named by many cells, or many
+// sheet entries naming the same records, count each time.
+Result<StreamScan> scan_stream(std::string_view stream, ReadBudget& budget) {
   StreamScan out;
   RecordReader rr(stream, 0);
   auto bof = rr.next();
@@ -288,7 +289,7 @@ Result<StreamScan> scan_stream(std::string_view stream) {
 
   std::map<uint16_t, bool> custom_formats;  // format id -> shows a date
   std::vector<uint16_t> xf_formats;
-  std::vector<std::string> strings;
+  std::vector<PreparedCell> strings;
   while (auto r = rr.next()) {
     if (r->type == kEof) break;
     switch (r->type) {
@@ -310,9 +311,12 @@ Result<StreamScan> scan_stream(std::string_view stream) {
       case kXf:
         xf_formats.push_back(u16(r->data, 2));
         break;
-      case kSst:
-        strings = SstReader(r->data, rr).read();
+      case kSst: {
+        auto table = SstReader(r->data, rr).read();
+        if (!table) return table.error();
+        strings = std::move(*table);
         break;
+      }
       default:
         break;
     }
@@ -328,8 +332,13 @@ Result<StreamScan> scan_stream(std::string_view stream) {
     return is_date_xf(xf) ? Cell::of(CellKind::Date) : Cell::of_number(v);
   };
 
+  std::vector<std::string> names;
+  names.reserve(out.sheets.size());
+  for (const SheetInfo& info : out.sheets) names.push_back(utf8_lossy(info.name));
+  if (auto st = charge_sheet_names(budget, names); !st) return st.error();
+
   for (const SheetInfo& info : out.sheets) {
-    SheetCells cells;
+    GridBuilder cells(budget);
     if (info.type == 2 || info.offset >= stream.size()) {  // charts hold no cells
       out.cells.push_back(std::move(cells));
       continue;
@@ -340,7 +349,10 @@ Result<StreamScan> scan_stream(std::string_view stream) {
     // The cell of a text formula waiting for the STRING record with its result.
     bool pending = false;
     std::pair<int64_t, int64_t> pending_at{0, 0};
-    auto put = [&](int64_t row, int64_t col, Cell cell) { cells[{row, col}] = std::move(cell); };
+    Status placed;  // the first refusal of a cell ends the scan
+    auto put = [&](int64_t row, int64_t col, auto&& cell) {
+      if (placed) placed = cells.put(row, col, std::forward<decltype(cell)>(cell));
+    };
     while (depth > 0) {
       auto r = sr.next();
       if (!r) break;
@@ -389,9 +401,7 @@ Result<StreamScan> scan_stream(std::string_view stream) {
         case kLabelSst:
           if (d.size() >= 10) {
             uint32_t i = u32(d, 6);
-            if (i < strings.size() && !strings[i].empty()) {
-              put(u16(d, 0), u16(d, 2), Cell::of_text(strings[i]));
-            }
+            if (i < strings.size()) put(u16(d, 0), u16(d, 2), strings[i]);
           }
           break;
         case kLabel:
@@ -410,7 +420,7 @@ Result<StreamScan> scan_stream(std::string_view stream) {
           if (d.size() >= 14) {
             std::pair<int64_t, int64_t> at{u16(d, 0), u16(d, 2)};
             std::string_view value = d.substr(6, 8);
-            cells.erase(at);
+            if (placed) placed = cells.erase(at.first, at.second);
             if (u16(value, 6) == 0xFFFF) {
               switch (static_cast<unsigned char>(value[0])) {
                 case 0:  // text: the next STRING record holds it
@@ -444,7 +454,7 @@ Result<StreamScan> scan_stream(std::string_view stream) {
         default:
           break;
       }
-      if (cells.size() > Limits::kGridCells) return too_many_cells();
+      if (!placed) return placed.error();
     }
     out.cells.push_back(std::move(cells));
   }
@@ -456,9 +466,9 @@ class XlsWorkbook final : public Workbook {
   static Result<std::unique_ptr<Workbook>> open(const std::string& bytes) {
     auto stream = read_compound_stream(bytes, {"Workbook", "Book"}, Limits::kPartBytes);
     if (!stream) return stream.error();
-    auto scan = scan_stream(*stream);
-    if (!scan) return scan.error();
     std::unique_ptr<XlsWorkbook> book(new XlsWorkbook());
+    auto scan = scan_stream(*stream, book->budget_);
+    if (!scan) return scan.error();
     for (auto& s : scan->sheets) book->names_.push_back(utf8_lossy(s.name));
     book->cells_ = std::move(scan->cells);
     return std::unique_ptr<Workbook>(std::move(book));
@@ -468,10 +478,8 @@ class XlsWorkbook final : public Workbook {
 
   Result<CellGrid> read_sheet(size_t index) override {
     if (index >= cells_.size()) return Error{"ไม่พบชีต"};
-    GridBuilder grid;
-    for (const auto& [pos, cell] : cells_[index]) {
-      if (auto st = grid.put(pos.first, pos.second, cell); !st) return st.error();
-    }
+    // A copy, so the sheet can be read again; its cells were charged when read.
+    GridBuilder grid = cells_[index];
     return grid.build();
   }
 
@@ -479,7 +487,7 @@ class XlsWorkbook final : public Workbook {
   XlsWorkbook() = default;
 
   std::vector<std::string> names_;
-  std::vector<SheetCells> cells_;
+  std::vector<GridBuilder> cells_;
 };
 
 }  // namespace

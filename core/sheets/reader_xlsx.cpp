@@ -142,13 +142,14 @@ class XlsxWorkbook final : public Workbook {
   Status read_shared_strings(const std::string& part);
   Status read_styles(const std::string& part);
   Result<Cell> cell_value(const pugi::xml_node& c) const;
+  Result<const PreparedCell*> shared_string(const pugi::xml_node& c) const;
 
   std::unique_ptr<ZipArchive> zip_;
   std::vector<std::string> names_;
   // Per sheet: its part, an empty text when the part is missing, or none for
   // sheets that hold no cells (chart sheets and the like).
   std::vector<std::optional<std::string>> parts_;
-  std::vector<std::string> strings_;
+  std::vector<PreparedCell> strings_;
   std::vector<bool> xf_date_;
 };
 
@@ -197,6 +198,7 @@ Result<std::unique_ptr<Workbook>> XlsxWorkbook::open(std::string bytes) {
     }
     book->parts_.push_back(std::move(part));
   }
+  if (auto st = charge_sheet_names(book->budget_, book->names_); !st) return st.error();
   return std::unique_ptr<Workbook>(std::move(book));
 }
 
@@ -205,12 +207,17 @@ Status XlsxWorkbook::read_shared_strings(const std::string& part) {
   if (!bytes) return bytes.error();
   pugi::xml_document doc;
   if (auto st = xml::load(doc, *bytes, part, kXmlOptions); !st) return st;
+  // Held for the workbook's life: bounded by the texts and by the count, as
+  // a table of a million empty items is a small part but not a small table.
   uint64_t total = 0;
   for (pugi::xml_node si : doc.document_element().children()) {
     if (!xml::is(si, "si")) continue;
-    strings_.push_back(string_item_text(si));
-    total += strings_.back().size();
-    if (total > Limits::kPartBytes) return Error{damaged_message(kFormat)};
+    std::string text = string_item_text(si);
+    strings_.push_back(prepare_cell(text.empty() ? Cell{} : Cell::of_text(std::move(text))));
+    total += strings_.back().cell.text.size() + sizeof(PreparedCell);
+    if (total > Limits::kPartBytes) {
+      return Error{format_message("ส่วน {} ของไฟล์ใหญ่เกินกว่าจะอ่านได้", {utf8_lossy(part)})};
+    }
   }
   return {};
 }
@@ -249,14 +256,6 @@ Result<Cell> XlsxWorkbook::cell_value(const pugi::xml_node& c) const {
   }
   if (!v) return Cell{};
   std::string_view value = v.child_value();
-  if (t == "s") {
-    auto i = xml::parse_int(value);
-    if (!i || *i < 0 || static_cast<uint64_t>(*i) >= strings_.size()) {
-      return Error{"เซลล์อ้างถึงข้อความที่ไม่มีอยู่ในไฟล์"};
-    }
-    const std::string& text = strings_[static_cast<size_t>(*i)];
-    return text.empty() ? Cell{} : Cell::of_text(text);
-  }
   if (t == "str") {
     std::string text = unescape_xstring(value);
     return text.empty() ? Cell{} : Cell::of_text(std::move(text));
@@ -275,6 +274,19 @@ Result<Cell> XlsxWorkbook::cell_value(const pugi::xml_node& c) const {
   return Cell::of_number(*n);
 }
 
+// A shared string cell's value, or none for a cell of another type or
+// without a value.
+Result<const PreparedCell*> XlsxWorkbook::shared_string(const pugi::xml_node& c) const {
+  if (xml::attr_text(c, "t") != "s") return nullptr;
+  pugi::xml_node v = xml::child(c, "v");
+  if (!v) return nullptr;
+  auto i = xml::parse_int(v.child_value());
+  if (!i || *i < 0 || static_cast<uint64_t>(*i) >= strings_.size()) {
+    return Error{"เซลล์อ้างถึงข้อความที่ไม่มีอยู่ในไฟล์"};
+  }
+  return &strings_[static_cast<size_t>(*i)];
+}
+
 Result<CellGrid> XlsxWorkbook::read_sheet(size_t index) {
   if (index >= parts_.size()) return Error{"ไม่พบชีต"};
   if (!parts_[index]) return CellGrid{};
@@ -285,7 +297,7 @@ Result<CellGrid> XlsxWorkbook::read_sheet(size_t index) {
   pugi::xml_document doc;
   if (auto st = xml::load(doc, *bytes, part, kXmlOptions); !st) return st.error();
 
-  GridBuilder grid;
+  GridBuilder grid(budget_);
   pugi::xml_node data = xml::child(doc.document_element(), "sheetData");
   int64_t row = -1;
   for (pugi::xml_node r : data.children()) {
@@ -307,6 +319,12 @@ Result<CellGrid> XlsxWorkbook::read_sheet(size_t index) {
         if (!parse_ref(ref, cell_row, col)) return Error{damaged_message(kFormat)};
       } else {
         ++col;
+      }
+      auto shared = shared_string(c);
+      if (!shared) return shared.error();
+      if (*shared) {
+        if (auto st = grid.put(cell_row, col, **shared); !st) return st.error();
+        continue;
       }
       auto value = cell_value(c);
       if (!value) return value.error();

@@ -64,6 +64,10 @@ std::string grid_too_large_message(uint64_t rows, uint64_t cols) {
                         {std::to_string(rows), std::to_string(cols)});
 }
 
+std::string too_many_cells_message() {
+  return format_message("ชีตมีเซลล์ข้อมูลเกิน {} เซลล์", {std::to_string(Limits::kGridCells)});
+}
+
 std::string open_failed_message(const std::string& reason) {
   return "เปิดไฟล์ Excel ไม่ได้ (" + reason + ")";
 }
@@ -72,41 +76,138 @@ std::string sheet_failed_message(const std::string& sheet, const std::string& re
   return "อ่านชีต \"" + sheet + "\" ไม่ได้ (" + reason + ")";
 }
 
+// ---- what one workbook may produce ----
+
+Status ReadBudget::charge(uint64_t cells, uint64_t text_bytes) {
+  // Both counts stay far below overflow: every charge is refused past the
+  // budget, and no single charge is near 2^63.
+  cells_ += cells;
+  text_ += text_bytes;
+  if (text_ > kTextBytes) {
+    spent_ = true;
+    return Error{format_message("ไฟล์มีข้อมูลมากเกินกว่าที่อ่านได้ในครั้งเดียว: ข้อความรวมเกิน {} MB",
+                                {std::to_string(kTextBytes >> 20)})};
+  }
+  if (cells_ > kCells) {
+    spent_ = true;
+    return Error{
+        format_message("ไฟล์มีข้อมูลมากเกินกว่าที่อ่านได้ในครั้งเดียว: เกิน {} เซลล์", {std::to_string(kCells)})};
+  }
+  return {};
+}
+
+uint64_t answer_bytes(std::string_view text) {
+  uint64_t n = text.size();
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      n += 1;
+    } else if (u < 0x20) {
+      n += 5;  // \u00XX at most
+    }
+  }
+  return n;
+}
+
+Status charge_sheet_names(ReadBudget& budget, const std::vector<std::string>& names) {
+  if (names.size() > Limits::kSheets) {
+    return Error{format_message("ไฟล์มีชีตมากเกินไป (เกิน {} ชีต)", {std::to_string(Limits::kSheets)})};
+  }
+  for (const auto& name : names) {
+    if (auto st = budget.charge(0, answer_bytes(name)); !st) return st;
+  }
+  return {};
+}
+
 // ---- the used range ----
 
-Status GridBuilder::put(int64_t row, int64_t col, Cell cell) {
-  if (cell.kind == CellKind::Empty) return {};
+PreparedCell prepare_cell(Cell cell) {
+  // Texts leave the reader as valid UTF-8 whatever the file held.
+  if (cell.kind == CellKind::Text) cell.text = utf8_lossy(cell.text);
+  uint64_t charge = answer_bytes(cell.text);
+  return {std::move(cell), charge};
+}
+
+Status GridBuilder::check(int64_t row, int64_t col, const PreparedCell& cell) {
   if (row < 0 || col < 0 || row >= Limits::kMaxRows || col >= Limits::kMaxColumns) {
     return Error{"ตำแหน่งเซลล์อยู่นอกขอบเขตของชีต"};
   }
-  // Texts leave the reader as valid UTF-8 whatever the file held.
-  if (cell.kind == CellKind::Text) cell.text = utf8_lossy(cell.text);
-  if (cell.text.size() > Limits::kTextBytes) {
+  if (cell.cell.text.size() > Limits::kTextBytes) {
     return Error{
         format_message("ข้อความในเซลล์ยาวเกิน {} ตัวอักษร", {std::to_string(Limits::kTextBytes)})};
   }
-  cells_.insert_or_assign({row, col}, std::move(cell));
-  if (cells_.size() > Limits::kGridCells) {
-    return Error{format_message("ชีตมีเซลล์ข้อมูลเกิน {} เซลล์", {std::to_string(Limits::kGridCells)})};
+  // Charged before it is kept, also when it replaces a cell already there.
+  return budget_->charge(1, cell.charge);
+}
+
+void GridBuilder::add(std::pair<int64_t, int64_t> pos, Cell cell) {
+  if (!cells_.empty() && pos < cells_.back().pos) sorted_ = false;
+  cells_.push_back({pos, std::move(cell)});
+}
+
+Status GridBuilder::put(int64_t row, int64_t col, Cell cell) {
+  if (cell.kind == CellKind::Empty) return {};
+  PreparedCell prepared = prepare_cell(std::move(cell));
+  if (auto st = check(row, col, prepared); !st) return st;
+  add({row, col}, std::move(prepared.cell));
+  if (cells_.size() > Limits::kGridCells) return Error{too_many_cells_message()};
+  return {};
+}
+
+Status GridBuilder::put(int64_t row, int64_t col, const PreparedCell& cell) {
+  if (cell.cell.kind == CellKind::Empty) return {};
+  if (auto st = check(row, col, cell); !st) return st;
+  add({row, col}, cell.cell);
+  if (cells_.size() > Limits::kGridCells) return Error{too_many_cells_message()};
+  return {};
+}
+
+Status GridBuilder::erase(int64_t row, int64_t col) {
+  std::pair<int64_t, int64_t> pos{row, col};
+  if (sorted_ && (cells_.empty() || cells_.back().pos < pos)) return {};  // nothing there
+  if (sorted_ && cells_.back().pos == pos) {
+    while (!cells_.empty() && cells_.back().pos == pos) cells_.pop_back();
+    return {};
   }
+  // Elsewhere the erasure is kept in order like a cell, and counted like one.
+  if (auto st = budget_->charge(1, 0); !st) return st;
+  add(pos, Cell{});
   return {};
 }
 
 Result<CellGrid> GridBuilder::build() {
   CellGrid grid;
+  if (!sorted_) {
+    // Stable, so of the cells put at one place the last stays last.
+    std::stable_sort(cells_.begin(), cells_.end(),
+                     [](const Placed& a, const Placed& b) { return a.pos < b.pos; });
+    sorted_ = true;
+  }
+  // The last cell put at each place wins; an erased place holds nothing.
+  size_t kept = 0;
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    if (i + 1 < cells_.size() && cells_[i + 1].pos == cells_[i].pos) continue;
+    if (cells_[i].cell.kind == CellKind::Empty) continue;
+    if (kept != i) cells_[kept] = std::move(cells_[i]);
+    ++kept;
+  }
+  cells_.resize(kept);
   if (cells_.empty()) return grid;
-  int64_t top = cells_.begin()->first.first, bottom = cells_.rbegin()->first.first;
+  int64_t top = cells_.front().pos.first, bottom = cells_.back().pos.first;
   int64_t left = std::numeric_limits<int64_t>::max(), right = -1;
-  for (const auto& [pos, cell] : cells_) {
-    left = std::min(left, pos.second);
-    right = std::max(right, pos.second);
+  for (const auto& placed : cells_) {
+    left = std::min(left, placed.pos.second);
+    right = std::max(right, placed.pos.second);
   }
   auto rows = static_cast<uint64_t>(bottom - top + 1);
   auto cols = static_cast<uint64_t>(right - left + 1);
   if (rows * cols > Limits::kGridCells) return Error{grid_too_large_message(rows, cols)};
+  // The cells with a value were charged as they were put; the empty ones
+  // between them are made now.
+  if (auto st = budget_->charge(rows * cols - cells_.size(), 0); !st) return st.error();
   grid.assign(rows, std::vector<Cell>(cols));
-  for (auto& [pos, cell] : cells_) {
-    grid[pos.first - top][pos.second - left] = std::move(cell);
+  for (auto& placed : cells_) {
+    grid[placed.pos.first - top][placed.pos.second - left] = std::move(placed.cell);
   }
   cells_.clear();
   return grid;
@@ -226,7 +327,11 @@ Result<std::vector<SheetGrid>> read_sheet_grids(const fs::path& path) {
   const auto& names = (*book)->sheet_names();
   for (size_t i = 0; i < names.size(); ++i) {
     auto cells = (*book)->read_sheet(i);
-    if (!cells) return Error{sheet_failed_message(names[i], cells.message())};
+    if (!cells) {
+      // Past the budget the whole file is too much, whichever sheet tipped it.
+      if ((*book)->over_budget()) return Error{open_failed_message(cells.message())};
+      return Error{sheet_failed_message(names[i], cells.message())};
+    }
     SheetGrid grid{names[i], {}};
     grid.rows.reserve(cells->size());
     for (const auto& row : *cells) {

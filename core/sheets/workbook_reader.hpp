@@ -41,6 +41,28 @@ std::string number_text(double v);
 // hold a value. Every row has the same length; an empty sheet has no rows.
 using CellGrid = std::vector<std::vector<Cell>>;
 
+// What everything read through one opened workbook may produce together.
+// A small file can name one long text from thousands of cells, or repeat a
+// cell a million times, so the limits of one cell and one sheet do not bound
+// the whole: every cell placed counts (each copy of a repeated cell, each
+// cell that replaces another), so do the empty cells that fill out a used
+// range, and every placed text counts at the length an answer carries it
+// (JSON escapes included). Empty cells outside the used range cost nothing.
+class ReadBudget {
+ public:
+  static constexpr uint64_t kCells = 2'000'000;
+  static constexpr uint64_t kTextBytes = 64ull << 20;
+
+  Status charge(uint64_t cells, uint64_t text_bytes);
+  // Whether a charge was refused: the workbook as a whole is too much to read.
+  bool spent() const { return spent_; }
+
+ private:
+  uint64_t cells_ = 0;
+  uint64_t text_ = 0;
+  bool spent_ = false;
+};
+
 class Workbook {
  public:
   virtual ~Workbook() = default;
@@ -52,6 +74,12 @@ class Workbook {
   virtual const std::vector<std::string>& sheet_names() const = 0;
   // The cells of one sheet; the error text is the reason alone, without the sheet's name.
   virtual Result<CellGrid> read_sheet(size_t index) = 0;
+  // Whether a read failed because the workbook holds more than one read may
+  // produce (a fault of the whole file rather than of one sheet).
+  bool over_budget() const { return budget_.spent(); }
+
+ protected:
+  ReadBudget budget_;
 };
 
 // Opens a workbook by path, choosing the reader by the file's extension. The
