@@ -300,7 +300,12 @@ Result<PrizeFormula> parse_formula_workbook(sheets::Workbook& book,
   const auto& names = book.sheet_names();
   if (names.empty()) return Error{"ไฟล์ Excel ไม่มีชีต"};
   auto grid = book.read_sheet(0);
-  if (!grid) return Error{sheets::sheet_failed_message(names[0], grid.message())};
+  if (!grid) {
+    // Past the whole read's budget the workbook as such cannot be opened,
+    // as the athlete import says of the same file.
+    if (book.over_budget()) return Error{sheets::open_failed_message(grid.message())};
+    return Error{sheets::sheet_failed_message(names[0], grid.message())};
+  }
   return parse_formula_grid(*grid, fallback_name);
 }
 

@@ -188,15 +188,13 @@ TEST_F(ReadBudgetTest, AmplifyingWorkbooksAreRefusedWithinTheBound) {
 }
 
 TEST_F(ReadBudgetTest, ThePrizeFormulaImportReadsWithinTheSameBudget) {
-  // The formula reader reads the first sheet only, whose failure it names.
+  // Past the budget the workbook cannot be opened, whichever sheet the reader was at.
   for (const Amplifier& a : amplifiers()) {
     std::string name = a.name;
     if (name != "shared.xlsx" && name != "columns.ods" && name != "shared.xls") continue;
     SCOPED_TRACE(name);
     fs::path path = write(a);
-    const std::string sheet = name.ends_with(".xlsx") ? "Sheet1" : "S";
-    const std::string expected = name.ends_with(".xls") ? open_failed_message(a.reason)
-                                                        : sheet_failed_message(sheet, a.reason);
+    const std::string expected = open_failed_message(a.reason);
     EXPECT_TRUE(within_address_bound([&] {
       auto r = answer("import_prize_formula", path);
       return !r && r.message() == expected;
