@@ -85,6 +85,7 @@ export interface CountbackComparison {
   position: number | null;
 }
 
+/** Two vectors equal at every position. */
 export const EQUAL: CountbackComparison = { order: 0, position: null };
 
 /** A vector's value at a position; a missing position counts as +infinity. */
@@ -94,11 +95,16 @@ function valueAt(vector: CountbackVector, position: number): number {
 
 /**
  * The first position at which two count-back vectors differ (a missing
- * position counts as +infinity), or -1 when they are equal everywhere.
+ * position counts as +infinity), or -1 when they are equal everywhere: the
+ * one loop every comparison of two vectors goes through.
  */
 export function firstDifference(a: CountbackVector, b: CountbackVector): number {
   const length = Math.max(a.length, b.length);
-  for (let p = 0; p < length; p++) if (valueAt(a, p) !== valueAt(b, p)) return p;
+  for (let p = 0; p < length; p++) {
+    const x = p < a.length ? a[p]! : Infinity;
+    const y = p < b.length ? b[p]! : Infinity;
+    if (x !== y) return p;
+  }
   return -1;
 }
 
