@@ -26,7 +26,8 @@ const screenZones = screens.map((screen) => ({
   target: `ui/src/screens/${screen}`,
   from: 'ui/src/screens',
   except: [`./${screen}`],
-  message: 'A screen uses another screen only through a shared module (rules/, components/, display/...).',
+  message:
+    'A screen uses another screen only through a shared module (rules/, components/, display/...).',
 }));
 const sharedZone = {
   target: shared.map((name) => `ui/src/${name}`),
