@@ -21,12 +21,12 @@ export interface DailyRow<A = Athlete, C = MatchResult> {
   net: number;
 }
 
+const dayKey = keyJoiner();
+
 /**
  * One day's ranking of the athletes of one sex: complete cards first, then
  * lower net (total minus handicap), then count-back.
  */
-const dayKey = keyJoiner();
-
 export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends CardLike>(
   athletes: readonly A[],
   cards: readonly C[],
