@@ -1,5 +1,6 @@
 /**
- * The ranking engine: what makes a recompute fast, and nothing of the rule.
+ * The ranking engine: what makes a recompute fast. The rule it follows is in
+ * ./countback.ts and ./rankRows.ts; nothing here decides an order of its own.
  * A screen ranks the same loaded lists again and again (another sex, day,
  * division or section), so what a list of cards yields is worked out once
  * and kept beside it (the card index); the rows of one recompute sit in
