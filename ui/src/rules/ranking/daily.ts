@@ -8,6 +8,7 @@ import {
   firstCardBy,
   indexOf,
   keyJoiner,
+  putCardRow,
   rankCardRows,
   returnColumns,
 } from './engine';
@@ -47,7 +48,6 @@ export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends Ca
   const n = athletes.length;
   const columns = borrowColumns(n);
   try {
-    const { scores, groups, places } = columns;
     const rows: DailyRow<A, C>[] = [];
     for (let i = 0; i < n; i++) {
       const athlete = athletes[i]!;
@@ -56,10 +56,7 @@ export function dailyRanking<A extends Pick<Athlete, 'id' | 'sex'>, C extends Ca
       if (!result) continue;
       const handicap = handicapOf(athlete.id) ?? null;
       const net = result.total - (handicap ?? 0);
-      const r = rows.length;
-      scores[r] = net;
-      groups[r] = found.groups[i]!;
-      places[r] = found.places[i]!;
+      putCardRow(columns, rows.length, found, i, net);
       let row = found.rows[i] as DailyRow<A, C> | null;
       if (row === null || row.handicap !== handicap || row.net !== net) {
         row = { athlete, result, handicap, net };

@@ -468,6 +468,22 @@ export function entrantCardsOf<C extends { gates: readonly GateScore[] }>(
   return found;
 }
 
+/**
+ * Puts a row's score in row `r` of the columns, with the group and the
+ * count-back place of the card that entry `i` of the kept list found.
+ */
+export function putCardRow(
+  columns: Columns,
+  r: number,
+  found: EntrantCards<unknown>,
+  i: number,
+  score: number,
+): void {
+  columns.scores[r] = score;
+  columns.groups[r] = found.groups[i]!;
+  columns.places[r] = found.places[i]!;
+}
+
 /** Whether a list still holds the same entries with the same ids. */
 export function sameEntrants(
   known: readonly unknown[],

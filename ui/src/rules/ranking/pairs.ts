@@ -8,6 +8,7 @@ import {
   firstCardBy,
   indexOf,
   keyJoiner,
+  putCardRow,
   rankCardRows,
   returnColumns,
 } from './engine';
@@ -38,15 +39,11 @@ export function pairRanking<P extends Pick<Team, 'id'>, C extends CardLike>(
   const n = pairs.length;
   const columns = borrowColumns(n);
   try {
-    const { scores, groups, places } = columns;
     const rows: PairRow<P, C>[] = [];
     for (let i = 0; i < n; i++) {
       const result = found.cards[i];
       if (!result) continue;
-      const r = rows.length;
-      scores[r] = result.total;
-      groups[r] = found.groups[i]!;
-      places[r] = found.places[i]!;
+      putCardRow(columns, rows.length, found, i, result.total);
       let row = found.rows[i] as PairRow<P, C> | null;
       if (row === null) {
         row = { pair: pairs[i]!, result };
