@@ -17,7 +17,7 @@ import {
   teamInDivision,
   teamStandings,
 } from '../../ui/src/rules';
-import { displayLayout } from '../../ui/src/screens/ranking-display/displayModel';
+import { displayLayout } from '../../ui/src/display/displayModel';
 import { largeTournament } from './largeTournament';
 
 let sink = 0;

@@ -9,7 +9,7 @@ import './export/export.css';
 import './screens/awards/awards.css';
 import './screens/budget/budget.css';
 import './components/MatchTypeTabs.css';
-import './screens/score-sheet/scoreSheet.css';
+import './score-sheet/scoreSheet.css';
 import './screens/groups/groups.css';
 import './screens/handicap/handicap.css';
 import './live/live.css';

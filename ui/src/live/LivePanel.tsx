@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { errorText, live } from '../platform';
 import { usePersistedValue } from '../rules';
-import { isBoolean } from '../screens/ranking/rankingView';
-import { QrCode } from '../screens/ranking-display/QrCode';
+import { isBoolean } from '../display/rankingSettings';
+import { QrCode } from '../display/QrCode';
 import { isLoopbackUrl } from './address';
 import { ON_DISPLAY_KEY, TEXT } from './strings';
 import { useLiveStatus } from './useLiveStatus';

@@ -1,11 +1,15 @@
 import { useEffect } from 'react';
 import { listenAppEvent, live, onCommandDone } from '../platform';
 import { browserStorage, readPersisted } from '../rules';
-import { isText, keyOf, tournamentPrefix } from '../screens/ranking/rankingView';
-import { SETTING } from '../screens/ranking/strings';
-import { storedDisplaySettings } from '../screens/ranking/useDisplaySettings';
-import { loadDisplayData } from '../screens/ranking-display/displayData';
-import { DISPLAY_EVENT } from '../screens/ranking-display/strings';
+import {
+  isText,
+  keyOf,
+  SETTING,
+  storedDisplaySettings,
+  tournamentPrefix,
+} from '../display/rankingSettings';
+import { loadDisplayData } from '../display/displayData';
+import { DISPLAY_EVENT } from '../display/strings';
 import { useTournaments } from '../shell/TournamentContext';
 import { liveSnapshot } from './snapshot';
 import { AFTER_CHANGE_MS, LIVE_ROUND_MS, SOURCE_KEY } from './strings';

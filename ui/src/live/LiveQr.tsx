@@ -1,8 +1,8 @@
 import { useEffect, useState } from 'react';
 import { live } from '../platform';
 import { browserStorage, readPersisted } from '../rules';
-import { isBoolean } from '../screens/ranking/rankingView';
-import { DisplayQr } from '../screens/ranking-display/QrCode';
+import { isBoolean } from '../display/rankingSettings';
+import { DisplayQr } from '../display/QrCode';
 import { ON_DISPLAY_KEY, LIVE_ROUND_MS, TEXT } from './strings';
 
 /**

@@ -7,8 +7,8 @@ import {
   type Team,
   type Tournament,
 } from '../rules';
-import { displayLayout, type DisplayData } from '../screens/ranking-display/displayModel';
-import type { TypeDisplaySettings } from '../screens/ranking/rankingView';
+import { displayLayout, type DisplayData } from '../display/displayModel';
+import type { TypeDisplaySettings } from '../display/rankingSettings';
 import { liveSnapshot, type LiveInput, type LiveSnapshot } from './snapshot';
 
 afterEach(() => restoreBuiltInRules());

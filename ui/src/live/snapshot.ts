@@ -7,14 +7,14 @@
  * leave the machine by way of this page.
  */
 import { matchTypesInUse, type Athlete, type Team, type TournamentFormat } from '../rules';
-import { pickDate, displayMessage, type TypeDisplaySettings } from '../screens/ranking/rankingView';
+import { pickDate, displayMessage, type TypeDisplaySettings } from '../display/rankingSettings';
 import {
   displayLayout,
   headerLine,
   tickerItems,
   type DisplayData,
   type DisplayRow,
-} from '../screens/ranking-display/displayModel';
+} from '../display/displayModel';
 import { TEXT } from './strings';
 
 export interface LiveRow {

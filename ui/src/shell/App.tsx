@@ -1,7 +1,7 @@
 import { Suspense, useEffect, useState } from 'react';
 import { BrowserRouter } from 'react-router-dom';
 import { LivePublisher } from '../live/LivePublisher';
-import { isRankingDisplay } from '../screens/ranking-display/strings';
+import { isRankingDisplay } from '../display/strings';
 import { AppRoutes } from './AppRoutes';
 import { lazyScreen, ScreenFailure } from './lazyScreen';
 import type { StartResult } from './startup';

@@ -3,7 +3,7 @@
  * ranking every five seconds and draws it. Text only ever goes in as text
  * (never as markup), and the page asks for nothing but its one data path.
  */
-import { TEXT as DISPLAY_TEXT } from '../../screens/ranking-display/strings';
+import { TEXT as DISPLAY_TEXT } from '../../display/strings';
 import type { LiveBoard, LiveRow, LiveSide } from '../snapshot';
 import { LIVE_DATA_PATH, LIVE_ROUND_MS, TEXT, TICKER_PX_PER_S } from '../strings';
 import {

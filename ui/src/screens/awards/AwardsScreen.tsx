@@ -9,8 +9,8 @@ import {
   type PrizeFormula,
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
-import { FormulaMenu, useStoredFormulas, type FormulaMessage } from '../formulas/FormulaMenu';
-import { replaceQuestion, replaceSheetRows } from '../formulas/formulaMenu';
+import { FormulaMenu, useStoredFormulas, type FormulaMessage } from '../../components/FormulaMenu';
+import { replaceQuestion, replaceSheetRows } from '../../components/formulaMenu';
 import { categoryAwards, moneySheet, namedActiveSheet, type CategoryAwards } from './awardsModel';
 import { GioView } from './GioView';
 import { SetupView } from './SetupView';

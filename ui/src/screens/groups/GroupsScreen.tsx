@@ -17,7 +17,7 @@ import {
   type Team,
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
-import { ScoreSheet } from '../score-sheet/ScoreSheet';
+import { ScoreSheet } from '../../score-sheet/ScoreSheet';
 import { GroupCard } from './GroupCard';
 import {
   activeTypeOf,

@@ -4,7 +4,7 @@
  * from the same view the screen shows, so paper and screen always agree.
  */
 import { rules, teamNameOf, thaiLongDate, type Athlete, type Tournament } from '../../rules';
-import type { ScoreSheetInput, ScoreSheetPlayer } from '../score-sheet/scoreSheetLayout';
+import type { ScoreSheetInput, ScoreSheetPlayer } from '../../score-sheet/scoreSheetLayout';
 import {
   sexLabel,
   sizeRange,

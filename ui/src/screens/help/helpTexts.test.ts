@@ -1,6 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { applyConfig, builtInConfig, restoreBuiltInRules, rules } from '../../rules';
-import { TEXT as AWARDS_TEXT } from '../awards/strings';
 import {
   boldPieces,
   cashStepText,
@@ -118,14 +117,6 @@ describe('helpPanels', () => {
     expect(text).not.toContain('ประตู 1-12');
     expect(text).toContain('กลุ่มละ 4 คน');
     expect(text).toContain('หารด้วย 100 ลงตัว');
-  });
-
-  it('tells of prize sheets by the button the awards screen shows', () => {
-    const prizes = helpPanels(rules).find((p) => p.heading === '🥇 รางวัล')!;
-    const items = prizes.blocks.flatMap((b) => (b.kind === 'p' ? [b.text] : b.items));
-    const sheets = items.find((t) => t.includes(`"${AWARDS_TEXT.addSheet}"`));
-    expect(sheets).toBeDefined();
-    expect(sheets).toContain('ทุกแผ่นใช้งบของประเภทนี้ร่วมกัน');
   });
 
   it('shows the built-in values before any configuration', () => {

@@ -21,10 +21,14 @@ import {
   type DisplayData,
   type DisplayRow,
   type DisplaySide,
-} from './displayModel';
-import { loadDisplayData } from './displayData';
-import { paramsFromMessage, paramsFromQuery, type DisplayParams } from './displayParams';
-import { DisplayQr } from './QrCode';
+} from '../../display/displayModel';
+import { loadDisplayData } from '../../display/displayData';
+import {
+  paramsFromMessage,
+  paramsFromQuery,
+  type DisplayParams,
+} from '../../display/displayParams';
+import { DisplayQr } from '../../display/QrCode';
 import { ScrollingRows, Ticker } from './Scrolling';
 import {
   DISPLAY_EVENT,
@@ -33,7 +37,7 @@ import {
   RELOAD_MS,
   TEXT,
   TICKER_SPEED,
-} from './strings';
+} from '../../display/strings';
 import './display.css';
 
 /** Loads everything now and every RELOAD_MS while there is a tournament id. */

@@ -5,7 +5,7 @@
  * what is already drawn, so the rankings are never worked out again for it.
  */
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { loopOffset } from './motion';
+import { loopOffset } from '../../display/motion';
 
 /** Calls `frame` with the milliseconds since start on every animation frame while `running`. */
 function useFrames(running: boolean, frame: (elapsedMs: number) => void) {

@@ -37,8 +37,8 @@ import { MatchTypeTabs } from '../../components/MatchTypeTabs';
 import { ExportMenu, PrintHeader, TablePrintPage } from '../../export';
 import { LivePanel } from '../../live/LivePanel';
 import { useTournaments } from '../../shell/TournamentContext';
-import { displayWindowLabel } from '../ranking-display/displayParams';
-import { DISPLAY_EVENT } from '../ranking-display/strings';
+import { displayWindowLabel } from '../../display/displayParams';
+import { DISPLAY_EVENT } from '../../display/strings';
 import { CumulativeTable, DailyTable, PairTable, TeamTable } from './RankingTables';
 import {
   absentAthletes,

@@ -19,53 +19,32 @@ import {
   type TournamentFormat,
 } from '../../rules';
 import { compareThai } from '../../rules/ranking';
-import {
-  ALL_DIVISIONS,
-  displayUrl,
-  displayWindowLabel,
-  type DisplayMessage,
-} from '../ranking-display/displayParams';
-import { DISPLAY_WINDOW, SETTING, STORAGE_PREFIX, TEXT } from './strings';
+import { ALL_DIVISIONS, displayUrl, displayWindowLabel } from '../../display/displayParams';
+import type { TypeDisplaySettings } from '../../display/rankingSettings';
+import { DISPLAY_WINDOW, SETTING, TEXT } from './strings';
 
 export type HatView = 'total' | 'daily';
 export type SectionKind = 'team' | 'pair' | 'daily' | 'cumulative';
 
 // ---- Remembered settings ----
 
-/** The prefix of the settings kept per tournament. */
-export function tournamentPrefix(tournamentId: string): string {
-  return `${STORAGE_PREFIX}:${tournamentId}`;
-}
-
-/** The prefix of the settings kept per match type: the first configured type uses the tournament's own. */
-export function typePrefix(tournamentId: string, type: string): string {
-  const base = tournamentPrefix(tournamentId);
-  return type === rules.matchTypes[0] ? base : `${base}:${type}`;
-}
-
-export function keyOf(prefix: string, name: string): string {
-  return `${prefix}:${name}`;
-}
+export {
+  displayOnByDefault,
+  isBoolean,
+  isKeyList,
+  isText,
+  keyOf,
+  pickDate,
+  tournamentPrefix,
+  typePrefix,
+  type TypeDisplaySettings,
+  displayMessage,
+} from '../../display/rankingSettings';
 
 export const SETTING_NAMES = SETTING;
 
 export const isSex = (v: unknown): v is Sex => v === 'male' || v === 'female';
 export const isHatView = (v: unknown): v is HatView => v === 'total' || v === 'daily';
-export const isText = (v: unknown): v is string => typeof v === 'string';
-export const isBoolean = (v: unknown): v is boolean => typeof v === 'boolean';
-export const isKeyList = (v: unknown): v is string[] =>
-  Array.isArray(v) && v.length > 0 && v.every((k) => typeof k === 'string');
-
-/** A type has a display window by default only when it is the first configured one. */
-export function displayOnByDefault(type: string): boolean {
-  return type === rules.matchTypes[0];
-}
-
-/** The remembered day when it is still a match day, else the last one, else none. */
-export function pickDate(sortedDates: readonly string[], stored: string): string {
-  if (sortedDates.includes(stored)) return stored;
-  return sortedDates[sortedDates.length - 1] ?? '';
-}
 
 // ---- The selection ----
 
@@ -302,28 +281,6 @@ export function toggleDisplayDivision(
   // Keys no longer configured stay, after the known ones, so nothing is lost silently.
   const unknown = next.filter((k, i) => !order.includes(k) && next.indexOf(k) === i);
   return [...ordered, ...unknown];
-}
-
-export interface TypeDisplaySettings {
-  on: boolean;
-  divisions: string[];
-}
-
-export function displayMessage(
-  tournamentId: string,
-  date: string,
-  types: readonly string[],
-  settingsOf: (type: string) => TypeDisplaySettings,
-): DisplayMessage {
-  const divisionsByEvent: Record<string, string[]> = {};
-  for (const type of types) divisionsByEvent[type] = settingsOf(type).divisions;
-  const first = rules.matchTypes[0];
-  return {
-    tournamentId,
-    date,
-    divisions: first === undefined ? [ALL_DIVISIONS] : settingsOf(first).divisions,
-    divisionsByEvent,
-  };
 }
 
 export type WindowStep =

@@ -51,18 +51,8 @@ export const COLUMNS = {
   teamScore: 'คะแนนทีม',
 } as const;
 
-/** Prefix of every remembered setting of this screen. */
-export const STORAGE_PREFIX = 'ranking';
-
-export const SETTING = {
-  event: 'event',
-  gender: 'gender',
-  date: 'date',
-  division: 'division',
-  hatView: 'hat-view',
-  displayDivisions: 'display-divisions',
-  displayOn: 'display-on',
-} as const;
+// The remembered settings are read by the live publisher too.
+export { SETTING } from '../../display/rankingSettings';
 
 /** Size and first position of a display window; each next one sits a step further down-right. */
 export const DISPLAY_WINDOW = { width: 1280, height: 800, origin: 60, step: 60 } as const;

@@ -1,33 +1,13 @@
 import { useCallback, useReducer } from 'react';
-import { browserStorage, readPersisted, writePersisted, type KeyValueStore } from '../../rules';
-import { ALL_DIVISIONS } from '../ranking-display/displayParams';
+import { browserStorage, writePersisted } from '../../rules';
+import { ALL_DIVISIONS } from '../../display/displayParams';
 import {
-  displayOnByDefault,
-  isBoolean,
-  isKeyList,
   keyOf,
+  SETTING,
+  storedDisplaySettings,
   typePrefix,
   type TypeDisplaySettings,
-} from './rankingView';
-import { SETTING } from './strings';
-
-/** The remembered display settings of one match type of a tournament. */
-export function storedDisplaySettings(
-  store: KeyValueStore | null,
-  tournamentId: string,
-  type: string,
-): TypeDisplaySettings {
-  const prefix = typePrefix(tournamentId, type);
-  return {
-    on: readPersisted(store, keyOf(prefix, SETTING.displayOn), displayOnByDefault(type), isBoolean),
-    divisions: readPersisted(
-      store,
-      keyOf(prefix, SETTING.displayDivisions),
-      [ALL_DIVISIONS],
-      isKeyList,
-    ),
-  };
-}
+} from '../../display/rankingSettings';
 
 /**
  * The display settings of every match type (whether it has a window, and

@@ -6,7 +6,7 @@ import {
   type MatchResult,
   type Team,
   type Tournament,
-} from '../../rules';
+} from '../rules';
 import {
   displayDay,
   displayLayout,

@@ -10,15 +10,15 @@
  *     onApply={(rows, formula) => …} onMessage={setFormulaMessage} />
  */
 import { useCallback, useEffect, useState } from 'react';
-import { DropdownMenu, type DropdownItem } from '../../components/DropdownMenu';
-import { errorText, invoke, openFileDialog, saveFileDialog } from '../../platform';
+import { DropdownMenu, type DropdownItem } from './DropdownMenu';
+import { errorText, invoke, openFileDialog, saveFileDialog } from '../platform';
 import {
   applyFormula,
   builtinFormulas,
   type FormulaGroup,
   type FormulaPrizeRow,
   type PrizeFormula,
-} from '../../rules';
+} from '../rules';
 import {
   FORMULA_TEXT,
   builtinHint,

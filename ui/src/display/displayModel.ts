@@ -25,7 +25,7 @@ import {
   type ScoringKind,
   type Team,
   type Tournament,
-} from '../../rules';
+} from '../rules';
 import { ALL_DIVISIONS, divisionKeysFor, type DisplayParams } from './displayParams';
 import { TEXT } from './strings';
 

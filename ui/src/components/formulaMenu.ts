@@ -1,4 +1,4 @@
-import type { PrizeFormula } from '../../rules';
+import type { PrizeFormula } from '../rules';
 
 export const FORMULA_TEXT = {
   menu: 'สร้างจากสูตร ▾',

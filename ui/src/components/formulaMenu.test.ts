@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { PrizeFormula } from '../../rules';
+import type { PrizeFormula } from '../rules';
 import {
   FORMULA_TEXT,
   builtinHint,

@@ -3,7 +3,7 @@
  * a sheet has and how tall they are, how big the tally squares are, and who
  * signs at the bottom. All lengths are millimetres on an A4 landscape page.
  */
-import type { Course } from '../../rules';
+import type { Course } from '../rules';
 import { SHEET_TEXT } from './strings';
 
 export interface ScoreSheetPlayer {

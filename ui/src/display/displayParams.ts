@@ -3,7 +3,7 @@
  * first through the address the window is opened with, later through the
  * application event that carries a `DisplayMessage`.
  */
-import { rules } from '../../rules';
+import { rules } from '../rules';
 import { DISPLAY_LABEL, VIEW_PARAM, VIEW_VALUE } from './strings';
 
 export const ALL_DIVISIONS = 'all';

@@ -1,6 +1,6 @@
 /** Everything a display window ranks from, loaded for one tournament. */
-import { invoke } from '../../platform';
-import type { Athlete, MatchResult, Team, Tournament } from '../../rules';
+import { invoke } from '../platform';
+import type { Athlete, MatchResult, Team, Tournament } from '../rules';
 import type { DisplayData, SponsorLike } from './displayModel';
 
 const list = <T>(value: T[] | null | undefined): T[] => (Array.isArray(value) ? value : []);
