@@ -30,22 +30,8 @@ export function AwardsScreen() {
 
   const [formulaMessage, setFormulaMessage] = useState<FormulaMessage | null>(null);
   const formulas = useStoredFormulas(setFormulaMessage);
-  const {
-    dates,
-    date,
-    setDate,
-    categories,
-    setCategory,
-    competing,
-    setCounts,
-    a,
-    division,
-    setDivision,
-    view,
-    setView,
-    printChoices,
-    setPrint,
-  } = useAwardsSelection(tournamentId, current, awards);
+  const choice = useAwardsSelection(tournamentId, current, awards);
+  const { a, date, view } = choice;
 
   const onFormulaApply = (generated: FormulaPrizeRow[], formula: PrizeFormula) => {
     if (!a) return;
@@ -100,8 +86,8 @@ export function AwardsScreen() {
     saving: awards.saving,
     onSave: () => void awards.save(),
   };
-  const setupDot = categories.some(awards.rowsChangedIn);
-  const gioDot = categories.some(awards.gioChangedIn);
+  const setupDot = choice.categories.some(awards.rowsChangedIn);
+  const gioDot = choice.categories.some(awards.gioChangedIn);
 
   const printAnnouncement = () => {
     const previous = document.title;
@@ -122,22 +108,22 @@ export function AwardsScreen() {
         subtitle={subtitle}
         tournament={current}
         extraSheets={view === 'winners' ? () => [moneySheet(a)] : undefined}
-        dates={dates}
+        dates={choice.dates}
         date={date}
-        onDate={setDate}
+        onDate={choice.setDate}
       />
 
       {errorArea}
 
       <AwardsTabs
         a={a}
-        categories={categories}
+        categories={choice.categories}
         changed={awards.changed}
         setupDot={setupDot}
         gioDot={gioDot}
-        onCategory={setCategory}
+        onCategory={choice.setCategory}
         view={view}
-        onView={setView}
+        onView={choice.setView}
       />
 
       {view === 'setup' && (
@@ -157,8 +143,8 @@ export function AwardsScreen() {
             />
           }
           formulaMessage={formulaMessage}
-          competing={competing}
-          onCompeting={(text) => setCounts((m) => ({ ...m, [a.category]: text }))}
+          competing={choice.competing}
+          onCompeting={(text) => choice.setCounts((m) => ({ ...m, [a.category]: text }))}
           onEdit={(change) => awards.editPrizes(a.category, change)}
           onActivate={(sheet) => awards.setActiveSheet(a.category, sheet)}
           onError={awards.setError}
@@ -177,12 +163,12 @@ export function AwardsScreen() {
           a={a}
           format={current.format}
           date={date}
-          division={division}
-          onDivision={setDivision}
-          printChoices={printChoices}
-          onPrintChoices={setPrint}
+          division={choice.division}
+          onDivision={choice.setDivision}
+          printChoices={choice.printChoices}
+          onPrintChoices={choice.setPrint}
           onPrint={printAnnouncement}
-          onConfigureGio={() => setView('gio')}
+          onConfigureGio={() => choice.setView('gio')}
         />
       )}
     </div>

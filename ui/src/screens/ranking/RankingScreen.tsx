@@ -100,25 +100,10 @@ export function RankingScreen() {
   const subtitle = subtitleOf(selection);
 
   const practice = useMemo(() => data?.practice ?? [], [data]);
-  const rankings = useRankings({
-    athletes,
-    cards,
-    teams,
-    practice,
-    type,
-    kind,
-    section,
-    isOpen,
-    sex,
-    date,
-    start,
-    division,
-  });
+  const rankings = useRankings({ athletes, cards, teams, practice }, selection, section, division);
 
   const { chosenTypes, selectedDisplay, openDisplays } = useDisplayWindows({
     current,
-    tournamentId,
-    format,
     date,
     types,
     type,

@@ -7,7 +7,7 @@ import {
   focusAppWindow,
   openAppWindow,
 } from '../../platform';
-import type { Tournament, TournamentFormat } from '../../rules';
+import type { Tournament } from '../../rules';
 import { displayWindowLabel } from '../ranking-display/displayParams';
 import { DISPLAY_EVENT } from '../ranking-display/strings';
 import { displayMessage, displayWindowSteps } from './rankingView';
@@ -16,8 +16,6 @@ import type { useDisplaySettings } from './useDisplaySettings';
 
 interface DisplayWindowsInputs {
   current: Tournament | null;
-  tournamentId: string | null;
-  format: TournamentFormat;
   date: string;
   /** The match types in use, and the one on show. */
   types: string[];
@@ -27,16 +25,10 @@ interface DisplayWindowsInputs {
 }
 
 /** The ranking display windows of an OPEN tournament: which types go on them, and opening them. */
-export function useDisplayWindows({
-  current,
-  tournamentId,
-  format,
-  date,
-  types,
-  type,
-  display,
-  setError,
-}: DisplayWindowsInputs) {
+export function useDisplayWindows(inputs: DisplayWindowsInputs) {
+  const { current, date, types, type, display, setError } = inputs;
+  const tournamentId = current?.id ?? null;
+  const format = current?.format ?? 'hat';
   const chosenTypes = types.filter((t) => display.settingsOf(t).on);
   const selectedDisplay = display.settingsOf(type);
   const selectedDivisionsKey = selectedDisplay.divisions.join(',');

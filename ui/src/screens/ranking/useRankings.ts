@@ -12,46 +12,31 @@ import {
   teamStandings,
   type AgeDivision,
   type Athlete,
-  type Course,
   type MatchResult,
   type PracticeRound,
-  type ScoringKind,
-  type Sex,
   type Team,
 } from '../../rules';
-import { absentAthletes, type SectionKind } from './rankingView';
+import { absentAthletes, type SectionKind, type Selection } from './rankingView';
 
-/** What the rankings of the selection are made from. */
-export interface RankingInputs {
+/** The lists the rankings are made from. */
+export interface RankingLists {
   athletes: readonly Athlete[];
   cards: readonly MatchResult[];
   teams: readonly Team[];
   practice: PracticeRound[];
-  type: string;
-  kind: ScoringKind;
-  section: SectionKind;
-  isOpen: boolean;
-  sex: Sex;
-  date: string;
-  start: Course;
-  division: AgeDivision | null;
 }
 
-/** The ranking the selection shows, each worked out again only when its inputs change. */
-export function useRankings({
-  athletes,
-  cards,
-  teams,
-  practice,
-  type,
-  kind,
-  section,
-  isOpen,
-  sex,
-  date,
-  start,
-  division,
-}: RankingInputs) {
+/**
+ * The ranking the selection shows (its `section`, over the athletes and
+ * teams of `division`), each worked out again only when its inputs change.
+ */
+export function useRankings(
+  { athletes, cards, teams, practice }: RankingLists,
+  { type, kind, format, sex, date, start }: Selection,
+  section: SectionKind,
+  division: AgeDivision | null,
+) {
+  const isOpen = format === 'open';
   const divisionAthletes = useMemo(
     () => Object.freeze(athletes.filter((a) => fitsDivision(a, division))),
     [athletes, division],

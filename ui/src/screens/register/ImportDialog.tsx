@@ -25,39 +25,18 @@ export function ImportDialog({
   onClose,
   onImported,
 }: ImportDialogProps) {
-  const {
-    fileName,
-    sheets,
-    sheetIndex,
-    headerRow,
-    columns,
-    defaultTypes,
-    busy,
-    outcome,
-    rows,
-    header,
-    width,
-    preview,
-    counts,
-    records,
-    chooseFile,
-    chooseSheet,
-    chooseHeaderRow,
-    setColumn,
-    toggleType,
-    runImport,
-  } = useWorkbookImport(tournamentId, registeredNames, onImported);
+  const book = useWorkbookImport(tournamentId, registeredNames, onImported);
   // Labels point at their selects, so a select's name is the label alone.
   const idPrefix = useId();
   const fieldId = (name: string) => `${idPrefix}-${name}`;
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' && busy === null) onClose();
+      if (e.key === 'Escape' && book.busy === null) onClose();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [busy, onClose]);
+  }, [book.busy, onClose]);
 
   return (
     <div className="modal-backdrop">
@@ -73,60 +52,65 @@ export function ImportDialog({
           <button
             type="button"
             className="btn"
-            onClick={() => void chooseFile()}
-            disabled={busy !== null}
+            onClick={() => void book.chooseFile()}
+            disabled={book.busy !== null}
           >
             {IMPORT_TEXT.chooseFile}
           </button>
-          {busy === 'reading' && <span>{IMPORT_TEXT.reading}</span>}
-          {fileName && sheets.length > 0 && <span className="import-file-name">{fileName}</span>}
+          {book.busy === 'reading' && <span>{IMPORT_TEXT.reading}</span>}
+          {book.fileName && book.sheets.length > 0 && (
+            <span className="import-file-name">{book.fileName}</span>
+          )}
         </div>
 
-        {outcome && (
-          <div className={outcome.ok ? 'import-outcome ok' : 'import-outcome error'} role="status">
-            {outcome.lines.map((l) => (
+        {book.outcome && (
+          <div
+            className={book.outcome.ok ? 'import-outcome ok' : 'import-outcome error'}
+            role="status"
+          >
+            {book.outcome.lines.map((l) => (
               <p key={l}>{l}</p>
             ))}
           </div>
         )}
 
-        {sheets.length > 0 && (
+        {book.sheets.length > 0 && (
           <>
             <ImportSettings
               fieldId={fieldId}
-              sheets={sheets}
-              sheetIndex={sheetIndex}
-              rows={rows}
-              headerRow={headerRow}
-              header={header}
-              width={width}
-              columns={columns}
-              defaultTypes={defaultTypes}
-              onSheet={chooseSheet}
-              onHeaderRow={chooseHeaderRow}
-              onColumn={setColumn}
-              onToggleType={toggleType}
+              sheets={book.sheets}
+              sheetIndex={book.sheetIndex}
+              rows={book.rows}
+              headerRow={book.headerRow}
+              header={book.header}
+              width={book.width}
+              columns={book.columns}
+              defaultTypes={book.defaultTypes}
+              onSheet={book.chooseSheet}
+              onHeaderRow={book.chooseHeaderRow}
+              onColumn={book.setColumn}
+              onToggleType={book.toggleType}
             />
-            <ImportPreview preview={preview} counts={counts} />
+            <ImportPreview preview={book.preview} counts={book.counts} />
           </>
         )}
 
         <div className="modal-actions">
-          <button type="button" className="btn" onClick={onClose} disabled={busy !== null}>
-            {sheets.length > 0 ? IMPORT_TEXT.cancel : IMPORT_TEXT.close}
+          <button type="button" className="btn" onClick={onClose} disabled={book.busy !== null}>
+            {book.sheets.length > 0 ? IMPORT_TEXT.cancel : IMPORT_TEXT.close}
           </button>
-          {sheets.length > 0 && (
+          {book.sheets.length > 0 && (
             <button
               type="button"
               className="btn-primary"
-              onClick={() => void runImport()}
+              onClick={() => void book.runImport()}
               // Names already taken go to the core only to be reported as
               // skipped: with nobody new there is nothing to import.
-              disabled={busy !== null || counts.ready === 0 || records.length === 0}
+              disabled={book.busy !== null || book.counts.ready === 0 || book.records.length === 0}
             >
-              {busy === 'importing'
+              {book.busy === 'importing'
                 ? IMPORT_TEXT.importing
-                : IMPORT_TEXT.importButton(counts.ready)}
+                : IMPORT_TEXT.importButton(book.counts.ready)}
             </button>
           )}
         </div>

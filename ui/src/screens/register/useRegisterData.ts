@@ -43,9 +43,21 @@ export function useRegisterData(currentId: string | null) {
     setTeams(await invoke<Team[]>('get_teams', { tournamentId }));
   };
 
-  const saveAthlete = async (args: AthleteArgs, editingId: string | null, onSaved: () => void) => {
+  /** Runs a save with the save buttons held; what went wrong, or nothing, shows after. */
+  const whileSaving = async (save: () => Promise<void>) => {
     setSaving(true);
     try {
+      await save();
+      setError(null);
+    } catch (failure) {
+      setError(errorText(failure));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const saveAthlete = (args: AthleteArgs, editingId: string | null, onSaved: () => void) =>
+    whileSaving(async () => {
       if (editingId !== null) {
         const saved = await invoke<Athlete>('update_athlete', { ...args, id: editingId });
         setAthletes((list) => list.map((a) => (a.id === saved.id ? saved : a)));
@@ -55,13 +67,7 @@ export function useRegisterData(currentId: string | null) {
         setAthletes((list) => [saved, ...list]);
       }
       onSaved();
-      setError(null);
-    } catch (failure) {
-      setError(errorText(failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+    });
 
   const deleteAthlete = async (tournamentId: string, athlete: Athlete, onDeleted: () => void) => {
     try {
@@ -74,9 +80,8 @@ export function useRegisterData(currentId: string | null) {
     }
   };
 
-  const saveTeam = async (teamArgs: TeamArgs, onSaved: () => void) => {
-    setSaving(true);
-    try {
+  const saveTeam = (teamArgs: TeamArgs, onSaved: () => void) =>
+    whileSaving(async () => {
       await invoke<Team>('save_team', teamArgs);
       const args = { tournamentId: teamArgs.tournamentId };
       const [loadedAthletes, loadedTeams] = await Promise.all([
@@ -86,13 +91,7 @@ export function useRegisterData(currentId: string | null) {
       setAthletes(loadedAthletes);
       setTeams(loadedTeams);
       onSaved();
-      setError(null);
-    } catch (failure) {
-      setError(errorText(failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+    });
 
   const deleteTeam = async (tournamentId: string, team: Team, onDeleted: () => void) => {
     try {
