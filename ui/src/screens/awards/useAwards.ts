@@ -6,44 +6,22 @@
  */
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText, invoke } from '../../platform';
-import {
-  handicapTable,
-  prizeCategories,
-  rules,
-  type Athlete,
-  type MatchResult,
-  type PracticeRound,
-  type Prize,
-  type PrizeConfig,
-  type Team,
-} from '../../rules';
+import type { Prize } from '../../rules';
 import {
   changedCategories,
   gateInOneChanged,
-  gateInOneListOf,
-  noEdits,
-  prizeListOf,
   prizeRowsChanged,
   saveInputsFor,
-  type AwardsData,
   type AwardsEdits,
 } from './awardsModel';
-import type { GateInOnePrize } from './gateInOne';
-import { oversizedPrize, type PrizeRow } from './prizeList';
+import { useAwardsEdits, type EditGateInOne, type EditPrizes } from './awardsEdits';
+import { oversizedPrize } from './prizeList';
+import { useAwardsData, type LoadedAwards } from './useAwardsData';
 
-const memory = new Map<string, AwardsEdits>();
+export { forgetAwardsEdits } from './awardsEdits';
+export type { LoadedAwards } from './useAwardsData';
+
 const NO_PRIZES: Prize[] = [];
-
-/** Forgets every tournament's unsaved edits (tests). */
-export function forgetAwardsEdits(): void {
-  memory.clear();
-}
-
-export interface LoadedAwards extends AwardsData {
-  tournamentId: string;
-  dates: string[];
-  categories: string[];
-}
 
 export interface AwardsState {
   data: LoadedAwards | null;
@@ -58,101 +36,19 @@ export interface AwardsState {
   rowsChangedIn: (category: string) => boolean;
   gioChangedIn: (category: string) => boolean;
   /** Replaces a category's rows and, when given, its sheet list and active sheet. */
-  editPrizes: (
-    category: string,
-    change: (current: { rows: PrizeRow[]; sheets: string[]; active: string }) => {
-      rows: PrizeRow[];
-      sheets?: string[];
-      active?: string;
-    },
-  ) => void;
+  editPrizes: EditPrizes;
   setActiveSheet: (category: string, sheet: string) => void;
-  editGateInOne: (category: string, change: (list: GateInOnePrize[]) => GateInOnePrize[]) => void;
+  editGateInOne: EditGateInOne;
   save: () => Promise<void>;
 }
 
 export function useAwards(tournamentId: string | null): AwardsState {
-  const [data, setData] = useState<LoadedAwards | null>(null);
-  const [editsState, setEditsState] = useState<{ id: string | null; edits: AwardsEdits }>(() => ({
-    id: tournamentId,
-    edits: (tournamentId && memory.get(tournamentId)) || noEdits(),
-  }));
-  const [loading, setLoading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { data, setData, loading, error, setError } = useAwardsData(tournamentId);
   const [saving, setSaving] = useState(false);
   const [savedMark, setSavedMark] = useState(false);
 
-  // Another tournament: its own remembered edits.
-  let edits = editsState.edits;
-  if (editsState.id !== tournamentId) {
-    edits = (tournamentId && memory.get(tournamentId)) || noEdits();
-    setEditsState({ id: tournamentId, edits });
-  }
-
-  useEffect(() => {
-    setSavedMark(false);
-    setError(null);
-    if (tournamentId === null) {
-      setData(null);
-      setLoading(false);
-      return;
-    }
-    let stale = false;
-    setLoading(true);
-    const args = { tournamentId };
-    Promise.all([
-      invoke<Athlete[]>('get_athletes', args),
-      invoke<PracticeRound[]>('get_practice_rounds', args),
-      invoke<MatchResult[]>('get_match_results', args),
-      invoke<string[]>('list_match_dates', args),
-      invoke<PrizeConfig[]>('list_prize_configs', {
-        tournamentId,
-        primaryCategory: rules.matchTypes[0] ?? '',
-      }),
-      invoke<Prize[]>('get_prizes', args),
-      invoke<Team[]>('get_teams', args),
-    ]).then(
-      ([athletes, practice, cards, dates, configs, prizes, teams]) => {
-        if (stale) return;
-        setData({
-          tournamentId,
-          athletes,
-          teams,
-          cards,
-          configs,
-          prizes,
-          handicaps: handicapTable(athletes, practice),
-          dates: [...dates].sort(),
-          categories: prizeCategories(configs),
-        });
-        setLoading(false);
-        setError(null);
-      },
-      (failure: unknown) => {
-        if (stale) return;
-        setLoading(false);
-        setError(errorText(failure));
-        setData((d) => (d?.tournamentId === tournamentId ? d : null));
-      },
-    );
-    return () => {
-      stale = true;
-    };
-  }, [tournamentId]);
-
-  const update = useCallback(
-    (change: (e: AwardsEdits) => AwardsEdits) => {
-      if (tournamentId === null) return;
-      setSavedMark(false);
-      setEditsState((s) => {
-        const base = s.id === tournamentId ? s.edits : (memory.get(tournamentId) ?? noEdits());
-        const next = change(base);
-        memory.set(tournamentId, next);
-        return { id: tournamentId, edits: next };
-      });
-    },
-    [tournamentId],
-  );
+  // Another tournament: nothing of it was saved here yet.
+  useEffect(() => setSavedMark(false), [tournamentId]);
 
   const prizes = useMemo(
     () => (data?.tournamentId === tournamentId ? data.prizes : NO_PRIZES),
@@ -161,34 +57,11 @@ export function useAwards(tournamentId: string | null): AwardsState {
   const latestPrizes = useRef(prizes);
   latestPrizes.current = prizes;
 
-  const editPrizes = useCallback<AwardsState['editPrizes']>(
-    (category, change) =>
-      update((e) => {
-        const current = prizeListOf(e, latestPrizes.current, category);
-        const next = change(current);
-        return {
-          ...e,
-          rows: { ...e.rows, [category]: next.rows },
-          sheets: next.sheets ? { ...e.sheets, [category]: next.sheets } : e.sheets,
-          active: next.active !== undefined ? { ...e.active, [category]: next.active } : e.active,
-        };
-      }),
-    [update],
-  );
-
-  const setActiveSheet = useCallback(
-    (category: string, sheet: string) =>
-      update((e) => ({ ...e, active: { ...e.active, [category]: sheet } })),
-    [update],
-  );
-
-  const editGateInOne = useCallback<AwardsState['editGateInOne']>(
-    (category, change) =>
-      update((e) => ({
-        ...e,
-        gio: { ...e.gio, [category]: change(gateInOneListOf(e, latestPrizes.current, category)) },
-      })),
-    [update],
+  const markUnsaved = useCallback(() => setSavedMark(false), []);
+  const { edits, editPrizes, setActiveSheet, editGateInOne, forgetSaved } = useAwardsEdits(
+    tournamentId,
+    latestPrizes,
+    markUnsaved,
   );
 
   const categories = data?.categories;
@@ -230,14 +103,7 @@ export function useAwards(tournamentId: string | null): AwardsState {
       // Read back either way: categories saved before a failure stay saved.
       const stored = await invoke<Prize[]>('get_prizes', { tournamentId: id });
       setData((d) => (d?.tournamentId === id ? { ...d, prizes: stored } : d));
-      if (failure === null) {
-        setEditsState((s) => {
-          if (s.id !== id) return s;
-          const next: AwardsEdits = { rows: {}, gio: {}, sheets: {}, active: s.edits.active };
-          memory.set(id, next);
-          return { id, edits: next };
-        });
-      }
+      if (failure === null) forgetSaved(id);
     } catch (e) {
       failure ??= errorText(e);
     }
@@ -249,7 +115,7 @@ export function useAwards(tournamentId: string | null): AwardsState {
     } else {
       setError(failure);
     }
-  }, [tournamentId]);
+  }, [tournamentId, setData, setError, forgetSaved]);
 
   const rowsChangedIn = useCallback(
     (category: string) =>

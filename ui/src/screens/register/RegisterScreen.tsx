@@ -1,15 +1,7 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
 import { PrintHeader, TablePrintPage } from '../../export';
-import { errorText, invoke } from '../../platform';
-import {
-  isMultiMemberType,
-  registrationModeOf,
-  rules,
-  usePersistedValue,
-  type Athlete,
-  type Team,
-} from '../../rules';
+import { isMultiMemberType, registrationModeOf, rules, type Athlete, type Team } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
 import { AgeDivisionEditor } from './AgeDivisionEditor';
 import { AthleteFormCard } from './AthleteFormCard';
@@ -20,93 +12,42 @@ import {
   emptyAthleteForm,
   type AthleteForm,
 } from './athleteForm';
-import {
-  duplicateNames,
-  filterAthletes,
-  searchAthletes,
-  tableLabels,
-  type AthleteFilters,
-} from './athleteTable';
-import { defaultMode, isSexFilter, isText, registerKey } from './settings';
-import { CONFIRM_DELETE_ATHLETE, SETTING_NAMES, TEAM_TEXT, TEXT } from './strings';
-import {
-  checkTeamForm,
-  emptyTeamForm,
-  isPairMode,
-  memberRange,
-  type TeamFormState,
-} from './teamForm';
+import { duplicateNames, filterAthletes, searchAthletes, tableLabels } from './athleteTable';
+import { scrollToTop, useFirstFieldFocus } from './formFocus';
+import { useRegisterSettings } from './settings';
+import { CONFIRM_DELETE_ATHLETE, TEAM_TEXT, TEXT } from './strings';
+import { checkTeamForm, emptyTeamForm, isPairMode, tabBadge, type TeamFormState } from './teamForm';
 import { TeamsPanel } from './TeamsPanel';
 import { ImportDialog } from './ImportDialog';
 import { IMPORT_TEXT } from './importModel';
+import { useRegisterData } from './useRegisterData';
 import './register.css';
-
-/** The page scrolls inside the frame's main area, not the window. */
-function scrollToTop() {
-  const area = document.querySelector('main');
-  if (area) area.scrollTo({ top: 0, behavior: 'smooth' });
-  else window.scrollTo({ top: 0, behavior: 'smooth' });
-}
-
-/**
- * Puts the keyboard in the first field of the form on show: the athlete's
- * name, or on a team tab the team's name. Nothing happens when neither is
- * on the page.
- */
-function focusFirstField() {
-  const field = document.getElementById('athlete-name') ?? document.getElementById('team-name');
-  field?.focus();
-}
 
 export function RegisterScreen() {
   const { current, currentId } = useTournaments();
-  const [athletes, setAthletes] = useState<Athlete[]>([]);
-  const [teams, setTeams] = useState<Team[]>([]);
-  const [error, setError] = useState<string | null>(null);
   const [form, setForm] = useState<AthleteForm>(emptyAthleteForm);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [teamForm, setTeamForm] = useState<TeamFormState>(emptyTeamForm);
   const [search, setSearch] = useState('');
-  const [saving, setSaving] = useState(false);
   const [importing, setImporting] = useState(false);
   // Bumped after the age divisions change so the filters redraw with them.
   const [, setDivisionsVersion] = useState(0);
 
-  const [mode, setMode] = usePersistedValue(
-    registerKey(currentId, SETTING_NAMES.mode),
-    defaultMode(),
-    isText,
-  );
-  const [typeFilter, setTypeFilter] = usePersistedValue(
-    registerKey(currentId, SETTING_NAMES.typeFilter),
-    mode,
-    isText,
-  );
-  const [sexFilter, setSexFilter] = usePersistedValue<string>(
-    registerKey(currentId, SETTING_NAMES.sexFilter),
-    '',
-    isSexFilter,
-  );
-  const [divisionFilter, setDivisionFilter] = usePersistedValue(
-    registerKey(currentId, SETTING_NAMES.divisionFilter),
-    '',
-    isText,
-  );
+  const { mode, setMode, filters, setTypeFilter, changeFilters } = useRegisterSettings(currentId);
 
-  // Registering is typing one athlete after another: the form's first field
-  // takes the keyboard when the screen opens on a tournament and again after
-  // every save. Only on opening, not on a later change of tournament, which
-  // is made in the bar and would lose its place there.
-  const [focusRequest, setFocusRequest] = useState(0);
-  const focusedOnOpen = useRef(false);
-  useEffect(() => {
-    if (currentId === null || focusedOnOpen.current) return;
-    focusedOnOpen.current = true;
-    focusFirstField();
-  }, [currentId]);
-  useEffect(() => {
-    if (focusRequest > 0) focusFirstField();
-  }, [focusRequest]);
+  const requestFocus = useFirstFieldFocus(currentId);
+  const {
+    athletes,
+    teams,
+    error,
+    setError,
+    saving,
+    saveAthlete: storeAthlete,
+    deleteAthlete: removeAthlete,
+    saveTeam: storeTeam,
+    deleteTeam: removeTeam,
+    reloadAthletes,
+  } = useRegisterData(currentId);
 
   const resetForms = () => {
     setForm(emptyAthleteForm());
@@ -114,38 +55,13 @@ export function RegisterScreen() {
     setTeamForm(emptyTeamForm());
   };
 
+  // Another tournament: empty forms.
   useEffect(() => {
-    setError(null);
     setForm(emptyAthleteForm());
     setEditingId(null);
     setTeamForm(emptyTeamForm());
-    if (currentId === null) {
-      setAthletes([]);
-      setTeams([]);
-      return;
-    }
-    let stale = false;
-    const args = { tournamentId: currentId };
-    Promise.all([invoke<Athlete[]>('get_athletes', args), invoke<Team[]>('get_teams', args)]).then(
-      ([loadedAthletes, loadedTeams]) => {
-        if (stale) return;
-        setAthletes(loadedAthletes);
-        setTeams(loadedTeams);
-      },
-      (failure: unknown) => {
-        if (!stale) setError(errorText(failure));
-      },
-    );
-    return () => {
-      stale = true;
-    };
   }, [currentId]);
 
-  const reloadTeams = async (tournamentId: string) => {
-    setTeams(await invoke<Team[]>('get_teams', { tournamentId }));
-  };
-
-  const filters: AthleteFilters = { type: typeFilter, sex: sexFilter, division: divisionFilter };
   // Recomputed on every draw: the divisions live in the rules, not in state,
   // and a redraw after they are saved must see the new ones.
   const filtered = filterAthletes(athletes, filters);
@@ -167,25 +83,11 @@ export function RegisterScreen() {
       setError(check.error);
       return;
     }
-    setSaving(true);
-    try {
-      if (editingId !== null) {
-        const saved = await invoke<Athlete>('update_athlete', { ...check.args, id: editingId });
-        setAthletes((list) => list.map((a) => (a.id === saved.id ? saved : a)));
-        await reloadTeams(check.args.tournamentId);
-      } else {
-        const saved = await invoke<Athlete>('add_athlete', check.args);
-        setAthletes((list) => [saved, ...list]);
-      }
+    await storeAthlete(check.args, editingId, () => {
       setForm(emptyAthleteForm());
       setEditingId(null);
-      setError(null);
-      setFocusRequest((n) => n + 1);
-    } catch (failure) {
-      setError(errorText(failure));
-    } finally {
-      setSaving(false);
-    }
+      requestFocus();
+    });
   };
 
   const editAthlete = (athlete: Athlete) => {
@@ -197,17 +99,12 @@ export function RegisterScreen() {
 
   const deleteAthlete = async (athlete: Athlete) => {
     if (currentId === null || !window.confirm(CONFIRM_DELETE_ATHLETE)) return;
-    try {
-      await invoke('delete_athlete', { tournamentId: currentId, id: athlete.id });
-      setAthletes((list) => list.filter((a) => a.id !== athlete.id));
+    await removeAthlete(currentId, athlete, () => {
       if (editingId === athlete.id) {
         setForm(emptyAthleteForm());
         setEditingId(null);
       }
-      await reloadTeams(currentId);
-    } catch (failure) {
-      setError(errorText(failure));
-    }
+    });
   };
 
   const saveTeam = async () => {
@@ -216,23 +113,7 @@ export function RegisterScreen() {
       setError(check.error);
       return;
     }
-    setSaving(true);
-    try {
-      await invoke<Team>('save_team', check.args);
-      const args = { tournamentId: check.args.tournamentId };
-      const [loadedAthletes, loadedTeams] = await Promise.all([
-        invoke<Athlete[]>('get_athletes', args),
-        invoke<Team[]>('get_teams', args),
-      ]);
-      setAthletes(loadedAthletes);
-      setTeams(loadedTeams);
-      setTeamForm(emptyTeamForm());
-      setError(null);
-    } catch (failure) {
-      setError(errorText(failure));
-    } finally {
-      setSaving(false);
-    }
+    await storeTeam(check.args, () => setTeamForm(emptyTeamForm()));
   };
 
   const editTeam = (team: Team) => {
@@ -244,18 +125,9 @@ export function RegisterScreen() {
   const deleteTeam = async (team: Team) => {
     if (currentId === null) return;
     if (!window.confirm(TEAM_TEXT.confirmDelete(team.name, isPairMode(mode)))) return;
-    try {
-      await invoke('delete_team', { tournamentId: currentId, id: team.id });
-      setTeams((list) => list.filter((t) => t.id !== team.id));
+    await removeTeam(currentId, team, () => {
       if (teamForm.editingId === team.id) setTeamForm(emptyTeamForm());
-    } catch (failure) {
-      setError(errorText(failure));
-    }
-  };
-
-  const tabBadge = (type: string) => {
-    const m = registrationModeOf(type);
-    return m.maxMembers > 1 ? `${type} ${memberRange(type)}${TEXT.people}` : type;
+    });
   };
 
   return (
@@ -329,11 +201,7 @@ export function RegisterScreen() {
         rows={rows}
         duplicates={duplicates}
         filters={filters}
-        onFilters={(change) => {
-          if (change.type !== undefined) setTypeFilter(change.type);
-          if (change.sex !== undefined) setSexFilter(change.sex);
-          if (change.division !== undefined) setDivisionFilter(change.division);
-        }}
+        onFilters={changeFilters}
         search={search}
         onSearch={setSearch}
         labels={labels}
@@ -347,11 +215,7 @@ export function RegisterScreen() {
           tournamentId={currentId}
           registeredNames={athletes.map((a) => a.name)}
           onClose={() => setImporting(false)}
-          onImported={() => {
-            invoke<Athlete[]>('get_athletes', { tournamentId: currentId })
-              .then(setAthletes)
-              .catch((failure: unknown) => setError(errorText(failure)));
-          }}
+          onImported={() => reloadAthletes(currentId)}
         />
       )}
     </div>

@@ -19,6 +19,12 @@ export function memberRange(mode: string): string {
   return minMembers === maxMembers ? String(minMembers) : `${minMembers}-${maxMembers}`;
 }
 
+/** The badge of a registration tab: a team or pair mode says how many members it takes. */
+export function tabBadge(type: string): string {
+  const m = registrationModeOf(type);
+  return m.maxMembers > 1 ? `${type} ${memberRange(type)}${TEXT.people}` : type;
+}
+
 export function isPairMode(mode: string): boolean {
   return scoringKindOf(mode).kind === 'pair';
 }

@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { freshRootPerTest } from '../../testing/freshRoot';
 import { BoardCells } from './boardCells';
 import type { CellTarget } from './cellSaver';
-import { ScoreRow } from './ScoreBoardScreen';
+import { ScoreRow } from './ScoreRow';
 import { buildScoreGrid, type BoardRow } from './scoreBoardModel';
 
 const DAY = '2024-06-01';

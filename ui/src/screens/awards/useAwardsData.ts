@@ -1,0 +1,79 @@
+/** What the awards screen is worked out from, loaded together whenever the tournament changes. */
+import { useEffect, useState } from 'react';
+import { errorText, invoke } from '../../platform';
+import {
+  handicapTable,
+  prizeCategories,
+  rules,
+  type Athlete,
+  type MatchResult,
+  type PracticeRound,
+  type Prize,
+  type PrizeConfig,
+  type Team,
+} from '../../rules';
+import type { AwardsData } from './awardsModel';
+
+export interface LoadedAwards extends AwardsData {
+  tournamentId: string;
+  dates: string[];
+  categories: string[];
+}
+
+export function useAwardsData(tournamentId: string | null) {
+  const [data, setData] = useState<LoadedAwards | null>(null);
+  const [loading, setLoading] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  useEffect(() => {
+    setError(null);
+    if (tournamentId === null) {
+      setData(null);
+      setLoading(false);
+      return;
+    }
+    let stale = false;
+    setLoading(true);
+    const args = { tournamentId };
+    Promise.all([
+      invoke<Athlete[]>('get_athletes', args),
+      invoke<PracticeRound[]>('get_practice_rounds', args),
+      invoke<MatchResult[]>('get_match_results', args),
+      invoke<string[]>('list_match_dates', args),
+      invoke<PrizeConfig[]>('list_prize_configs', {
+        tournamentId,
+        primaryCategory: rules.matchTypes[0] ?? '',
+      }),
+      invoke<Prize[]>('get_prizes', args),
+      invoke<Team[]>('get_teams', args),
+    ]).then(
+      ([athletes, practice, cards, dates, configs, prizes, teams]) => {
+        if (stale) return;
+        setData({
+          tournamentId,
+          athletes,
+          teams,
+          cards,
+          configs,
+          prizes,
+          handicaps: handicapTable(athletes, practice),
+          dates: [...dates].sort(),
+          categories: prizeCategories(configs),
+        });
+        setLoading(false);
+        setError(null);
+      },
+      (failure: unknown) => {
+        if (stale) return;
+        setLoading(false);
+        setError(errorText(failure));
+        setData((d) => (d?.tournamentId === tournamentId ? d : null));
+      },
+    );
+    return () => {
+      stale = true;
+    };
+  }, [tournamentId]);
+
+  return { data, setData, loading, error, setError };
+}

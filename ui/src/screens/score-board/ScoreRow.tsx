@@ -1,0 +1,192 @@
+/** One entrant's line of the score board and the cells in it. */
+import {
+  memo,
+  useCallback,
+  useSyncExternalStore,
+  type ChangeEvent,
+  type FocusEvent,
+  type MouseEvent,
+} from 'react';
+import type { Course } from '../../rules';
+import type { BoardCells } from './boardCells';
+import {
+  cellKey,
+  COURSES,
+  digitsOnly,
+  filledNote,
+  rowSums,
+  sumText,
+  type BoardRow,
+} from './scoreBoardModel';
+import { TEXT } from './strings';
+
+/** Every cell: a text field while open for typing, plain text otherwise. */
+export const CELL_SELECTOR = '.score-cell';
+
+interface ScoreRowProps {
+  row: BoardRow;
+  index: number;
+  multi: boolean;
+  gates: readonly number[];
+  store: BoardCells;
+  tournamentId: string;
+  date: string;
+  onText: (row: BoardRow, course: Course, gate: number, text: string) => void;
+  onLeave: (row: BoardRow, course: Course, gate: number, text: string) => void;
+}
+
+/** The course and gate a cell of a row stands for, from its data attributes. */
+function placeOf(cell: HTMLElement): { course: Course; gate: number } {
+  return { course: cell.dataset.course as Course, gate: Number(cell.dataset.gate) };
+}
+
+/** The cell key (course and gate) a cell of a row stands for. */
+function cellKeyOf(cell: HTMLElement): string {
+  const { course, gate } = placeOf(cell);
+  return cellKey(course, gate);
+}
+
+/**
+ * One entrant's line. It listens to its own cells only, so it is drawn again
+ * when one of them is typed in, saved, or opened or closed for typing, and
+ * for nothing else; its cells share the row's handlers.
+ *
+ * A cell is plain focusable text until it is to be typed in: then it is drawn
+ * as a text field, which takes the focus, and it goes back to text when
+ * another cell opens. A grid of a few thousand text fields makes the browser
+ * go over every one of them each time the focus leaves one.
+ */
+export const ScoreRow = memo(function ScoreRow({
+  row,
+  index,
+  multi,
+  gates,
+  store,
+  tournamentId,
+  date,
+  onText,
+  onLeave,
+}: ScoreRowProps) {
+  const subscribe = useCallback(
+    (listener: () => void) => store.subscribe(tournamentId, date, row.cardKey, listener),
+    [store, tournamentId, date, row.cardKey],
+  );
+  const { cells, drafts, open } = useSyncExternalStore(subscribe, () =>
+    store.row(tournamentId, date, row.cardKey),
+  );
+  const card = row.cardKey;
+  const change = useCallback(
+    (e: ChangeEvent<HTMLInputElement>) => {
+      const { course, gate } = placeOf(e.target);
+      onText(row, course, gate, digitsOnly(e.target.value));
+    },
+    [row, onText],
+  );
+  const focusField = useCallback(
+    (e: FocusEvent<HTMLInputElement>) => {
+      store.focus(card, cellKeyOf(e.target));
+      e.target.select();
+    },
+    [store, card],
+  );
+  const leave = useCallback(
+    (e: FocusEvent<HTMLInputElement>) => {
+      const { course, gate } = placeOf(e.target);
+      onLeave(row, course, gate, e.target.value);
+      store.left(card, cellKey(course, gate));
+    },
+    [row, onLeave, store, card],
+  );
+  const openCell = useCallback(
+    (cell: HTMLElement) => store.edit(card, cellKeyOf(cell)),
+    [store, card],
+  );
+  const focusCell = useCallback(
+    (e: FocusEvent<HTMLElement>) => openCell(e.currentTarget),
+    [openCell],
+  );
+  // The field is opened at once on a press, so the text under the pointer is
+  // not selected and the focus does not rest on the plain cell first.
+  const pressCell = useCallback(
+    (e: MouseEvent<HTMLElement>) => {
+      if (e.button !== 0) return;
+      e.preventDefault();
+      openCell(e.currentTarget);
+    },
+    [openCell],
+  );
+  const takeFocus = useCallback(
+    (field: HTMLInputElement | null) => {
+      if (field && store.takeFocus(card, cellKeyOf(field))) field.focus({ preventScroll: true });
+    },
+    [store, card],
+  );
+
+  const sums = rowSums(cells);
+  const filled = filledNote(sums.filled, gates.length);
+  return (
+    <tr className="score-row">
+      <th scope="row" className="col-name">
+        <span className="cell-text">{row.name}</span>
+      </th>
+      {multi && (
+        <td className={'col-note' + (row.noTeam ? ' is-missing' : '')}>
+          <span className="cell-text">{row.noTeam ? TEXT.noTeam : row.note}</span>
+        </td>
+      )}
+      {COURSES.map((course) =>
+        gates.map((gate) => {
+          const key = cellKey(course, gate);
+          const stored = cells?.get(key);
+          const text = drafts?.get(key)?.text ?? (stored === undefined ? '' : String(stored));
+          const inOne = text !== '' && Number(text) === 1;
+          // Both forms of a cell carry its name and where it stands.
+          const place = {
+            className: 'score-cell',
+            'aria-label': TEXT.cellLabel(row.name, course, gate),
+            'data-row': index,
+            'data-course': course,
+            'data-gate': gate,
+          };
+          return (
+            <td
+              key={key}
+              className={inOne ? 'score-td is-gate-in-one' : 'score-td'}
+              title={inOne ? TEXT.gateInOne : undefined}
+            >
+              {open?.has(key) ? (
+                <input
+                  ref={takeFocus}
+                  {...place}
+                  type="text"
+                  inputMode="numeric"
+                  autoComplete="off"
+                  value={text}
+                  onChange={change}
+                  onFocus={focusField}
+                  onBlur={leave}
+                />
+              ) : (
+                <span
+                  {...place}
+                  role="textbox"
+                  tabIndex={0}
+                  onFocus={focusCell}
+                  onMouseDown={pressCell}
+                >
+                  {text}
+                </span>
+              )}
+            </td>
+          );
+        }),
+      )}
+      <td className="sum-cell sum-a">{sumText(sums.a)}</td>
+      <td className="sum-cell sum-b">{sumText(sums.b)}</td>
+      <td className="col-total">
+        <div className="total-value">{sumText(sums.total)}</div>
+        {filled !== null && <div className="filled-note">{filled}</div>}
+      </td>
+    </tr>
+  );
+});

@@ -1,0 +1,210 @@
+/**
+ * The score board's data: the entrants, teams, days and cards of the current
+ * tournament, loaded together, and the saving of every cell typed in.
+ */
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { errorText, invoke } from '../../platform';
+import { makeInvoke } from '../../platform/invoke';
+import type { Athlete, Course, MatchResult, Team } from '../../rules';
+import { BoardCells } from './boardCells';
+import { CellSaver, type CellTarget } from './cellSaver';
+import { SaveProgressStore } from './saveStatus';
+import { buildScoreGrid, type BoardRow } from './scoreBoardModel';
+
+interface Loaded {
+  tournamentId: string | null;
+  athletes: Athlete[];
+  teams: Team[];
+  dates: string[];
+}
+
+const NOTHING_LOADED: Loaded = { tournamentId: null, athletes: [], teams: [], dates: [] };
+
+// Saves made while the page is going away must outlive it.
+const invokeKeepalive = makeInvoke((input, init) => fetch(input, { ...init, keepalive: true }));
+
+export function useScoreBoardData(tournamentId: string | null) {
+  const [loaded, setLoaded] = useState<Loaded>(NOTHING_LOADED);
+  // The cells' strokes and typed texts: each row listens to its own.
+  const cells = useMemo(() => new BoardCells(), []);
+  const [reloads, setReloads] = useState(0);
+
+  const [error, setError] = useState<string | null>(null);
+  const progress = useMemo(() => new SaveProgressStore(), []);
+
+  const unloading = useRef(false);
+  const saver = useMemo(
+    () =>
+      new CellSaver(
+        (command, args) => (unloading.current ? invokeKeepalive : invoke)(command, args),
+        {
+          storedOf: (t) => cells.stored(t),
+          onStored: (t, strokes) => cells.store(t, strokes),
+          onSaved: () => {
+            setError(null);
+            progress.set({ savedAt: new Date() });
+          },
+          onError: setError,
+          onInFlight: (inFlight) => progress.set({ inFlight }),
+        },
+      ),
+    [progress, cells],
+  );
+
+  /** Saves every typed text that differs from what its cell holds or will hold. */
+  const flushDrafts = useCallback(() => {
+    for (const draft of cells.allDrafts()) {
+      if (saver.wouldSend(draft.target, draft.text)) saver.save(draft.target, draft.text);
+    }
+  }, [saver, cells]);
+
+  // A typed stroke is never dropped: leaving the screen or switching the
+  // tournament saves what is still typed first.
+  useEffect(() => {
+    return () => {
+      flushDrafts();
+      cells.forgetDrafts();
+    };
+  }, [tournamentId, flushDrafts, cells]);
+
+  // Closing the window too: the saves go out as requests that outlive the page.
+  useEffect(() => {
+    const onLeave = () => {
+      unloading.current = true;
+      flushDrafts();
+      setTimeout(() => (unloading.current = false), 0);
+    };
+    window.addEventListener('pagehide', onLeave);
+    window.addEventListener('beforeunload', onLeave);
+    return () => {
+      window.removeEventListener('pagehide', onLeave);
+      window.removeEventListener('beforeunload', onLeave);
+    };
+  }, [flushDrafts]);
+
+  // Load everything whenever the tournament changes (and after a day is deleted).
+  useEffect(() => {
+    if (tournamentId === null) {
+      setLoaded(NOTHING_LOADED);
+      cells.load(null, new Map());
+      return;
+    }
+    let stale = false;
+    const args = { tournamentId };
+    // Saves still on their way land before the cards are read again.
+    void saver
+      .idle()
+      .then(() =>
+        Promise.all([
+          invoke<Athlete[]>('get_athletes', args),
+          invoke<MatchResult[]>('get_match_results', args),
+          invoke<string[]>('list_match_dates', args),
+          invoke<Team[]>('get_teams', args),
+        ]),
+      )
+      .then(
+        ([athletes, cards, dates, teams]) => {
+          if (stale) return;
+          cells.load(tournamentId, buildScoreGrid(cards ?? []));
+          setLoaded({
+            tournamentId,
+            athletes: athletes ?? [],
+            teams: teams ?? [],
+            dates: dates ?? [],
+          });
+        },
+        (e: unknown) => {
+          if (!stale) setError(errorText(e));
+        },
+      );
+    return () => {
+      stale = true;
+    };
+  }, [tournamentId, reloads, saver, cells]);
+
+  const data = loaded.tournamentId === tournamentId ? loaded : NOTHING_LOADED;
+
+  /** Adds a day; `onAdded` runs once the day is stored, beside the day list's change. */
+  const addDay = async (newDate: string, onAdded: () => void) => {
+    const tid = tournamentId;
+    if (tid === null || newDate === '' || data.dates.includes(newDate)) return;
+    try {
+      await invoke('create_match_date', { tournamentId: tid, matchDate: newDate });
+      flushDrafts();
+      setLoaded((l) =>
+        l.tournamentId === tid ? { ...l, dates: [...l.dates, newDate].sort() } : l,
+      );
+      onAdded();
+      setError(null);
+    } catch (e) {
+      setError(errorText(e));
+    }
+  };
+
+  /** Deletes a day, saving what is typed first; `onDeleted` gets the days left. */
+  const deleteDay = async (date: string, onDeleted: (left: string[]) => void) => {
+    const tid = tournamentId;
+    if (tid === null) return;
+    flushDrafts();
+    try {
+      await invoke('delete_match_date', { tournamentId: tid, matchDate: date });
+      const left = data.dates.filter((d) => d !== date);
+      setLoaded((l) => (l.tournamentId === tid ? { ...l, dates: left } : l));
+      onDeleted(left);
+      setReloads((n) => n + 1);
+      setError(null);
+    } catch (e) {
+      setError(errorText(e));
+    }
+  };
+
+  return { data, cells, progress, error, flushDrafts, saver, addDay, deleteDay };
+}
+
+/** Where the cells of the board are shown just now, for handlers that stay the same between renders. */
+interface CellView {
+  tournamentId: string | null;
+  date: string | null;
+  event: string;
+}
+
+/** The handlers every cell shares: typing keeps the text, leaving the cell saves it. */
+export function useCellHandlers(cells: BoardCells, saver: CellSaver, shown: CellView) {
+  // The latest view, for handlers that stay the same between renders.
+  const view = useRef(shown);
+  view.current = shown;
+
+  const targetOf = useCallback((row: BoardRow, course: Course, gate: number): CellTarget | null => {
+    const { tournamentId: t, date: d, event: e } = view.current;
+    if (t === null || d === null) return null;
+    return {
+      tournamentId: t,
+      matchDate: d,
+      event: e,
+      athleteId: row.athleteId,
+      teamId: row.teamId,
+      rowName: row.name,
+      cardKey: row.cardKey,
+      course,
+      gate,
+    };
+  }, []);
+
+  const onCellText = useCallback(
+    (row: BoardRow, course: Course, gate: number, text: string) => {
+      const target = targetOf(row, course, gate);
+      if (target !== null) cells.type(target, text);
+    },
+    [targetOf, cells],
+  );
+
+  const onCellLeave = useCallback(
+    (row: BoardRow, course: Course, gate: number, text: string) => {
+      const target = targetOf(row, course, gate);
+      if (target !== null) saver.save(target, text);
+    },
+    [saver, targetOf],
+  );
+
+  return { onCellText, onCellLeave };
+}
