@@ -1,5 +1,7 @@
 // Table export: the workbook and CSV files written from the interface's
 // tables. Neither command touches a tournament database, so neither locks.
+// Each answers the path it wrote: the extension is added here and nowhere
+// else, and the interface names the file from that answer.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -77,8 +79,9 @@ Result<Json> export_xlsx(AppState&, Args& a) {
   if (auto checked = checked_file_path(path); !checked)
     return Error{format_message(kExcelFailed, {checked.error().message})};
 
-  auto failed = sheets::write_export_workbook(with_extension(path, "xlsx"), sheets);
-  if (!failed) return Json(nullptr);
+  const std::string target = with_extension(path, "xlsx");
+  auto failed = sheets::write_export_workbook(target, sheets);
+  if (!failed) return Json(target);
   if (failed->file) return Error{format_message(kExcelFailed, {failed->reason})};
   return Error{failed->reason};
 }
@@ -93,9 +96,10 @@ Result<Json> export_csv(AppState&, Args& a) {
 
   // The byte order mark makes spreadsheet programs read the Thai text as UTF-8.
   std::string bytes = "\xEF\xBB\xBF" + content;
-  Status written = write_file_atomically(with_extension(path, "csv"), bytes);
+  const std::string target = with_extension(path, "csv");
+  Status written = write_file_atomically(target, bytes);
   if (!written) return Error{format_message(kCsvFailed, {written.message()})};
-  return Json(nullptr);
+  return Json(target);
 }
 
 }  // namespace kestrune::commands

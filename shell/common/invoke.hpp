@@ -32,10 +32,9 @@ bool takes_raw_body(std::string_view command);
 // Decodes the body as the command's JSON object of arguments (an empty body
 // counts as no arguments), runs the command and encodes its answer. An
 // unknown command is a 404 and a body over max_request_body a 413, whichever
-// shell the request came through. Large
-// bodies wait for one of a few parsing slots, so that several at once cannot
-// exhaust the memory; any failure, running out of memory included, is an
-// error answer.
+// shell the request came through. Large bodies wait for one of a few parsing
+// slots, so that several at once cannot exhaust the memory; any failure,
+// running out of memory included, is an error answer.
 InvokeAnswer invoke_command(AppState& state, std::string_view command, std::string_view body);
 
 // A request body as a JSON object; an empty body counts as no arguments.

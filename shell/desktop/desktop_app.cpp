@@ -167,7 +167,8 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
 
 void DesktopApp::invoke(const std::string& command, std::string body, Reply reply) {
   // invoke_command refuses an unknown command and an oversized body, as it
-  // does for the server; the backend read at most one byte past the limit.
+  // does for the server; the backend reads at most one byte past the limit,
+  // enough to tell.
   // The task holds what outlives the pool, not this object.
   auto task = [&state = state_, &backend = backend_, command, body = std::move(body),
                reply]() mutable {
