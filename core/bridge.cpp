@@ -1,12 +1,10 @@
 #include "bridge.hpp"
 
 #include <array>
-#include <cstdint>
 #include <exception>
 #include <string>
 
 #include "commands/commands.hpp"
-#include "util/files.hpp"
 #include "util/text.hpp"
 
 namespace kestrune {
@@ -68,134 +66,33 @@ constexpr std::array kCatalogue = {
 
 std::span<const Command> command_catalogue() { return kCatalogue; }
 
-Error wrong_value(std::string_view command, std::string_view key, std::string_view problem) {
-  return Error{
-      format_message("ข้อผิดพลาดภายในโปรแกรม: คำสั่ง {} ได้รับค่า \"{}\" {}", {command, key, problem})};
-}
-
-Error missing_value(std::string_view command, std::string_view key) {
-  return Error{format_message("ข้อผิดพลาดภายในโปรแกรม: คำสั่ง {} ไม่ได้รับค่า \"{}\"", {command, key})};
-}
-
-Error arguments_not_object(std::string_view command) {
-  return Error{
-      format_message("ข้อผิดพลาดภายในโปรแกรม: คำสั่ง {} ได้รับอาร์กิวเมนต์ที่ไม่ใช่ออบเจกต์", {command})};
-}
-
-bool is_int64(const RequestJson& v) {
-  return v.is_number_integer() &&
-         !(v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX));
-}
-
-void Args::fail(std::string_view key, std::string_view problem) {
-  if (!error_) error_ = wrong_value(command_, prefix_ + std::string(key), problem);
-}
-
-const RequestJson* Args::find(std::string_view key, bool required) {
-  if (error_) return nullptr;
-  auto it = object_.find(key);
-  if (it == object_.end() || it->is_null()) {
-    if (required) error_ = missing_value(command_, prefix_ + std::string(key));
-    return nullptr;
+const Command* find_command(std::string_view name) {
+  for (const auto& c : kCatalogue) {
+    if (c.name == name) return &c;
   }
-  return &*it;
+  return nullptr;
 }
 
-std::string Args::text(std::string_view key) {
-  const RequestJson* v = find(key, true);
-  if (!v) return "";
-  if (!v->is_string()) {
-    fail(key, request_fault::kNotText);
-    return "";
+Error unknown_command(std::string_view name) {
+  return Error{format_message("ไม่รู้จักคำสั่ง: {}", {name})};
+}
+
+Result<Json> run_command(AppState& state, const Command& command, const RequestJson& args) {
+  if (!args.is_object()) return arguments_not_object(command.name);
+  try {
+    Args a(command.name, args);
+    return command.handler(state, a);
+  } catch (const std::exception& e) {
+    return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด: {}", {command.name, e.what()})};
+  } catch (...) {
+    return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด", {command.name})};
   }
-  return v->get<std::string>();
-}
-
-std::optional<std::string> Args::opt_text(std::string_view key) {
-  const RequestJson* v = find(key, false);
-  if (!v) return std::nullopt;
-  if (!v->is_string()) {
-    fail(key, request_fault::kNotText);
-    return std::nullopt;
-  }
-  return v->get<std::string>();
-}
-
-std::optional<int64_t> Args::opt_integer(std::string_view key) {
-  const RequestJson* v = find(key, false);
-  if (!v) return std::nullopt;
-  if (!is_int64(*v)) {
-    fail(key, request_fault::kNotInteger);
-    return std::nullopt;
-  }
-  return v->get<int64_t>();
-}
-
-int64_t Args::integer(std::string_view key) {
-  const RequestJson* v = find(key, true);
-  if (!v) return 0;
-  if (!is_int64(*v)) {
-    fail(key, request_fault::kNotInteger);
-    return 0;
-  }
-  return v->get<int64_t>();
-}
-
-double Args::number(std::string_view key) {
-  const RequestJson* v = find(key, true);
-  if (!v) return 0;
-  if (!v->is_number()) {
-    fail(key, request_fault::kNotNumber);
-    return 0;
-  }
-  return v->get<double>();
-}
-
-bool Args::boolean(std::string_view key) {
-  const RequestJson* v = find(key, true);
-  if (!v) return false;
-  if (!v->is_boolean()) {
-    fail(key, request_fault::kNotBoolean);
-    return false;
-  }
-  return v->get<bool>();
-}
-
-const RequestJson& Args::value(std::string_view key) {
-  static const RequestJson null_value;
-  const RequestJson* v = find(key, true);
-  return v ? *v : null_value;
-}
-
-std::filesystem::path Args::path(std::string_view key) {
-  std::string t = text(key);
-  if (!ok()) return {};
-  auto checked = checked_file_path(t);
-  if (!checked) {
-    error_ = checked.error();
-    return {};
-  }
-  return *checked;
 }
 
 Result<Json> dispatch(AppState& state, std::string_view command, const RequestJson& args) {
-  const Command* found = nullptr;
-  for (const auto& c : kCatalogue) {
-    if (c.name == command) {
-      found = &c;
-      break;
-    }
-  }
-  if (!found) return Error{format_message("ไม่รู้จักคำสั่ง: {}", {command})};
-  if (!args.is_object()) return arguments_not_object(command);
-  try {
-    Args a(command, args);
-    return found->handler(state, a);
-  } catch (const std::exception& e) {
-    return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด: {}", {command, e.what()})};
-  } catch (...) {
-    return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด", {command})};
-  }
+  const Command* found = find_command(command);
+  if (!found) return unknown_command(command);
+  return run_command(state, *found, args);
 }
 
 }  // namespace kestrune

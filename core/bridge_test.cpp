@@ -16,65 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DecodeCase {
-  const char* name;
-  RequestJson args;
-  const char* error;
-};
-
-TEST(Args, ErrorsSayTheProgramSentThemAndNameTheCommandAndTheKey) {
-  const DecodeCase cases[] = {
-      {"missing", RequestJson::object(), "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง t ไม่ได้รับค่า \"name\""},
-      {"null for required", {{"name", nullptr}}, "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง t ไม่ได้รับค่า \"name\""},
-      {"wrong type", {{"name", 5}}, "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง t ได้รับค่า \"name\" ที่ไม่ใช่ข้อความ"},
-      {"fraction for integer",
-       {{"name", "x"}, {"age", 3.5}},
-       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง t ได้รับค่า \"age\" ที่ไม่ใช่จำนวนเต็ม"},
-      {"text for integer",
-       {{"name", "x"}, {"age", "3"}},
-       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง t ได้รับค่า \"age\" ที่ไม่ใช่จำนวนเต็ม"},
-      {"integer past 64 bits",
-       {{"name", "x"}, {"age", uint64_t{1} << 63}},
-       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง t ได้รับค่า \"age\" ที่ไม่ใช่จำนวนเต็ม"},
-      {"optional of wrong type",
-       {{"name", "x"}, {"age", 3}, {"venue", 1}},
-       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง t ได้รับค่า \"venue\" ที่ไม่ใช่ข้อความ"},
-      {"text for boolean",
-       {{"name", "x"}, {"age", 3}, {"on", "yes"}},
-       "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง t ได้รับค่า \"on\" ที่ไม่ใช่ true หรือ false"},
-  };
-  for (const auto& c : cases) {
-    Args a("t", c.args);
-    a.text("name");
-    a.integer("age");
-    a.opt_text("venue");
-    if (c.args.contains("on")) a.boolean("on");
-    ASSERT_FALSE(a.ok()) << c.name;
-    EXPECT_EQ(a.error().message, c.error) << c.name;
-  }
-  // A reader of one element of a list names the key by its path.
-  RequestJson row = {{"amount", "5"}};
-  Args in_list("save_sponsors", row, "sponsors[2].");
-  in_list.integer("amount");
-  EXPECT_EQ(in_list.error().message,
-            "ข้อผิดพลาดภายในโปรแกรม: คำสั่ง save_sponsors ได้รับค่า \"sponsors[2].amount\" ที่ไม่ใช่จำนวนเต็ม");
-}
-
-TEST(Args, OptionalKeysAcceptNullOrAbsence) {
-  for (const RequestJson& args : {RequestJson{{"venue", nullptr}}, RequestJson::object()}) {
-    Args a("t", args);
-    EXPECT_FALSE(a.opt_text("venue").has_value());
-    EXPECT_FALSE(a.opt_integer("age").has_value());
-    EXPECT_TRUE(a.ok());
-  }
-  const RequestJson values = {{"n", 7}, {"x", 1.5}, {"b", true}};
-  Args a("t", values);
-  EXPECT_EQ(a.integer("n"), 7);
-  EXPECT_DOUBLE_EQ(a.number("x"), 1.5);
-  EXPECT_TRUE(a.boolean("b"));
-  EXPECT_TRUE(a.ok());
-}
-
 // Every command that takes arguments, with a complete set of them, and the keys
 // that may be left out (a key inside the first element of a list written as
 // "list[].key"). Every other key, at the top and inside list elements, is

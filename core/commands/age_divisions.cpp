@@ -19,33 +19,15 @@ namespace {
 
 constexpr int64_t kOldestAge = 150;
 
-// Decodes the divisions argument; the message names the element and key the
-// way the other argument-decoding messages do.
-Result<std::vector<AgeDivision>> read_divisions(const RequestJson& value) {
-  using namespace request_fault;
-  constexpr std::string_view kCommand = "save_age_divisions";
-  if (!value.is_array()) return wrong_value(kCommand, "divisions", kNotList);
-  std::vector<AgeDivision> out;
-  for (size_t i = 0; i < value.size(); ++i) {
-    const RequestJson& e = value[i];
-    std::string at = "divisions[" + std::to_string(i) + "]";
-    if (!e.is_object()) return wrong_value(kCommand, at, kNotObject);
-    Args fields(kCommand, e, at + ".");
-    AgeDivision d;
-    d.key = fields.text("key");
-    d.label = fields.text("label");
-    if (!fields.ok()) return fields.error();
-    // A bound is null when the division is open-ended on that side.
-    for (const char* key : {"minAge", "maxAge"}) {
-      auto it = e.find(key);
-      std::optional<int64_t>& bound = std::string_view(key) == "minAge" ? d.minAge : d.maxAge;
-      if (it == e.end() || it->is_null()) continue;
-      if (!is_int64(*it)) return wrong_value(kCommand, at + "." + key, kNotIntegerOrNull);
-      bound = it->get<int64_t>();
-    }
-    out.push_back(std::move(d));
-  }
-  return out;
+// One element of the divisions argument. A bound is null when the division is
+// open-ended on that side.
+Result<AgeDivision> read_division(Args& fields) {
+  AgeDivision d;
+  d.key = fields.text("key");
+  d.label = fields.text("label");
+  d.minAge = fields.nullable_integer("minAge");
+  d.maxAge = fields.nullable_integer("maxAge");
+  return d;
 }
 
 Result<std::string> read_text_file(const fs::path& path) {
@@ -104,11 +86,9 @@ std::optional<std::string> check_age_divisions(const std::vector<AgeDivision>& d
 namespace commands {
 
 Result<Json> save_age_divisions(AppState&, Args& a) {
-  const RequestJson& value = a.value("divisions");
+  auto divisions = a.records("divisions", read_division);
   if (!a.ok()) return a.error();
-  auto divisions = read_divisions(value);
-  if (!divisions) return divisions.error();
-  if (auto problem = check_age_divisions(*divisions)) return Error{*problem};
+  if (auto problem = check_age_divisions(divisions)) return Error{*problem};
 
   auto dir = data_dir();
   if (!dir) return dir.error();
@@ -118,7 +98,7 @@ Result<Json> save_age_divisions(AppState&, Args& a) {
   if (!config) return config.error();
 
   Json stored = Json::array();
-  for (const auto& d : *divisions) stored.push_back(age_division_to_json(d));
+  for (const auto& d : divisions) stored.push_back(age_division_to_json(d));
   (*config)["ageDivisions"] = stored;
 
   // Members in ascending key order; what is inside each member stays as it was.

@@ -25,28 +25,15 @@ struct NewAthlete {
   std::string matchType;
 };
 
-// The records of the athletes argument, each with all five keys; the message
-// names the element and key like the other argument checks do.
-Result<std::vector<NewAthlete>> decode_athletes(const RequestJson& list) {
-  constexpr std::string_view kCommand = "import_athletes";
-  if (!list.is_array()) return wrong_value(kCommand, "athletes", request_fault::kNotList);
-  std::vector<NewAthlete> out;
-  out.reserve(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    const RequestJson& r = list[i];
-    std::string at = "athletes[" + std::to_string(i) + "]";
-    if (!r.is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
-    Args fields(kCommand, r, at + ".");
-    NewAthlete a;
-    a.name = fields.text("name");
-    a.sex = fields.text("sex");
-    a.province = fields.text("province");
-    a.matchType = fields.text("matchType");
-    a.age = fields.integer("age");
-    if (!fields.ok()) return fields.error();
-    out.push_back(std::move(a));
-  }
-  return out;
+// One record of the athletes argument, with all five keys.
+Result<NewAthlete> read_athlete(Args& fields) {
+  NewAthlete a;
+  a.name = fields.text("name");
+  a.sex = fields.text("sex");
+  a.province = fields.text("province");
+  a.matchType = fields.text("matchType");
+  a.age = fields.integer("age");
+  return a;
 }
 
 }  // namespace
@@ -71,10 +58,8 @@ Result<Json> read_xlsx_sheets(AppState&, Args& a) {
 // skipped and reported; blank names are ignored.
 Result<Json> import_athletes(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
-  const RequestJson& list = a.value("athletes");
+  auto records = a.records("athletes", read_athlete);
   if (!a.ok()) return a.error();
-  auto records = decode_athletes(list);
-  if (!records) return records.error();
 
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
     SQLite::Transaction tx(db);
@@ -90,7 +75,7 @@ Result<Json> import_athletes(AppState& state, Args& a) {
                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'ไม่มี', ?5, '')");
     int64_t added = 0;
     Json skipped = Json::array();
-    for (const NewAthlete& r : *records) {
+    for (const NewAthlete& r : records) {
       std::string name = normalize_athlete_name(r.name);
       if (name.empty()) continue;
       if (r.sex != "male" && r.sex != "female") {
@@ -100,7 +85,7 @@ Result<Json> import_athletes(AppState& state, Args& a) {
       if (name_length(name) > kLongestAthleteName) {
         return Error{format_message(
             "ชื่อนักกีฬาคนที่ {} ในรายการยาวเกิน {} ตัวอักษร",
-            {std::to_string(&r - records->data() + 1), std::to_string(kLongestAthleteName)})};
+            {std::to_string(&r - records.data() + 1), std::to_string(kLongestAthleteName)})};
       }
       if (r.age < 0 || r.age > kOldestAthlete) {
         return Error{format_message("อายุของ \"{}\" ต้องอยู่ระหว่าง 0 ถึง {} ปี (ที่กรอกมา: {})",

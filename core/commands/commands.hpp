@@ -1,7 +1,7 @@
 // The handlers of the command catalogue, one file per subject.
 #pragma once
 
-#include "bridge.hpp"
+#include "commands/handler.hpp"
 
 namespace kestrune::commands {
 

@@ -1,5 +1,7 @@
 // Table export: the workbook and CSV files written from the interface's
 // tables. Neither command touches a tournament database, so neither locks.
+// Each answers the path it wrote: the extension is added here and nowhere
+// else, and the interface names the file from that answer.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -36,25 +38,6 @@ std::string with_extension(const std::string& path, std::string_view extension) 
   return path + suffix;
 }
 
-// A list of texts; a null entry is an empty text.
-Result<std::vector<std::string>> text_list(const RequestJson& sheet, const char* key,
-                                           const std::string& where) {
-  std::vector<std::string> out;
-  auto it = sheet.find(key);
-  if (it == sheet.end() || it->is_null()) return missing_value(kCommand, where + "." + key);
-  if (!it->is_array()) return wrong_value(kCommand, where + "." + key, request_fault::kNotTextList);
-  for (const RequestJson& v : *it) {
-    if (v.is_null()) {
-      out.emplace_back();
-    } else if (v.is_string()) {
-      out.push_back(v.get<std::string>());
-    } else {
-      return wrong_value(kCommand, where + "." + key, request_fault::kNotTextList);
-    }
-  }
-  return out;
-}
-
 // A cell as the workbook writer takes it. Only numbers and texts are written;
 // anything else is an empty cell, so a list or object is not copied at all.
 Json cell_of(const RequestJson& v) {
@@ -66,56 +49,39 @@ Json cell_of(const RequestJson& v) {
   return nullptr;
 }
 
-Result<std::vector<sheets::ExportSheet>> decode_sheets(const RequestJson& list) {
-  using namespace request_fault;
-  if (!list.is_array()) return wrong_value(kCommand, "sheets", kNotList);
-  std::vector<sheets::ExportSheet> out;
-  out.reserve(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    const RequestJson& item = list[i];
-    std::string where = "sheets[" + std::to_string(i) + "]";
-    if (!item.is_object()) return wrong_value(kCommand, where, kNotObject);
-    sheets::ExportSheet sheet;
-    Args fields(kCommand, item, where + ".");
-    sheet.name = fields.text("name");
-    if (!fields.ok()) return fields.error();
-    auto title = text_list(item, "title", where);
-    if (!title) return title.error();
-    sheet.title = std::move(*title);
-    auto headers = text_list(item, "headers", where);
-    if (!headers) return headers.error();
-    sheet.headers = std::move(*headers);
-    const RequestJson& rows = fields.value("rows");
-    if (!fields.ok()) return fields.error();
-    if (!rows.is_array()) return wrong_value(kCommand, where + ".rows", kNotList);
-    for (size_t r = 0; r < rows.size(); ++r) {
-      const RequestJson& row = rows[r];
-      if (!row.is_array())
-        return wrong_value(kCommand, where + ".rows[" + std::to_string(r) + "]", kNotList);
-      auto& cells = sheet.rows.emplace_back();
-      cells.reserve(row.size());
-      for (const RequestJson& cell : row) cells.push_back(cell_of(cell));
-    }
-    out.push_back(std::move(sheet));
-  }
-  return out;
+// One row of a table: a list of cells of any kind.
+Result<std::vector<Json>> read_row(const RequestJson& row, const std::string& at) {
+  if (!row.is_array()) return wrong_value(kCommand, at, request_fault::kNotList);
+  std::vector<Json> cells;
+  cells.reserve(row.size());
+  for (const RequestJson& cell : row) cells.push_back(cell_of(cell));
+  return cells;
+}
+
+// One sheet; a null title line or header is an empty text.
+Result<sheets::ExportSheet> read_sheet(Args& fields) {
+  sheets::ExportSheet sheet;
+  sheet.name = fields.text("name");
+  sheet.title = fields.text_list("title", /*null_is_blank=*/true);
+  sheet.headers = fields.text_list("headers", /*null_is_blank=*/true);
+  sheet.rows = fields.list("rows", read_row);
+  return sheet;
 }
 
 }  // namespace
 
 Result<Json> export_xlsx(AppState&, Args& a) {
   std::string path = a.text("path");
-  const RequestJson& list = a.value("sheets");
+  auto sheets = a.records("sheets", read_sheet);
   if (!a.ok()) return a.error();
-  auto sheets = decode_sheets(list);
-  if (!sheets) return sheets.error();
-  if (sheets->empty()) return Error{std::string(kNothingToExport)};
+  if (sheets.empty()) return Error{std::string(kNothingToExport)};
   if (trim(path).empty()) return Error{format_message(kExcelFailed, {kNoPath})};
   if (auto checked = checked_file_path(path); !checked)
     return Error{format_message(kExcelFailed, {checked.error().message})};
 
-  auto failed = sheets::write_export_workbook(with_extension(path, "xlsx"), *sheets);
-  if (!failed) return Json(nullptr);
+  const std::string target = with_extension(path, "xlsx");
+  auto failed = sheets::write_export_workbook(target, sheets);
+  if (!failed) return Json(target);
   if (failed->file) return Error{format_message(kExcelFailed, {failed->reason})};
   return Error{failed->reason};
 }
@@ -130,9 +96,10 @@ Result<Json> export_csv(AppState&, Args& a) {
 
   // The byte order mark makes spreadsheet programs read the Thai text as UTF-8.
   std::string bytes = "\xEF\xBB\xBF" + content;
-  Status written = write_file_atomically(with_extension(path, "csv"), bytes);
+  const std::string target = with_extension(path, "csv");
+  Status written = write_file_atomically(target, bytes);
   if (!written) return Error{format_message(kCsvFailed, {written.message()})};
-  return Json(nullptr);
+  return Json(target);
 }
 
 }  // namespace kestrune::commands

@@ -11,6 +11,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support.hpp"
@@ -198,7 +199,7 @@ class Export : public testing::CoreTest {
 
   WorkbookFile write(const Json& sheets, const std::string& file = "out.xlsx") {
     auto path = data() / file;
-    EXPECT_TRUE(ok("export_xlsx", {{"path", path.string()}, {"sheets", sheets}}).is_null());
+    EXPECT_EQ(ok("export_xlsx", {{"path", path.string()}, {"sheets", sheets}}), path.string());
     return WorkbookFile(path);
   }
 };
@@ -319,6 +320,35 @@ TEST_F(Export, KeepsThaiTextAndDropsControlCharacters) {
   EXPECT_EQ(wb.sheets.at(0).cells.at("A3").value, "บรรทัด\nสอง");
 }
 
+// The extension is added only when the name does not already end with it, in
+// any letter case; the answer is the path written, which the interface shows.
+TEST_F(Export, AnswersThePathWithTheExtensionItAdded) {
+  const Json sheets = Json::array({sheet("ก", {"a"}, {{1}})});
+  const struct {
+    const char* command;
+    const char* chosen;
+    const char* written;
+  } cases[] = {
+      {"export_xlsx", "out", "out.xlsx"},
+      {"export_xlsx", "out.XLSX", "out.XLSX"},
+      {"export_xlsx", "out.xlsx.bak", "out.xlsx.bak.xlsx"},
+      {"export_xlsx", "out.csv", "out.csv.xlsx"},
+      {"export_csv", "out.Csv", "out.Csv"},
+      {"export_csv", "out.xlsx", "out.xlsx.csv"},
+      {"export_csv", "ผลการแข่งขัน", "ผลการแข่งขัน.csv"},
+  };
+  for (const auto& c : cases) {
+    Json args = {{"path", (data() / c.chosen).string()}};
+    if (std::string_view(c.command) == "export_xlsx") {
+      args["sheets"] = sheets;
+    } else {
+      args["content"] = "a";
+    }
+    EXPECT_EQ(ok(c.command, args), (data() / c.written).string()) << c.command << " " << c.chosen;
+    EXPECT_TRUE(fs::is_regular_file(data() / c.written)) << c.written;
+  }
+}
+
 TEST_F(Export, AppendsTheExtensionAndReplacesAnExistingFile) {
   auto target = data() / "รายงาน.xlsx";
   write_file(target, "old bytes");
@@ -383,7 +413,8 @@ TEST_F(Export, UnwritablePlacesGiveTheMessageWithTheReason) {
 TEST_F(Export, CsvStartsWithTheByteOrderMarkAndKeepsTheContent) {
   std::string content = "ลำดับ,ชื่อ\r\n1,\"ก, ข\"\r\n";
   auto path = data() / "กลุ่ม";
-  EXPECT_TRUE(ok("export_csv", {{"path", path.string()}, {"content", content}}).is_null());
+  EXPECT_EQ(ok("export_csv", {{"path", path.string()}, {"content", content}}),
+            (data() / "กลุ่ม.csv").string());
   std::string bytes = read_file(data() / "กลุ่ม.csv");
   EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_EQ(bytes.substr(3), content);

@@ -31,36 +31,17 @@ Json nullable_text(const SQLite::Column& c) {
   return c.isNull() ? Json(nullptr) : Json(c.getString());
 }
 
-// Reads the `groups` argument. A wrong shape is answered with the command, the
-// element and the key, in the words the bridge uses for top-level keys.
-Result<std::vector<GroupInput>> decode_groups(const RequestJson& groups) {
-  using namespace request_fault;
-  constexpr std::string_view kCommand = "save_groups";
-  if (!groups.is_array()) return wrong_value(kCommand, "groups", kNotList);
-  std::vector<GroupInput> out;
-  out.reserve(groups.size());
-  for (size_t i = 0; i < groups.size(); ++i) {
-    const RequestJson& g = groups[i];
-    const std::string at = "groups[" + std::to_string(i) + "]";
-    if (!g.is_object()) return wrong_value(kCommand, at, kNotObject);
-    Args e(kCommand, g, at + ".");
-    GroupInput in;
-    in.start_course = e.text("startCourse");
-    in.start_gate = e.integer("startGate");
-    // Optional texts: absent and null both mean none.
-    in.sex = e.opt_text("sex");
-    in.age_division = e.opt_text("ageDivision");
-    in.name = e.opt_text("name");
-    const RequestJson& ids = e.value("athleteIds");
-    if (!e.ok()) return e.error();
-    if (!ids.is_array()) return wrong_value(kCommand, at + ".athleteIds", kNotTextList);
-    for (const RequestJson& id : ids) {
-      if (!id.is_string()) return wrong_value(kCommand, at + ".athleteIds", kNotTextList);
-      in.athlete_ids.push_back(id.get<std::string>());
-    }
-    out.push_back(std::move(in));
-  }
-  return out;
+// One element of the `groups` argument.
+Result<GroupInput> read_group(Args& e) {
+  GroupInput in;
+  in.start_course = e.text("startCourse");
+  in.start_gate = e.integer("startGate");
+  // Optional texts: absent and null both mean none.
+  in.sex = e.opt_text("sex");
+  in.age_division = e.opt_text("ageDivision");
+  in.name = e.opt_text("name");
+  in.athlete_ids = e.text_list("athleteIds");
+  return in;
 }
 
 // The rules that protect the stored groups, checked before anything is written.
@@ -132,11 +113,9 @@ Result<Json> get_groups(AppState& state, Args& a) {
 Result<Json> save_groups(AppState& state, Args& a) {
   std::string id = a.text("tournamentId");
   std::string match_type = a.text("matchType");
-  const RequestJson& groups_arg = a.value("groups");
+  auto groups = a.records("groups", read_group);
   if (!a.ok()) return a.error();
-  auto groups = decode_groups(groups_arg);
-  if (!groups) return groups.error();
-  if (auto st = check_groups(*groups); !st) return st.error();
+  if (auto st = check_groups(groups); !st) return st.error();
 
   return with_tournament(state, id, [&](Db& db) -> Result<Json> {
     // One transaction: a failed insert (an unknown athlete's foreign key) rolls
@@ -156,7 +135,7 @@ Result<Json> save_groups(AppState& state, Args& a) {
                                  "INSERT INTO play_group_members (id, group_id, athlete_id, "
                                  "position) VALUES (?1, ?2, ?3, ?4)");
     int64_t number = 1;
-    for (const auto& g : *groups) {
+    for (const auto& g : groups) {
       std::string group_id = new_uuid();
       ins_group.reset();
       ins_group.bind(1, group_id);

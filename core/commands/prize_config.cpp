@@ -24,26 +24,14 @@ struct BucketInput {
   bool removable = false;
 };
 
-// Decodes the bucket list before anything is locked. An element's error names
-// its row, so a caller can find the bad one in a long list.
-Result<std::vector<BucketInput>> decode_buckets(const RequestJson& list) {
-  constexpr std::string_view kCommand = "save_prize_config";
-  if (!list.is_array()) return wrong_value(kCommand, "buckets", request_fault::kNotList);
-  std::vector<BucketInput> out;
-  out.reserve(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    const std::string at = "buckets[" + std::to_string(i) + "]";
-    if (!list[i].is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
-    Args e(kCommand, list[i], at + ".");
-    BucketInput b;
-    b.label = e.text("label");
-    b.percentage = e.number("percentage");
-    b.editable = e.boolean("editable");
-    b.removable = e.boolean("removable");
-    if (!e.ok()) return e.error();
-    out.push_back(std::move(b));
-  }
-  return out;
+// One row of the bucket list, decoded before anything is locked.
+Result<BucketInput> read_bucket(Args& e) {
+  BucketInput b;
+  b.label = e.text("label");
+  b.percentage = e.number("percentage");
+  b.editable = e.boolean("editable");
+  b.removable = e.boolean("removable");
+  return b;
 }
 
 Json bucket_json(const std::string& id, const std::string& label, double percentage, bool editable,
@@ -102,10 +90,8 @@ Result<Json> save_prize_config(AppState& state, Args& a) {
   int64_t sponsor_amount = a.integer("sponsorAmount");
   int64_t fee_per_person = a.integer("feePerPerson");
   int64_t athlete_count = a.integer("athleteCount");
-  const RequestJson& bucket_list = a.value("buckets");
+  auto buckets = a.records("buckets", read_bucket);
   if (!a.ok()) return a.error();
-  auto buckets = decode_buckets(bucket_list);
-  if (!buckets) return buckets.error();
 
   if (!fits_money(sponsor_amount)) {
     return Error{format_message("ยอดที่แบ่งให้ประเภท \"{}\" มากเกินกว่าที่โปรแกรมรับได้", {category})};
@@ -156,7 +142,7 @@ Result<Json> save_prize_config(AppState& state, Args& a) {
                            "INSERT INTO prize_buckets (id, config_id, label, percentage, "
                            "editable, removable) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     Json out_buckets = Json::array();
-    for (const auto& b : *buckets) {
+    for (const auto& b : buckets) {
       std::string bucket_id = new_uuid();
       bins.reset();
       bins.bind(1, bucket_id);

@@ -54,36 +54,25 @@ std::optional<std::string> validate_prize(const PrizeInput& p) {
   return std::nullopt;
 }
 
-// Decodes and checks every row in list order; the first fault is the answer
-// and nothing is written.
-Result<std::vector<PrizeInput>> decode_prizes(const RequestJson& list,
-                                              const std::string& category) {
-  constexpr std::string_view kCommand = "save_prizes";
-  if (!list.is_array()) return wrong_value(kCommand, "prizes", request_fault::kNotList);
-  std::vector<PrizeInput> out;
-  out.reserve(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    const std::string at = "prizes[" + std::to_string(i) + "]";
-    if (!list[i].is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
-    Args e(kCommand, list[i], at + ".");
-    PrizeInput p;
-    p.name = e.text("name");
-    p.amount = e.integer("amount");
-    p.source = e.text("source");
-    p.rank_group = e.opt_text("rankGroup");
-    p.rank = e.opt_integer("rank");
-    p.recipient = e.opt_text("recipient");
-    p.gates = e.opt_text("gates");
-    p.sheet = e.opt_text("sheet");
-    if (!e.ok()) return e.error();
-    if (auto fault = validate_prize(p)) return Error{*fault};
-    if (!fits_money(p.amount)) {
-      return Error{format_message("จำนวนเงินของรางวัล \"{}\" ในประเภท \"{}\" มากเกินกว่าที่โปรแกรมรับได้",
-                                  {trim(p.name), category})};
-    }
-    out.push_back(std::move(p));
+// Decodes and checks one row; save_prizes reads them in list order, so the
+// first fault is the answer and nothing is written.
+Result<PrizeInput> read_prize(Args& e, const std::string& category) {
+  PrizeInput p;
+  p.name = e.text("name");
+  p.amount = e.integer("amount");
+  p.source = e.text("source");
+  p.rank_group = e.opt_text("rankGroup");
+  p.rank = e.opt_integer("rank");
+  p.recipient = e.opt_text("recipient");
+  p.gates = e.opt_text("gates");
+  p.sheet = e.opt_text("sheet");
+  if (!e.ok()) return e.error();
+  if (auto fault = validate_prize(p)) return Error{*fault};
+  if (!fits_money(p.amount)) {
+    return Error{format_message("จำนวนเงินของรางวัล \"{}\" ในประเภท \"{}\" มากเกินกว่าที่โปรแกรมรับได้",
+                                {trim(p.name), category})};
   }
-  return out;
+  return p;
 }
 
 std::optional<std::string> trimmed_or_null(const std::optional<std::string>& text) {
@@ -179,10 +168,8 @@ Result<Json> get_prizes(AppState& state, Args& a) {
 Result<Json> save_prizes(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   std::string category = a.text("category");
-  const RequestJson& list = a.value("prizes");
+  auto prizes = a.records("prizes", [&](Args& e) { return read_prize(e, category); });
   if (!a.ok()) return a.error();
-  auto prizes = decode_prizes(list, category);
-  if (!prizes) return prizes.error();
 
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
     SQLite::Transaction tx(db);
@@ -195,7 +182,7 @@ Result<Json> save_prizes(AppState& state, Args& a) {
                           "amount, source, rank_group, rank, recipient, gates, sheet) "
                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
     int64_t position = 0;
-    for (const PrizeInput& input : *prizes) {
+    for (const PrizeInput& input : prizes) {
       const StoredPrize p = normalise(input);
       ins.reset();
       ins.bind(1, new_uuid());

@@ -299,24 +299,14 @@ Result<Json> get_match_results(AppState& state, Args& a) {
 // the old card deleted and nothing in its place.
 Result<Json> save_match_result(AppState& state, Args& a) {
   CardIdentity card = read_identity(a);
-  const RequestJson& gates_arg = a.value("gates");
-  if (!a.ok()) return a.error();
-  constexpr std::string_view kCommand = "save_match_result";
-  if (!gates_arg.is_array()) return wrong_value(kCommand, "gates", request_fault::kNotList);
-  std::vector<GateInput> gates;
-  gates.reserve(gates_arg.size());
-  for (size_t i = 0; i < gates_arg.size(); ++i) {
-    const RequestJson& g = gates_arg[i];
-    const std::string at = "gates[" + std::to_string(i) + "]";
-    if (!g.is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
-    Args ga(kCommand, g, at + ".");
+  auto gates = a.records("gates", [](Args& g) -> Result<GateInput> {
     GateInput in;
-    in.gate_number = ga.integer("gateNumber");
-    in.course = ga.text("course");
-    in.strokes = ga.integer("strokes");
-    if (!ga.ok()) return ga.error();
-    gates.push_back(std::move(in));
-  }
+    in.gate_number = g.integer("gateNumber");
+    in.course = g.text("course");
+    in.strokes = g.integer("strokes");
+    return in;
+  });
+  if (!a.ok()) return a.error();
 
   return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
     SQLite::Transaction tx(db);

@@ -19,32 +19,22 @@ struct SponsorInput {
   int64_t amount = 0;
 };
 
-// Checks every row in list order; the first fault is the answer and nothing
-// is written.
-Result<std::vector<SponsorInput>> decode_sponsors(const RequestJson& list) {
-  constexpr std::string_view kCommand = "save_sponsors";
-  if (!list.is_array()) return wrong_value(kCommand, "sponsors", request_fault::kNotList);
-  std::vector<SponsorInput> out;
-  out.reserve(list.size());
-  int64_t total = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    const std::string at = "sponsors[" + std::to_string(i) + "]";
-    if (!list[i].is_object()) return wrong_value(kCommand, at, request_fault::kNotObject);
-    Args e(kCommand, list[i], at + ".");
-    SponsorInput s;
-    s.name = trim(e.text("name"));
-    s.amount = e.integer("amount");
-    if (!e.ok()) return e.error();
-    if (s.name.empty()) return Error{"กรุณากรอกชื่อผู้สนับสนุนให้ครบทุกแถว"};
-    if (s.amount < 0) return Error{format_message("จำนวนเงินของ \"{}\" ติดลบไม่ได้", {s.name})};
-    if (!fits_money(s.amount))
-      return Error{format_message("จำนวนเงินของ \"{}\" มากเกินกว่าที่โปรแกรมรับได้", {s.name})};
-    // Every amount is at most kMaxMoney, so the running total cannot wrap.
-    total += s.amount;
-    if (!fits_money(total)) return Error{"ยอดรวมเงินผู้สนับสนุนมากเกินกว่าที่โปรแกรมรับได้"};
-    out.push_back(std::move(s));
-  }
-  return out;
+// Checks one row and adds it to the running total of the rows before it;
+// save_sponsors reads them in list order, so the first fault is the answer
+// and nothing is written.
+Result<SponsorInput> read_sponsor(Args& e, int64_t& total) {
+  SponsorInput s;
+  s.name = trim(e.text("name"));
+  s.amount = e.integer("amount");
+  if (!e.ok()) return e.error();
+  if (s.name.empty()) return Error{"กรุณากรอกชื่อผู้สนับสนุนให้ครบทุกแถว"};
+  if (s.amount < 0) return Error{format_message("จำนวนเงินของ \"{}\" ติดลบไม่ได้", {s.name})};
+  if (!fits_money(s.amount))
+    return Error{format_message("จำนวนเงินของ \"{}\" มากเกินกว่าที่โปรแกรมรับได้", {s.name})};
+  // Every amount is at most kMaxMoney, so the running total cannot wrap.
+  total += s.amount;
+  if (!fits_money(total)) return Error{"ยอดรวมเงินผู้สนับสนุนมากเกินกว่าที่โปรแกรมรับได้"};
+  return s;
 }
 
 Json read_sponsors(Db& db, const std::string& tournament_id) {
@@ -72,10 +62,9 @@ Result<Json> get_sponsors(AppState& state, Args& a) {
 
 Result<Json> save_sponsors(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
-  const RequestJson& list = a.value("sponsors");
+  int64_t total = 0;
+  auto sponsors = a.records("sponsors", [&](Args& e) { return read_sponsor(e, total); });
   if (!a.ok()) return a.error();
-  auto sponsors = decode_sponsors(list);
-  if (!sponsors) return sponsors.error();
 
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
     SQLite::Transaction tx(db);
@@ -86,7 +75,7 @@ Result<Json> save_sponsors(AppState& state, Args& a) {
                           "INSERT INTO sponsors (id, tournament_id, name, amount, position) "
                           "VALUES (?1, ?2, ?3, ?4, ?5)");
     int64_t position = 0;
-    for (const auto& s : *sponsors) {
+    for (const auto& s : sponsors) {
       ins.reset();
       ins.bind(1, new_uuid());
       ins.bind(2, tournament_id);

@@ -29,17 +29,6 @@ std::vector<std::string> split_list(std::string_view text) {
   return out;
 }
 
-// The athleteIds argument: an array of texts.
-Result<std::vector<std::string>> read_ids(const RequestJson& value) {
-  if (!value.is_array()) return wrong_value("save_team", "athleteIds", request_fault::kNotTextList);
-  std::vector<std::string> ids;
-  for (const auto& v : value) {
-    if (!v.is_string()) return wrong_value("save_team", "athleteIds", request_fault::kNotTextList);
-    ids.push_back(v.get<std::string>());
-  }
-  return ids;
-}
-
 }  // namespace
 
 Json team_to_json(const Team& t) {
@@ -114,20 +103,18 @@ Result<Json> save_team(AppState& state, Args& a) {
   auto given_id = a.opt_text("id");
   std::string name = trim(a.text("name"));
   std::string match_type = a.text("matchType");
-  const RequestJson& ids_value = a.value("athleteIds");
+  std::vector<std::string> ids = a.text_list("athleteIds");
   if (!a.ok()) return a.error();
-  auto ids = read_ids(ids_value);
-  if (!ids) return ids.error();
 
   if (name.empty()) return Error{"กรุณาตั้งชื่อทีม/คู่"};
-  if (ids->empty()) return Error{"กรุณาเลือกสมาชิกอย่างน้อย 1 คน"};
-  if (std::set<std::string>(ids->begin(), ids->end()).size() != ids->size())
+  if (ids.empty()) return Error{"กรุณาเลือกสมาชิกอย่างน้อย 1 คน"};
+  if (std::set<std::string>(ids.begin(), ids.end()).size() != ids.size())
     return Error{"มีนักกีฬาซ้ำกันในรายการ กรุณาเลือกคนละคน"};
 
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
     SQLite::Statement belongs(db,
                               "SELECT COUNT(*) FROM athletes WHERE id = ?1 AND tournament_id = ?2");
-    for (const auto& id : *ids) {
+    for (const auto& id : ids) {
       belongs.reset();
       belongs.bind(1, id);
       belongs.bind(2, tournament_id);
@@ -156,7 +143,7 @@ Result<Json> save_team(AppState& state, Args& a) {
 
     SQLite::Statement add(db,
                           "INSERT INTO team_members (id, team_id, athlete_id) VALUES (?1, ?2, ?3)");
-    for (const auto& id : *ids) {
+    for (const auto& id : ids) {
       add.reset();
       add.bind(1, new_uuid());
       add.bind(2, team_id);

@@ -50,6 +50,12 @@ InvokeAnswer error_answer(int status, std::string_view message) {
   return {status, Json(std::string(message)).dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
+InvokeAnswer body_too_large() { return error_answer(413, "ข้อมูลที่ส่งมาใหญ่เกินไป"); }
+
+InvokeAnswer no_such_command(std::string_view command) {
+  return error_answer(404, unknown_command(command).message);
+}
+
 Result<RequestJson> parse_body_object(std::string_view body) {
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return RequestJson::object();
   RequestJson v = RequestJson::parse(body, nullptr, /*allow_exceptions=*/false);
@@ -59,10 +65,9 @@ Result<RequestJson> parse_body_object(std::string_view body) {
 }
 
 InvokeAnswer invoke_command(AppState& state, std::string_view command, std::string_view body) {
-  bool known = false;
-  for (const auto& c : command_catalogue()) known = known || c.name == command;
-  if (!known) return error_answer(404, "ไม่รู้จักคำสั่ง: " + std::string(command));
-  if (body.size() > max_request_body(command)) return error_answer(413, "ข้อมูลที่ส่งมาใหญ่เกินไป");
+  const Command* found = find_command(command);
+  if (!found) return no_such_command(command);
+  if (body.size() > max_request_body(command)) return body_too_large();
 
   try {
     SlotHold slot(body.size() > kLargeBody);
@@ -74,7 +79,7 @@ InvokeAnswer invoke_command(AppState& state, std::string_view command, std::stri
     }
     auto args = parse_body_object(body);
     if (!args) return error_answer(400, arguments_not_object(command).message);
-    auto result = dispatch(state, command, *args);
+    auto result = run_command(state, *found, *args);
     if (!result) return error_answer(400, result.message());
     // Text that is not valid UTF-8 (an odd file name, say) is replaced rather than refused.
     return {200, result->dump(-1, ' ', false, Json::error_handler_t::replace)};

@@ -30,10 +30,11 @@ std::size_t max_request_body(std::string_view command);
 bool takes_raw_body(std::string_view command);
 
 // Decodes the body as the command's JSON object of arguments (an empty body
-// counts as no arguments), runs the command and encodes its answer. Large
-// bodies wait for one of a few parsing slots, so that several at once cannot
-// exhaust the memory; any failure, running out of memory included, is an
-// error answer.
+// counts as no arguments), runs the command and encodes its answer. An
+// unknown command is a 404 and a body over max_request_body a 413, whichever
+// shell the request came through. Large bodies wait for one of a few parsing
+// slots, so that several at once cannot exhaust the memory; any failure,
+// running out of memory included, is an error answer.
 InvokeAnswer invoke_command(AppState& state, std::string_view command, std::string_view body);
 
 // A request body as a JSON object; an empty body counts as no arguments.
@@ -42,6 +43,12 @@ Result<RequestJson> parse_body_object(std::string_view body);
 
 // An error answer carrying one JSON string.
 InvokeAnswer error_answer(int status, std::string_view message);
+
+// 413 with "ข้อมูลที่ส่งมาใหญ่เกินไป": a body over the limit of its route.
+InvokeAnswer body_too_large();
+
+// 404 with "ไม่รู้จักคำสั่ง: {command}": a name the catalogue lacks.
+InvokeAnswer no_such_command(std::string_view command);
 
 // The platform description the interface asks for: which shell, which
 // version, the folders a path prompt can propose (the user's home folder

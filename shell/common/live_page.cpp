@@ -264,7 +264,7 @@ InvokeAnswer live_route(LivePage& page, std::string_view action, std::string_vie
     return InvokeAnswer{200, v.dump(-1, ' ', false, Json::error_handler_t::replace)};
   };
   if (!is_live_route(action)) return error_answer(404, "ไม่พบสิ่งที่ขอ");
-  if (body.size() > kMaxLiveBody) return error_answer(413, "ข้อมูลที่ส่งมาใหญ่เกินไป");
+  if (body.size() > kMaxLiveBody) return body_too_large();
   auto args = parse_body_object(body);
   if (!args) return error_answer(400, args.message());
   if (action == "status") return json(page.status());

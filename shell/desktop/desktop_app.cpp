@@ -166,8 +166,9 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
 }
 
 void DesktopApp::invoke(const std::string& command, std::string body, Reply reply) {
-  if (body.size() > max_request_body(command))
-    return reply(error_response(413, "ข้อมูลที่ส่งมาใหญ่เกินไป"));
+  // invoke_command refuses an unknown command and an oversized body, as it
+  // does for the server; the backend reads at most one byte past the limit,
+  // enough to tell.
   // The task holds what outlives the pool, not this object.
   auto task = [&state = state_, &backend = backend_, command, body = std::move(body),
                reply]() mutable {

@@ -33,11 +33,15 @@ void answer(httplib::Response& res, const InvokeAnswer& a) {
 }
 
 // Refuses the request with a JSON error and closes the connection after it.
-httplib::Server::HandlerResponse refuse(httplib::Response& res, int status,
-                                        std::string_view message) {
-  answer(res, error_answer(status, message));
+httplib::Server::HandlerResponse refuse(httplib::Response& res, const InvokeAnswer& error) {
+  answer(res, error);
   GuardedServer::close_after_answer();
   return httplib::Server::HandlerResponse::Handled;
+}
+
+httplib::Server::HandlerResponse refuse(httplib::Response& res, int status,
+                                        std::string_view message) {
+  return refuse(res, error_answer(status, message));
 }
 
 std::string lower(std::string_view s) {
@@ -165,7 +169,7 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
         errno = 0;
         unsigned long long n = std::strtoull(length.c_str(), &end, 10);
         size_t most = live_route ? live::kMaxLiveBody : max_request_body(command);
-        if (errno != 0 || *end != '\0' || n > most) return refuse(res, 413, "ข้อมูลที่ส่งมาใหญ่เกินไป");
+        if (errno != 0 || *end != '\0' || n > most) return refuse(res, body_too_large());
       }
     } else if (req.method != "GET" && req.method != "HEAD") {
       return refuse(res, 405, "ใช้ " + req.method + " กับ " + req.path + " ไม่ได้");
@@ -178,7 +182,7 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
                 answer(res, run(state, req.matches[1].str(), req.body));
               });
   server.Post(R"(/invoke/.*)", [](const httplib::Request& req, httplib::Response& res) {
-    answer(res, error_answer(404, "ไม่รู้จักคำสั่ง: " + req.path.substr(kInvokePrefix.size())));
+    answer(res, no_such_command(req.path.substr(kInvokePrefix.size())));
   });
 
   // The live ranking for phones: switched and fed by this page, served on a port of its own.
@@ -215,7 +219,7 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     if (res.status == 413) {
-      answer(res, error_answer(413, "ข้อมูลที่ส่งมาใหญ่เกินไป"));
+      answer(res, body_too_large());
     } else if (res.status == 404) {
       answer(res, error_answer(404, "ไม่พบสิ่งที่ขอ"));
     } else {

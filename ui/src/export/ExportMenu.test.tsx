@@ -50,7 +50,8 @@ describe('ExportMenu', () => {
     const services: Partial<ExportServices> = {
       collectTables: () => [{ name: 'ก', headers: ['ชื่อ'], rows: [['ข']] }],
       saveFileDialog: () => new Promise((resolve) => (finish = resolve)),
-      invoke: () => Promise.resolve(null),
+      // The core answers the path it wrote, with the extension it added.
+      invoke: () => Promise.resolve('/tmp/ผล.xlsx'),
     };
     act(() => view.root.render(<ExportMenu title="ผล" tournament={null} services={services} />));
     expect(menuButton().textContent).toBe('Export ▾');

@@ -8,7 +8,6 @@ import {
   runExport,
   sheetTitleLines,
   tournamentLine,
-  withExtension,
   type ExportServices,
   type ExportSettings,
 } from './exportActions';
@@ -23,7 +22,12 @@ const settings: ExportSettings = {
   tournament: { name: 'ชิงถ้วย', venue: 'สนามกลาง' },
 };
 
-function fakeServices(tables: PageSheet[], chosenPath: string | null = '/tmp/out') {
+/** `written` is what the core answers: the path it wrote, extension added. */
+function fakeServices(
+  tables: PageSheet[],
+  chosenPath: string | null = '/tmp/out',
+  written = '/tmp/out.xlsx',
+) {
   const calls: { command: string; args: object }[] = [];
   const dialogs: SaveDialogOptions[] = [];
   const doc = { title: 'Kestrune' };
@@ -36,7 +40,7 @@ function fakeServices(tables: PageSheet[], chosenPath: string | null = '/tmp/out
     },
     invoke: (command, args) => {
       calls.push({ command, args });
-      return Promise.resolve(null);
+      return Promise.resolve(written);
     },
     print: () => titlesWhilePrinting.push(doc.title),
     document: doc,
@@ -54,16 +58,6 @@ describe('names and lines', () => {
     expect(exportBaseName('ชิงถ้วย', 'อันดับ', NOW)).toBe('ชิงถ้วย - อันดับ - 2024-06-01');
     expect(exportBaseName(null, 'อันดับ', NOW)).toBe('อันดับ - 2024-06-01');
     expect(exportBaseName('  ', '', NOW)).toBe('2024-06-01');
-  });
-
-  it.each([
-    ['/home/a/out', 'xlsx', '/home/a/out.xlsx'],
-    ['/home/a/out.XLSX', 'xlsx', '/home/a/out.XLSX'],
-    ['/home/a/out.xlsx.bak', 'xlsx', '/home/a/out.xlsx.bak.xlsx'],
-    ['out.Csv', 'csv', 'out.Csv'],
-    ['out.xlsx', 'csv', 'out.xlsx.csv'],
-  ])('withExtension(%j, %j) = %j', (path, ext, expected) => {
-    expect(withExtension(path, ext)).toBe(expected);
   });
 
   it.each([
@@ -113,7 +107,7 @@ describe('PDF', () => {
 
 describe('Excel', () => {
   it('writes page and extra sheets with headers or rows, with their title lines', async () => {
-    const f = fakeServices([athletes, bare, headersOnly], '/home/a/ผล');
+    const f = fakeServices([athletes, bare, headersOnly], '/home/a/ผล', '/home/a/ผล.xlsx');
     const extra: PageSheet = { name: 'บุคคล', headers: ['รายการ'], rows: [['คืนเงิน']] };
     const outcome = await runExport(
       'excel',
@@ -131,7 +125,8 @@ describe('Excel', () => {
     const { command, args } = f.calls[0]!;
     expect(command).toBe('export_xlsx');
     const sent = args as { path: string; sheets: { name: string; title: string[] }[] };
-    expect(sent.path).toBe('/home/a/ผล.xlsx');
+    // The chosen path goes as it is: the core adds the extension and names the file it wrote.
+    expect(sent.path).toBe('/home/a/ผล');
     expect(sent.sheets.map((s) => s.name)).toEqual(['นักกีฬา', 'ว่าง', 'บุคคล']);
     expect(sent.sheets[2]).toMatchObject({
       title: sheetTitleLines(settings, 'บุคคล', NOW),
@@ -180,7 +175,7 @@ describe('Excel', () => {
 
 describe('CSV', () => {
   it('keeps sheets with rows and writes the assembled content', async () => {
-    const f = fakeServices([athletes, headersOnly], 'C:\\งาน\\กลุ่ม.CSV');
+    const f = fakeServices([athletes, headersOnly], 'C:\\งาน\\กลุ่ม.CSV', 'C:\\งาน\\กลุ่ม.CSV');
     const outcome = await runExport('csv', { ...settings, tournament: null }, f.services);
     expect(outcome).toEqual({ ok: true, text: 'บันทึกแล้ว: กลุ่ม.CSV' });
     expect(f.dialogs[0]).toEqual({

@@ -88,12 +88,6 @@ export function exportBaseName(
   return joinNonEmpty([tournamentName, title, utcDateText(now)], BASE_NAME_SEPARATOR);
 }
 
-/** The path with ".ext" added unless it already ends with it (in any letter case). */
-export function withExtension(path: string, extension: string): string {
-  const suffix = '.' + extension;
-  return path.toLowerCase().endsWith(suffix.toLowerCase()) ? path : path + suffix;
-}
-
 /** The file name of a path: what follows the last "/" or backslash. */
 export function fileNameOf(path: string): string {
   return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
@@ -133,6 +127,14 @@ function printPage(settings: ExportSettings, services: ExportServices): ExportOu
   return null;
 }
 
+/**
+ * The message after a file export. The core adds the extension when the chosen
+ * name lacks it and answers the path it wrote, so the name shown is the file's.
+ */
+function saved(written: unknown): ExportOutcome {
+  return { ok: true, text: SAVED_PREFIX + fileNameOf(written as string) };
+}
+
 async function saveExcel(
   settings: ExportSettings,
   services: ExportServices,
@@ -153,9 +155,7 @@ async function saveExcel(
     filters: [EXCEL_FILTER],
   });
   if (chosen === null) return null;
-  const path = withExtension(chosen, 'xlsx');
-  await services.invoke('export_xlsx', { path, sheets: exportSheets });
-  return { ok: true, text: SAVED_PREFIX + fileNameOf(path) };
+  return saved(await services.invoke('export_xlsx', { path: chosen, sheets: exportSheets }));
 }
 
 async function saveCsv(settings: ExportSettings, services: ExportServices): Promise<ExportOutcome> {
@@ -168,9 +168,7 @@ async function saveCsv(settings: ExportSettings, services: ExportServices): Prom
     filters: [CSV_FILTER],
   });
   if (chosen === null) return null;
-  const path = withExtension(chosen, 'csv');
-  await services.invoke('export_csv', { path, content });
-  return { ok: true, text: SAVED_PREFIX + fileNameOf(path) };
+  return saved(await services.invoke('export_csv', { path: chosen, content }));
 }
 
 /** Runs one entry of the menu; every failure becomes the message shown beside it. */

@@ -17,7 +17,6 @@ export { csvField, buildCsv } from './csv';
 export {
   runExport,
   exportBaseName,
-  withExtension,
   fileNameOf,
   tournamentLine,
   todayThaiLong,
