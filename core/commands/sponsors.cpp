@@ -1,11 +1,11 @@
 // The tournament's sponsor list: names and amounts, kept in the order last saved.
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "commands/write.hpp"
 #include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
@@ -77,8 +77,7 @@ Result<Json> save_sponsors(AppState& state, Args& a) {
   auto sponsors = decode_sponsors(list);
   if (!sponsors) return sponsors.error();
 
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
-    SQLite::Transaction tx(db);
+  return write_tournament(state, tournament_id, Lists::sponsors, [&](Db& db) -> Result<Json> {
     SQLite::Statement del(db, "DELETE FROM sponsors WHERE tournament_id = ?1");
     del.bind(1, tournament_id);
     del.exec();
@@ -95,7 +94,6 @@ Result<Json> save_sponsors(AppState& state, Args& a) {
       ins.bind(5, position++);
       ins.exec();
     }
-    tx.commit();
     return read_sponsors(db, tournament_id);
   });
 }
