@@ -26,20 +26,12 @@ Json revision_json(const FileRevision& now) {
 Json cards_since(Db& db, const std::string& tournament_id, int64_t since) {
   std::vector<StoredCard> cards;
   {
-    SQLite::Statement q(db,
-                        "SELECT id, athlete_id, match_date, event, team_id FROM match_results "
-                        "WHERE revision > ?2 AND tournament_id = ?1 ORDER BY match_date, rowid");
+    SQLite::Statement q(db, std::string("SELECT ") + kStoredCardColumns +
+                                " FROM match_results WHERE revision > ?2 AND tournament_id = ?1 "
+                                "ORDER BY match_date, rowid");
     q.bind(1, tournament_id);
     q.bind(2, since);
-    while (q.executeStep()) {
-      const SQLite::Column team = q.getColumn(4);
-      cards.push_back(StoredCard{q.getColumn(0).getString(),
-                                 q.getColumn(1).getString(),
-                                 q.getColumn(2).getString(),
-                                 q.getColumn(3).getString(),
-                                 team.isNull() ? std::nullopt : std::optional(team.getString()),
-                                 {}});
-    }
+    while (q.executeStep()) cards.push_back(stored_card_of_row(q));
   }
   SQLite::Statement gates(db,
                           "SELECT gate_number, course, strokes, gate_in_one FROM gate_scores "

@@ -168,6 +168,16 @@ Json card_json(const std::string& id, const std::string& tournament_id,
 
 }  // namespace
 
+StoredCard stored_card_of_row(SQLite::Statement& q) {
+  const SQLite::Column team = q.getColumn(4);
+  return StoredCard{q.getColumn(0).getString(),
+                    q.getColumn(1).getString(),
+                    q.getColumn(2).getString(),
+                    q.getColumn(3).getString(),
+                    team.isNull() ? std::nullopt : std::optional(team.getString()),
+                    {}};
+}
+
 Json stored_card_json(StoredCard& card, const std::string& tournament_id) {
   // Stable, so repeated gates keep the order they were stored in.
   std::stable_sort(card.gates.begin(), card.gates.end(),
@@ -249,18 +259,12 @@ Result<Json> get_match_results(AppState& state, Args& a) {
     std::vector<StoredCard> cards;
     std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> by_id;
     {
-      SQLite::Statement q(db,
-                          "SELECT id, athlete_id, match_date, event, team_id FROM match_results "
-                          "WHERE tournament_id = ?1 ORDER BY match_date, rowid");
+      SQLite::Statement q(db, std::string("SELECT ") + kStoredCardColumns +
+                                  " FROM match_results WHERE tournament_id = ?1 "
+                                  "ORDER BY match_date, rowid");
       q.bind(1, tournament_id);
       while (q.executeStep()) {
-        const SQLite::Column team = q.getColumn(4);
-        cards.push_back(StoredCard{q.getColumn(0).getString(),
-                                   q.getColumn(1).getString(),
-                                   q.getColumn(2).getString(),
-                                   q.getColumn(3).getString(),
-                                   team.isNull() ? std::nullopt : std::optional(team.getString()),
-                                   {}});
+        cards.push_back(stored_card_of_row(q));
         by_id.emplace(cards.back().id, cards.size() - 1);
       }
     }

@@ -3,6 +3,8 @@
 // id the athlete names it. Every command that names a card goes through these.
 #pragma once
 
+#include <SQLiteCpp/Statement.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,7 +48,12 @@ struct StoredCard {
   std::vector<StoredGate> gates;
 };
 
+// The columns of match_results that stored_card_of_row reads, in its order.
+inline constexpr const char* kStoredCardColumns = "id, athlete_id, match_date, event, team_id";
+
 namespace commands {
+// A card without its gates, from a row of kStoredCardColumns.
+StoredCard stored_card_of_row(SQLite::Statement& q);
 // The card as get_match_results answers it: its gates sorted by course and
 // number (repeated gates in stored order), with the totals of A and B.
 Json stored_card_json(StoredCard& card, const std::string& tournament_id);
