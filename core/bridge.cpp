@@ -42,6 +42,8 @@ constexpr std::array kCatalogue = {
     Command{"delete_match_result", commands::delete_match_result},
     Command{"set_gate_score", commands::set_gate_score},
     Command{"delete_gate_score", commands::delete_gate_score},
+    Command{"get_revision", commands::get_revision},
+    Command{"get_changes_since", commands::get_changes_since},
     Command{"get_practice_rounds", commands::get_practice_rounds},
     Command{"set_practice_score", commands::set_practice_score},
     Command{"delete_practice_score", commands::delete_practice_score},

@@ -121,6 +121,8 @@ std::vector<CommandKeys> catalogue_keys() {
        {}},
       {"get_prize_config", {{"tournamentId", t}, {"category", "บุคคล"}}, {}},
       {"list_prize_configs", {{"tournamentId", t}, {"primaryCategory", ""}}, {}},
+      {"get_revision", {{"tournamentId", t}}, {}},
+      {"get_changes_since", {{"tournamentId", t}, {"epoch", "e"}, {"revision", 0}}, {}},
       {"get_sponsors", {{"tournamentId", t}}, {}},
       {"save_sponsors",
        {{"tournamentId", t}, {"sponsors", {{{"name", "ร้าน"}, {"amount", 500}}}}},

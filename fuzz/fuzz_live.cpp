@@ -4,7 +4,9 @@
 // only complete once its end is in, and the listener's cheap check for an
 // end never passes one by; every answer is one well-formed HTTP/1.1 answer
 // with the port's headers and no others; only GET or HEAD of "/" or
-// "/live.json" is answered 200, and only GET /live.json carries the ranking.
+// "/live.json" is answered 200 (or 304, without a body, to a client naming
+// a tag), only GET /live.json carries the ranking, and only a client that
+// takes gzip is sent it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -59,7 +61,8 @@ LivePage& page() {
 bool is_allowed_header(std::string_view name) {
   for (std::string_view allowed :
        {"Content-Type", "Content-Length", "Connection", "X-Content-Type-Options", "Referrer-Policy",
-        "X-Frame-Options", "Cache-Control", "Content-Security-Policy", "Allow"})
+        "X-Frame-Options", "Cache-Control", "Content-Security-Policy", "Allow", "Vary", "ETag",
+        "Content-Encoding"})
     if (name == allowed) return true;
   return false;
 }
@@ -75,6 +78,7 @@ void check_answer(const RequestHead& head, const std::string& text) {
   bool nosniff = false;
   bool close = false;
   bool allow = false;
+  bool gzip = false;
   while (!lines.empty()) {
     std::string_view line = lines.substr(0, lines.find("\r\n"));
     lines.remove_prefix(line.size() + 2);
@@ -87,19 +91,30 @@ void check_answer(const RequestHead& head, const std::string& text) {
     nosniff = nosniff || (name == "X-Content-Type-Options" && value == "nosniff");
     close = close || (name == "Connection" && value == "close");
     allow = allow || (name == "Allow" && value == "GET, HEAD");
+    if (name == "Content-Encoding") {
+      if (value != "gzip") fail("a coding the port does not make", text);
+      gzip = true;
+    }
   }
   if (!nosniff || !close) fail("an answer without nosniff or Connection: close", text);
   const std::string body = text.substr(end + 4);
   const bool complete = head.state == HeadState::complete;
   const bool head_only = complete && head.method == "HEAD";
+  const bool readable = complete && (head.method == "GET" || head_only);
+  const bool served = readable && (head.path == "/" || head.path == "/live.json");
+  if (status == "304") {
+    if (!served || head.if_none_match.empty()) fail("304 to a client that named no tag", text);
+    if (!body.empty() || !length.empty() || gzip) fail("a 304 with a body", text);
+    return;
+  }
   if (head_only ? !body.empty() : length != std::to_string(body.size()))
     fail("Content-Length does not match the body", text);
+  if (gzip && !accepts_gzip(head.accept_encoding)) fail("gzip to a client that takes none", text);
+  if (gzip && !head_only && !body.starts_with("\x1f\x8b")) fail("gzip that is not", text);
 
   if (head.state == HeadState::malformed && status != "400") fail("a malformed head not 400", text);
   if (head.state == HeadState::too_large && status != "431") fail("a large head not 431", text);
-  const bool readable = complete && (head.method == "GET" || head_only);
-  if (status == "200" && !(readable && (head.path == "/" || head.path == "/live.json")))
-    fail("200 for something the port does not serve", text);
+  if (status == "200" && !served) fail("200 for something the port does not serve", text);
   if (complete && !readable && (status != "405" || !allow)) fail("a write not refused", text);
   if (body.find(kMarker) != std::string::npos &&
       !(head.method == "GET" && head.path == "/live.json"))

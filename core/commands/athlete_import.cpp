@@ -1,12 +1,12 @@
 // Reading athlete workbooks and registering many athletes at once.
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <unordered_set>
 #include <vector>
 
 #include "commands/athletes.hpp"
 #include "commands/commands.hpp"
+#include "commands/write.hpp"
 #include "sheets/workbook_reader.hpp"
 #include "util/files.hpp"
 #include "util/limits.hpp"
@@ -61,8 +61,7 @@ Result<Json> import_athletes(AppState& state, Args& a) {
   auto records = a.records("athletes", read_athlete);
   if (!a.ok()) return a.error();
 
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
-    SQLite::Transaction tx(db);
+  return write_tournament(state, tournament_id, Lists::athletes, [&](Db& db) -> Result<Json> {
     std::unordered_set<std::string> taken;
     SQLite::Statement names(db, "SELECT name FROM athletes WHERE tournament_id = ?1");
     names.bind(1, tournament_id);
@@ -106,7 +105,6 @@ Result<Json> import_athletes(AppState& state, Args& a) {
       ins.exec();
       ++added;
     }
-    tx.commit();
     return Json{{"added", added}, {"skipped", std::move(skipped)}};
   });
 }

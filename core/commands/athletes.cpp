@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "commands/commands.hpp"
+#include "commands/write.hpp"
 #include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
@@ -168,7 +169,7 @@ Result<Json> add_athlete(AppState& state, Args& a) {
   if (auto fault = athlete_out_of_bounds(normalize_athlete_name(f.name), f.age))
     return Error{*fault};
   std::string id = new_uuid();
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, tournament_id, Lists::athletes, [&](Db& db) -> Result<Json> {
     auto name = ensure_unique_athlete_name(db, tournament_id, f.name, std::nullopt);
     if (!name) return name.error();
     SQLite::Statement ins(db,
@@ -198,7 +199,7 @@ Result<Json> update_athlete(AppState& state, Args& a) {
   if (!a.ok()) return a.error();
   if (auto fault = athlete_out_of_bounds(normalize_athlete_name(f.name), f.age))
     return Error{*fault};
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, tournament_id, Lists::athletes, [&](Db& db) -> Result<Json> {
     auto name = ensure_unique_athlete_name(db, tournament_id, f.name, id);
     if (!name) return name.error();
     SQLite::Statement upd(db,
@@ -226,14 +227,17 @@ Result<Json> delete_athlete(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   std::string id = a.text("id");
   if (!a.ok()) return a.error();
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
-    // The schema's cascades take the athlete's cards, practice rounds and
-    // memberships with it; the teams and groups themselves stay.
-    SQLite::Statement del(db, "DELETE FROM athletes WHERE id = ?1");
-    del.bind(1, id);
-    del.exec();
-    return Json(nullptr);
-  });
+  return write_tournament(state, tournament_id,
+                          Lists::athletes | Lists::teams | Lists::groups | Lists::practice,
+                          [&](Db& db) -> Result<Json> {
+                            // The schema's cascades take the athlete's cards, practice rounds and
+                            // memberships with it; the teams and groups themselves stay.
+                            bury_cards_of_athlete(db, tournament_id, id);
+                            SQLite::Statement del(db, "DELETE FROM athletes WHERE id = ?1");
+                            del.bind(1, id);
+                            del.exec();
+                            return Json(nullptr);
+                          });
 }
 
 }  // namespace commands

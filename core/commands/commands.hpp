@@ -53,6 +53,10 @@ Result<Json> delete_match_result(AppState&, Args&);
 Result<Json> set_gate_score(AppState&, Args&);
 Result<Json> delete_gate_score(AppState&, Args&);
 
+// Revisions: what changed since a client last read (see storage/revision.hpp)
+Result<Json> get_revision(AppState&, Args&);
+Result<Json> get_changes_since(AppState&, Args&);
+
 // Practice rounds
 Result<Json> get_practice_rounds(AppState&, Args&);
 Result<Json> set_practice_score(AppState&, Args&);

@@ -2,7 +2,6 @@
 // with its start course and gate and its athletes in playing order. A save
 // replaces the whole list of one match type.
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "commands/write.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -117,10 +117,9 @@ Result<Json> save_groups(AppState& state, Args& a) {
   if (!a.ok()) return a.error();
   if (auto st = check_groups(groups); !st) return st.error();
 
-  return with_tournament(state, id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, id, Lists::groups, [&](Db& db) -> Result<Json> {
     // One transaction: a failed insert (an unknown athlete's foreign key) rolls
     // back the delete too, so the stored groups stay as they were.
-    SQLite::Transaction tx(db);
     SQLite::Statement del(db,
                           "DELETE FROM play_groups WHERE tournament_id = ?1 AND match_type = ?2");
     del.bind(1, id);
@@ -158,7 +157,6 @@ Result<Json> save_groups(AppState& state, Args& a) {
         ins_member.exec();
       }
     }
-    tx.commit();
     return Json(nullptr);
   });
 }

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "commands/commands.hpp"
+#include "commands/write.hpp"
 #include "util/uuid.hpp"
 
 namespace kestrune::commands {
@@ -36,7 +37,7 @@ Result<Json> set_practice_score(AppState& state, Args& a) {
   int64_t round_number = a.integer("roundNumber");
   int64_t score = a.integer("score");
   if (!a.ok()) return a.error();
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, tournament_id, Lists::practice, [&](Db& db) -> Result<Json> {
     SQLite::Statement upd(db,
                           "UPDATE practice_rounds SET score = ?4 WHERE tournament_id = ?1 AND "
                           "athlete_id = ?2 AND round_number = ?3");
@@ -64,7 +65,7 @@ Result<Json> delete_practice_score(AppState& state, Args& a) {
   std::string athlete_id = a.text("athleteId");
   int64_t round_number = a.integer("roundNumber");
   if (!a.ok()) return a.error();
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, tournament_id, Lists::practice, [&](Db& db) -> Result<Json> {
     SQLite::Statement del(
         db,
         "DELETE FROM practice_rounds WHERE tournament_id = ?1 AND athlete_id = ?2 "

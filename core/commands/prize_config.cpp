@@ -3,12 +3,12 @@
 #include "commands/prize_config.hpp"
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "commands/write.hpp"
 #include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
@@ -108,10 +108,9 @@ Result<Json> save_prize_config(AppState& state, Args& a) {
         {category, std::to_string(fee_per_person), std::to_string(athlete_count)})};
   }
 
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, tournament_id, Lists::prize_configs, [&](Db& db) -> Result<Json> {
     // One transaction: a failure part-way must never leave the category
     // without its configuration.
-    SQLite::Transaction tx(db);
     SQLite::Statement del_buckets(db,
                                   "DELETE FROM prize_buckets WHERE config_id IN (SELECT id FROM "
                                   "prize_config WHERE tournament_id = ?1 AND category = ?2)");
@@ -154,7 +153,6 @@ Result<Json> save_prize_config(AppState& state, Args& a) {
       bins.exec();
       out_buckets.push_back(bucket_json(bucket_id, b.label, b.percentage, b.editable, b.removable));
     }
-    tx.commit();
 
     return Json{{"id", config_id},
                 {"tournamentId", tournament_id},
@@ -182,7 +180,7 @@ Result<Json> list_prize_configs(AppState& state, Args& a) {
   // Callers without a configured match type send the empty text.
   std::string primary_category = a.text("primaryCategory");
   if (!a.ok()) return a.error();
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, tournament_id, Lists::prize_configs, [&](Db& db) -> Result<Json> {
     if (auto st = rename_legacy_category(db, primary_category); !st) return st.error();
     return read_prize_configs(db, tournament_id, std::nullopt);
   });

@@ -3,7 +3,6 @@
 // in One prizes, the "no Gate in One prize" marker and the prize sheet names,
 // each kind told apart by a reserved rank group.
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "commands/write.hpp"
 #include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
@@ -171,8 +171,7 @@ Result<Json> save_prizes(AppState& state, Args& a) {
   auto prizes = a.records("prizes", [&](Args& e) { return read_prize(e, category); });
   if (!a.ok()) return a.error();
 
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
-    SQLite::Transaction tx(db);
+  return write_tournament(state, tournament_id, Lists::prizes, [&](Db& db) -> Result<Json> {
     SQLite::Statement del(db, "DELETE FROM prizes WHERE tournament_id = ?1 AND category = ?2");
     del.bind(1, tournament_id);
     del.bind(2, category);
@@ -199,7 +198,6 @@ Result<Json> save_prizes(AppState& state, Args& a) {
       bind_optional(ins, 12, p.sheet);
       ins.exec();
     }
-    tx.commit();
     return Json(nullptr);
   });
 }

@@ -3,7 +3,6 @@
 #include "commands/scorecards.hpp"
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "commands/write.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -51,9 +51,11 @@ std::string insert_card(Db& db, const std::string& tournament_id, const std::str
                         const std::string& match_date, const std::string& event,
                         const std::optional<std::string>& team_id) {
   std::string id = new_uuid();
-  auto ins = db.kept(
-      "INSERT INTO match_results (id, athlete_id, match_date, tournament_id, event, team_id) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  static const std::string sql =
+      "INSERT INTO match_results (id, athlete_id, match_date, tournament_id, event, team_id, "
+      "revision) VALUES (?1, ?2, ?3, ?4, ?5, ?6, " +
+      std::string(kNextRevision) + ")";
+  auto ins = db.kept(sql);
   ins->bind(1, id);
   ins->bind(2, athlete_id);
   ins->bind(3, match_date);
@@ -68,9 +70,12 @@ std::string insert_card(Db& db, const std::string& tournament_id, const std::str
 }
 
 void delete_card(Db& db, const CardIdentity& card) {
-  SQLite::Statement del(db, std::string("DELETE FROM match_results WHERE ") + kCardIdentity);
+  SQLite::Statement del(
+      db, std::string("DELETE FROM match_results WHERE ") + kCardIdentity + " RETURNING id");
   bind_identity(del, card);
-  del.exec();
+  std::vector<std::string> gone;
+  while (del.executeStep()) gone.push_back(del.getColumn(0).getString());
+  for (const auto& id : gone) bury_card(db, id);
 }
 
 namespace commands {
@@ -95,21 +100,26 @@ CardIdentity read_identity(Args& a) {
   return card;
 }
 
-// Re-enters a gate the card already holds; false when there is none to update.
-bool update_stored_gate(Db& db, const CardIdentity& card, const std::string& course,
-                        int64_t gate_number, int64_t strokes) {
+// Re-enters a gate the card already holds; the card's id, or nothing when
+// there is no such gate to update.
+std::optional<std::string> update_stored_gate(Db& db, const CardIdentity& card,
+                                              const std::string& course, int64_t gate_number,
+                                              int64_t strokes) {
   // The card is the one find_card would find: the same identity, its first row.
   static const std::string sql = std::string(
                                      "UPDATE gate_scores SET strokes = ?6, gate_in_one = (?6 = 1) "
                                      "WHERE course = ?7 AND gate_number = ?8 AND match_result_id = "
                                      "(SELECT id FROM match_results WHERE ") +
-                                 kCardIdentity + " LIMIT 1)";
+                                 kCardIdentity + " LIMIT 1) RETURNING match_result_id";
   auto upd = db.kept(sql);
   bind_identity(*upd, card);
   upd->bind(6, strokes);
   upd->bind(7, course);
   upd->bind(8, gate_number);
-  return upd->exec() > 0;
+  std::optional<std::string> id;
+  // Every row is stepped through, so the update is complete before the statement goes back.
+  while (upd->executeStep()) id = upd->getColumn(0).getString();
+  return id;
 }
 
 // Gates on a full card of two courses; reserving them at once spares a card
@@ -158,6 +168,38 @@ Json card_json(const std::string& id, const std::string& tournament_id,
 
 }  // namespace
 
+StoredCard stored_card_of_row(SQLite::Statement& q) {
+  const SQLite::Column team = q.getColumn(4);
+  return StoredCard{q.getColumn(0).getString(),
+                    q.getColumn(1).getString(),
+                    q.getColumn(2).getString(),
+                    q.getColumn(3).getString(),
+                    team.isNull() ? std::nullopt : std::optional(team.getString()),
+                    {}};
+}
+
+Json stored_card_json(StoredCard& card, const std::string& tournament_id) {
+  // Stable, so repeated gates keep the order they were stored in.
+  std::stable_sort(card.gates.begin(), card.gates.end(),
+                   [](const StoredGate& x, const StoredGate& y) {
+                     if (x.course != y.course) return x.course < y.course;
+                     return x.number < y.number;
+                   });
+  int64_t a_total = 0;
+  int64_t b_total = 0;
+  Json gates = Json::array();
+  gates.get_ref<Json::array_t&>().reserve(card.gates.size());
+  for (StoredGate& g : card.gates) {
+    if (g.course == "A")
+      a_total = add_strokes(a_total, g.strokes);
+    else if (g.course == "B")
+      b_total = add_strokes(b_total, g.strokes);
+    gates.push_back(gate_json(g.number, g.course, g.strokes, g.in_one));
+  }
+  return card_json(card.id, tournament_id, card.athlete_id, card.match_date, card.event,
+                   card.team_id, a_total, b_total, std::move(gates));
+}
+
 Result<Json> list_match_dates(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   if (!a.ok()) return a.error();
@@ -175,7 +217,7 @@ Result<Json> create_match_date(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   std::string match_date = a.text("matchDate");
   if (!a.ok()) return a.error();
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, tournament_id, Lists::match_dates, [&](Db& db) -> Result<Json> {
     SQLite::Statement ins(
         db,
         "INSERT OR IGNORE INTO match_dates (id, tournament_id, match_date) VALUES (?1, ?2, ?3)");
@@ -192,8 +234,8 @@ Result<Json> delete_match_date(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   std::string match_date = a.text("matchDate");
   if (!a.ok()) return a.error();
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
-    SQLite::Transaction tx(db);
+  return write_tournament(state, tournament_id, Lists::match_dates, [&](Db& db) -> Result<Json> {
+    bury_match_date(db, tournament_id, match_date);
     for (const char* sql :
          {"DELETE FROM match_results WHERE tournament_id = ?1 AND match_date = ?2",
           "DELETE FROM match_dates WHERE tournament_id = ?1 AND match_date = ?2"}) {
@@ -202,7 +244,6 @@ Result<Json> delete_match_date(AppState& state, Args& a) {
       del.bind(2, match_date);
       del.exec();
     }
-    tx.commit();
     return Json(nullptr);
   });
 }
@@ -215,32 +256,15 @@ Result<Json> get_match_results(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   if (!a.ok()) return a.error();
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
-    struct GateRow {
-      int64_t number;
-      std::string course;
-      int64_t strokes;
-      bool in_one;
-    };
-    struct CardRow {
-      std::string id, athlete_id, match_date, event;
-      std::optional<std::string> team_id;
-      std::vector<GateRow> gates;
-    };
-    std::vector<CardRow> cards;
+    std::vector<StoredCard> cards;
     std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> by_id;
     {
-      SQLite::Statement q(db,
-                          "SELECT id, athlete_id, match_date, event, team_id FROM match_results "
-                          "WHERE tournament_id = ?1 ORDER BY match_date, rowid");
+      SQLite::Statement q(db, std::string("SELECT ") + kStoredCardColumns +
+                                  " FROM match_results WHERE tournament_id = ?1 "
+                                  "ORDER BY match_date, rowid");
       q.bind(1, tournament_id);
       while (q.executeStep()) {
-        const SQLite::Column team = q.getColumn(4);
-        cards.push_back(CardRow{q.getColumn(0).getString(),
-                                q.getColumn(1).getString(),
-                                q.getColumn(2).getString(),
-                                q.getColumn(3).getString(),
-                                team.isNull() ? std::nullopt : std::optional(team.getString()),
-                                {}});
+        cards.push_back(stored_card_of_row(q));
         by_id.emplace(cards.back().id, cards.size() - 1);
       }
     }
@@ -251,7 +275,7 @@ Result<Json> get_match_results(AppState& state, Args& a) {
                 "FROM gate_scores");
       // A card's gates are usually stored one after another, so the card of
       // the row before is tried first; the id is compared where it lies.
-      CardRow* last = nullptr;
+      StoredCard* last = nullptr;
       while (q.step()) {
         std::string_view key = q.text(0);
         if (last == nullptr || last->id != key) {
@@ -264,32 +288,12 @@ Result<Json> get_match_results(AppState& state, Args& a) {
           last->gates.reserve(kUsualGates);
         }
         last->gates.push_back(
-            GateRow{q.integer(1), std::string(q.text(2)), q.integer(3), q.integer(4) != 0});
+            StoredGate{q.integer(1), std::string(q.text(2)), q.integer(3), q.integer(4) != 0});
       }
     }
     Json out = Json::array();
     out.get_ref<Json::array_t&>().reserve(cards.size());
-    for (CardRow& card : cards) {
-      // Stable, so repeated gates keep the order they were stored in.
-      std::stable_sort(card.gates.begin(), card.gates.end(),
-                       [](const GateRow& x, const GateRow& y) {
-                         if (x.course != y.course) return x.course < y.course;
-                         return x.number < y.number;
-                       });
-      int64_t a_total = 0;
-      int64_t b_total = 0;
-      Json gates = Json::array();
-      gates.get_ref<Json::array_t&>().reserve(card.gates.size());
-      for (GateRow& g : card.gates) {
-        if (g.course == "A")
-          a_total = add_strokes(a_total, g.strokes);
-        else if (g.course == "B")
-          b_total = add_strokes(b_total, g.strokes);
-        gates.push_back(gate_json(g.number, g.course, g.strokes, g.in_one));
-      }
-      out.push_back(card_json(card.id, tournament_id, card.athlete_id, card.match_date, card.event,
-                              card.team_id, a_total, b_total, std::move(gates)));
-    }
+    for (StoredCard& card : cards) out.push_back(stored_card_json(card, tournament_id));
     return out;
   });
 }
@@ -308,8 +312,7 @@ Result<Json> save_match_result(AppState& state, Args& a) {
   });
   if (!a.ok()) return a.error();
 
-  return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
-    SQLite::Transaction tx(db);
+  return write_tournament(state, card.tournament_id, Lists::none, [&](Db& db) -> Result<Json> {
     delete_card(db, card);
     std::string id = insert_card(db, card.tournament_id, card.athlete_id, card.match_date,
                                  card.event, card.team_id);
@@ -337,7 +340,6 @@ Result<Json> save_match_result(AppState& state, Args& a) {
         b_total = add_strokes(b_total, g.strokes);
       out_gates.push_back(gate_json(g.gate_number, g.course, g.strokes, in_one));
     }
-    tx.commit();
     return card_json(id, card.tournament_id, card.athlete_id, card.match_date, card.event,
                      card.team_id, a_total, b_total, std::move(out_gates));
   });
@@ -346,7 +348,7 @@ Result<Json> save_match_result(AppState& state, Args& a) {
 Result<Json> delete_match_result(AppState& state, Args& a) {
   CardIdentity card = read_identity(a);
   if (!a.ok()) return a.error();
-  return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, card.tournament_id, Lists::none, [&](Db& db) -> Result<Json> {
     delete_card(db, card);
     return Json(nullptr);
   });
@@ -361,16 +363,19 @@ Result<Json> set_gate_score(AppState& state, Args& a) {
   int64_t gate_number = a.integer("gateNumber");
   int64_t strokes = a.integer("strokes");
   if (!a.ok()) return a.error();
-  return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, card.tournament_id, Lists::none, [&](Db& db) -> Result<Json> {
     // A gate typed again, the usual save once a card is under way, is one
-    // statement committing on its own: the card is found inside it. When it
-    // updates nothing the gate is new (the connection's lock keeps every
-    // other command out in between), so the card is found or made and the
-    // gate inserted.
-    if (update_stored_gate(db, card, course, gate_number, strokes)) return Json(nullptr);
-    Db::KeptTransaction tx(db);
+    // statement: the card is found inside it. When it updates nothing the
+    // gate is new (the connection's lock keeps every other command out in
+    // between), so the card is found or made and the gate inserted.
+    if (auto updated = update_stored_gate(db, card, course, gate_number, strokes)) {
+      stamp_card(db, *updated);
+      return Json(nullptr);
+    }
     auto id = find_card(db, card);
-    if (!id)
+    if (id)
+      stamp_card(db, *id);
+    else
       id = insert_card(db, card.tournament_id, card.athlete_id, card.match_date, card.event,
                        card.team_id);
     auto ins = db.kept(
@@ -382,7 +387,6 @@ Result<Json> set_gate_score(AppState& state, Args& a) {
     ins->bind(4, course);
     ins->bind(5, strokes);
     ins->exec();
-    tx.commit();
     return Json(nullptr);
   });
 }
@@ -393,7 +397,7 @@ Result<Json> delete_gate_score(AppState& state, Args& a) {
   std::string course = a.text("course");
   int64_t gate_number = a.integer("gateNumber");
   if (!a.ok()) return a.error();
-  return with_tournament(state, card.tournament_id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, card.tournament_id, Lists::none, [&](Db& db) -> Result<Json> {
     auto id = find_card(db, card);
     if (!id) return Json(nullptr);
     auto del = db.kept(
@@ -401,7 +405,7 @@ Result<Json> delete_gate_score(AppState& state, Args& a) {
     del->bind(1, *id);
     del->bind(2, course);
     del->bind(3, gate_number);
-    del->exec();
+    if (del->exec() > 0) stamp_card(db, *id);
     return Json(nullptr);
   });
 }

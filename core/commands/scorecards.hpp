@@ -3,9 +3,14 @@
 // id the athlete names it. Every command that names a card goes through these.
 #pragma once
 
+#include <SQLiteCpp/Statement.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "json.hpp"
 #include "storage/database.hpp"
 
 namespace kestrune {
@@ -26,7 +31,32 @@ std::string insert_card(Db& db, const std::string& tournament_id, const std::str
                         const std::string& match_date, const std::string& event,
                         const std::optional<std::string>& team_id);
 
-// Deletes every card with this identity; their gate scores go by cascade.
+// Deletes every card with this identity, leaving their tombstones; their
+// gate scores go by cascade.
 void delete_card(Db& db, const CardIdentity& card);
+
+// A card and its gates as stored, for the commands that answer cards.
+struct StoredGate {
+  int64_t number = 0;
+  std::string course;
+  int64_t strokes = 0;
+  bool in_one = false;
+};
+struct StoredCard {
+  std::string id, athlete_id, match_date, event;
+  std::optional<std::string> team_id;
+  std::vector<StoredGate> gates;
+};
+
+// The columns of match_results that stored_card_of_row reads, in its order.
+inline constexpr const char* kStoredCardColumns = "id, athlete_id, match_date, event, team_id";
+
+namespace commands {
+// A card without its gates, from a row of kStoredCardColumns.
+StoredCard stored_card_of_row(SQLite::Statement& q);
+// The card as get_match_results answers it: its gates sorted by course and
+// number (repeated gates in stored order), with the totals of A and B.
+Json stored_card_json(StoredCard& card, const std::string& tournament_id);
+}  // namespace commands
 
 }  // namespace kestrune

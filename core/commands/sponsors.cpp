@@ -1,11 +1,11 @@
 // The tournament's sponsor list: names and amounts, kept in the order last saved.
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "commands/write.hpp"
 #include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
@@ -66,8 +66,7 @@ Result<Json> save_sponsors(AppState& state, Args& a) {
   auto sponsors = a.records("sponsors", [&](Args& e) { return read_sponsor(e, total); });
   if (!a.ok()) return a.error();
 
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
-    SQLite::Transaction tx(db);
+  return write_tournament(state, tournament_id, Lists::sponsors, [&](Db& db) -> Result<Json> {
     SQLite::Statement del(db, "DELETE FROM sponsors WHERE tournament_id = ?1");
     del.bind(1, tournament_id);
     del.exec();
@@ -84,7 +83,6 @@ Result<Json> save_sponsors(AppState& state, Args& a) {
       ins.bind(5, position++);
       ins.exec();
     }
-    tx.commit();
     return read_sponsors(db, tournament_id);
   });
 }

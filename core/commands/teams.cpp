@@ -3,11 +3,11 @@
 #include "commands/teams.hpp"
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <set>
 
 #include "commands/commands.hpp"
+#include "commands/write.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -111,74 +111,72 @@ Result<Json> save_team(AppState& state, Args& a) {
   if (std::set<std::string>(ids.begin(), ids.end()).size() != ids.size())
     return Error{"มีนักกีฬาซ้ำกันในรายการ กรุณาเลือกคนละคน"};
 
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
-    SQLite::Statement belongs(db,
-                              "SELECT COUNT(*) FROM athletes WHERE id = ?1 AND tournament_id = ?2");
-    for (const auto& id : ids) {
-      belongs.reset();
-      belongs.bind(1, id);
-      belongs.bind(2, tournament_id);
-      belongs.executeStep();
-      if (belongs.getColumn(0).getInt64() == 0)
-        return Error{"มีสมาชิกที่ไม่อยู่ในทัวร์นาเมนต์นี้แล้ว กรุณาเลือกใหม่"};
-    }
-    std::string team_id = given_id ? *given_id : new_uuid();
+  return write_tournament(
+      state, tournament_id, Lists::teams | Lists::athletes, [&](Db& db) -> Result<Json> {
+        SQLite::Statement belongs(
+            db, "SELECT COUNT(*) FROM athletes WHERE id = ?1 AND tournament_id = ?2");
+        for (const auto& id : ids) {
+          belongs.reset();
+          belongs.bind(1, id);
+          belongs.bind(2, tournament_id);
+          belongs.executeStep();
+          if (belongs.getColumn(0).getInt64() == 0)
+            return Error{"มีสมาชิกที่ไม่อยู่ในทัวร์นาเมนต์นี้แล้ว กรุณาเลือกใหม่"};
+        }
+        std::string team_id = given_id ? *given_id : new_uuid();
 
-    // One transaction: a failure part-way never leaves a team without its
-    // members or with half a member list. Returning early rolls it back.
-    SQLite::Transaction tx(db);
-    SQLite::Statement upsert(db,
-                             "INSERT INTO teams (id, tournament_id, name, match_type) "
-                             "VALUES (?1, ?2, ?3, ?4) "
-                             "ON CONFLICT(id) DO UPDATE SET name = ?3, match_type = ?4");
-    upsert.bind(1, team_id);
-    upsert.bind(2, tournament_id);
-    upsert.bind(3, name);
-    upsert.bind(4, match_type);
-    upsert.exec();
+        // One transaction: a failure part-way never leaves a team without its
+        // members or with half a member list. Returning early rolls it back.
+        SQLite::Statement upsert(db,
+                                 "INSERT INTO teams (id, tournament_id, name, match_type) "
+                                 "VALUES (?1, ?2, ?3, ?4) "
+                                 "ON CONFLICT(id) DO UPDATE SET name = ?3, match_type = ?4");
+        upsert.bind(1, team_id);
+        upsert.bind(2, tournament_id);
+        upsert.bind(3, name);
+        upsert.bind(4, match_type);
+        upsert.exec();
 
-    SQLite::Statement clear(db, "DELETE FROM team_members WHERE team_id = ?1");
-    clear.bind(1, team_id);
-    clear.exec();
+        SQLite::Statement clear(db, "DELETE FROM team_members WHERE team_id = ?1");
+        clear.bind(1, team_id);
+        clear.exec();
 
-    SQLite::Statement add(db,
-                          "INSERT INTO team_members (id, team_id, athlete_id) VALUES (?1, ?2, ?3)");
-    for (const auto& id : ids) {
-      add.reset();
-      add.bind(1, new_uuid());
-      add.bind(2, team_id);
-      add.bind(3, id);
-      add.exec();
-      if (auto st = add_match_type(db, id, match_type); !st) return st.error();
-    }
+        SQLite::Statement add(
+            db, "INSERT INTO team_members (id, team_id, athlete_id) VALUES (?1, ?2, ?3)");
+        for (const auto& id : ids) {
+          add.reset();
+          add.bind(1, new_uuid());
+          add.bind(2, team_id);
+          add.bind(3, id);
+          add.exec();
+          if (auto st = add_match_type(db, id, match_type); !st) return st.error();
+        }
 
-    for (auto& t : read_teams(db, tournament_id)) {
-      if (t.id == team_id) {
-        tx.commit();
-        return team_to_json(t);
-      }
-    }
-    return Error{"บันทึกทีมไม่สำเร็จ"};
-  });
+        for (auto& t : read_teams(db, tournament_id)) {
+          if (t.id == team_id) {
+            return team_to_json(t);
+          }
+        }
+        return Error{"บันทึกทีมไม่สำเร็จ"};
+      });
 }
 
 Result<Json> delete_team(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   std::string id = a.text("id");
   if (!a.ok()) return a.error();
-  return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
-    SQLite::Transaction tx(db);
+  return write_tournament(state, tournament_id, Lists::teams, [&](Db& db) -> Result<Json> {
     SQLite::Statement del(db, "DELETE FROM teams WHERE id = ?1 AND tournament_id = ?2");
     del.bind(1, id);
     del.bind(2, tournament_id);
     del.exec();
     // Score cards point at their team without a foreign key, so they go by hand.
+    bury_cards_of_team(db, tournament_id, id);
     SQLite::Statement cards(db,
                             "DELETE FROM match_results WHERE team_id = ?1 AND tournament_id = ?2");
     cards.bind(1, id);
     cards.bind(2, tournament_id);
     cards.exec();
-    tx.commit();
     return Json(nullptr);
   });
 }

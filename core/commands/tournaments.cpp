@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "commands/write.hpp"
 #include "storage/database.hpp"
 #include "storage/paths.hpp"
 #include "util/files.hpp"
@@ -190,7 +191,7 @@ Result<Json> update_tournament(AppState& state, Args& a) {
   auto venue = a.opt_text("venue");
   if (!a.ok()) return a.error();
   if (name.empty()) return Error{"กรุณาใส่ชื่อทัวร์นาเมนต์"};
-  return with_tournament(state, id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, id, Lists::tournament, [&](Db& db) -> Result<Json> {
     SQLite::Statement upd(
         db, "UPDATE tournaments SET name = ?1, event_date = ?2, venue = ?3 WHERE id = ?4");
     upd.bind(1, name);
@@ -226,7 +227,7 @@ Result<Json> set_tournament_format(AppState& state, Args& a) {
   std::string format = a.text("format");
   if (!a.ok()) return a.error();
   if (auto st = check_format(format); !st) return st.error();
-  return with_tournament(state, id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, id, Lists::tournament, [&](Db& db) -> Result<Json> {
     SQLite::Statement upd(db, "UPDATE tournaments SET format = ?1 WHERE id = ?2");
     upd.bind(1, format);
     upd.bind(2, id);
@@ -249,7 +250,7 @@ Result<Json> set_start_course(AppState& state, Args& a) {
     return Error{format_message("เพศไม่ถูกต้อง: {}", {sex})};
   if (course != "A" && course != "B")
     return Error{format_message("คอร์สต้องเป็น A หรือ B (ได้ {})", {course})};
-  return with_tournament(state, id, [&](Db& db) -> Result<Json> {
+  return write_tournament(state, id, Lists::tournament, [&](Db& db) -> Result<Json> {
     SQLite::Statement upd(db, "UPDATE tournaments SET " + column + " = ?1 WHERE id = ?2");
     upd.bind(1, course);
     upd.bind(2, id);

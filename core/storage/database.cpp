@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "storage/paths.hpp"
+#include "storage/revision.hpp"
 #include "util/files.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
@@ -277,6 +278,9 @@ void migrate(Db& db) {
   db.exec(
       "CREATE INDEX IF NOT EXISTS match_results_by_team ON match_results (team_id, match_date, "
       "event)");
+
+  // What changed since a revision
+  add_revision_schema(db);
 }
 
 constexpr const char* kGateInOneMismatch = "gate_in_one IS NOT (strokes = 1)";
@@ -493,10 +497,14 @@ Result<std::unique_ptr<Db>> open_db_file(const std::filesystem::path& path, File
       SQLite::Transaction steps(*db);
       migrate(*db);
       repair_rows(*db);
+      // The file is new, older, or a copy from elsewhere (a restore clears
+      // the stamp): whatever a client learnt of its revisions no longer holds.
+      start_epoch(*db);
       db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
       steps.commit();
     } else {
       repair_rows(*db);
+      trim_history(*db);
     }
     return db;
   } catch (const SQLite::Exception& e) {
@@ -587,6 +595,7 @@ bool holds_nothing(const std::filesystem::path& path) {
                         "'sqlite_%'");
     while (q.executeStep()) tables.push_back(q.getColumn(0).getString());
     for (const auto& t : tables) {
+      if (is_revision_table(t)) continue;
       if (count(db, "SELECT EXISTS (SELECT 1 FROM \"" + t + "\")") != 0) return false;
     }
     return true;

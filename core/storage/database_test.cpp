@@ -104,7 +104,7 @@ TEST(OpenDbFile, NewFileHasEveryTableWithItsColumnsInOrder) {
       {"match_dates", {"id", "tournament_id", "match_date", "created_at"}},
       {"match_results",
        {"id", "athlete_id", "match_date", "course_a_total", "course_b_total", "total", "net_score",
-        "created_at", "tournament_id", "event", "team_id"}},
+        "created_at", "tournament_id", "event", "team_id", "revision"}},
       {"gate_scores", {"id", "match_result_id", "gate_number", "course", "strokes", "gate_in_one"}},
       {"prize_config",
        {"id", "tournament_id", "category", "sponsor_amount", "fee_per_person",
@@ -120,9 +120,13 @@ TEST(OpenDbFile, NewFileHasEveryTableWithItsColumnsInOrder) {
        {"id", "tournament_id", "category", "position", "name", "amount", "source", "rank_group",
         "rank", "recipient", "gates", "sheet"}},
       {"prize_buckets", {"id", "config_id", "label", "percentage", "editable", "removable"}},
+      {"file_revision", {"id", "epoch", "revision", "history_from"}},
+      {"revision_lists", {"list", "revision"}},
+      {"removed_cards", {"id", "revision"}},
+      {"removed_dates", {"match_date", "revision"}},
   };
   for (const auto& [table, cols] : want) EXPECT_EQ(columns(*db, table), cols) << table;
-  EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 14);
+  EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 18);
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('view', 'trigger')"), 0);
   EXPECT_EQ(scalar(*db, "PRAGMA foreign_keys"), 1);
 }
@@ -177,7 +181,7 @@ TEST(OpenDbFile, NoResultsMeansNoBackup) {
   write_old_file(tmp.path / "abc.db", false);
   auto db = open_ok(tmp.path / "abc.db");
   EXPECT_FALSE(fs::exists(tmp.path / "abc.before-0.6.0.db.bak"));
-  EXPECT_EQ(columns(*db, "match_results").back(), "team_id");
+  EXPECT_EQ(columns(*db, "match_results").back(), "revision");
 }
 
 TEST(OpenDbFile, OldFileIsBroughtUpToDate) {

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <random>
 
 #include "assets.hpp"
 #include "live_snapshot.hpp"
@@ -60,6 +63,8 @@ std::string_view reason_of(int status) {
   switch (status) {
     case 200:
       return "OK";
+    case 304:
+      return "Not Modified";
     case 400:
       return "Bad Request";
     case 404:
@@ -92,6 +97,29 @@ Reply reply(int status, std::string_view type, std::string_view headers, Reply b
   out.push_back(Piece::of(std::move(head)));
   if (!head_only)
     for (auto& p : body) out.push_back(std::move(p));
+  return out;
+}
+
+// A 304: the head only, with the validator and the caching fields a 200
+// would have had, and no body or body fields.
+Reply not_modified(std::string_view etag, std::string_view headers) {
+  std::string head = "HTTP/1.1 304 Not Modified\r\nETag: ";
+  head += etag;
+  head += "\r\n";
+  head += kCommonHeaders;
+  head += headers;
+  head += "\r\n";
+  Reply out;
+  out.push_back(Piece::of(std::move(head)));
+  return out;
+}
+
+// A tag of its own for each run of the program.
+std::string new_run_id() {
+  std::random_device random;
+  std::uniform_int_distribution<std::uint64_t> any;
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(any(random)));
   return out;
 }
 
@@ -136,10 +164,15 @@ std::vector<std::string> phone_hosts(const std::vector<NetworkAddress>& addresse
   return hosts;
 }
 
-LivePage::LivePage(ListenerOptions options) : options_(std::move(options)) {
+LivePage::LivePage(ListenerOptions options) : options_(std::move(options)), run_(new_run_id()) {
   if (const assets::Asset* a = assets::find(kPagePath)) {
     page_ = Piece::of_static({reinterpret_cast<const char*>(a->data), a->size});
     page_type_ = a->mime;
+    page_deflated_ = deflate_part(page_.bytes);
+    // The page is the build's: its tag holds from one run to the next.
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", page_deflated_.crc);
+    page_etag_ = "\"page-" + std::string(crc) + "-" + std::to_string(page_deflated_.size) + "\"";
   }
 }
 
@@ -174,7 +207,7 @@ Result<Json> LivePage::start() {
       listener_ = std::move(listener);
       std::lock_guard lock(data_);
       port_ = port;
-      snapshot_.reset();
+      published_.reset();
       owner_.clear();
     }
   }
@@ -188,7 +221,7 @@ Json LivePage::stop() {
       // Off first: nothing published from here on is kept.
       std::lock_guard lock(data_);
       port_ = 0;
-      snapshot_.reset();
+      published_.reset();
       owner_.clear();
     }
     // Waits for the listener's thread, which may be answering (and so
@@ -201,40 +234,94 @@ Json LivePage::stop() {
 Result<bool> LivePage::publish(std::string_view source, const RequestJson& snapshot) {
   auto clean = clean_snapshot(snapshot);
   if (!clean) return clean.error();
-  auto text = std::make_shared<const std::string>(
-      clean->dump(-1, ' ', false, Json::error_handler_t::replace));
+  std::string text = clean->dump(-1, ' ', false, Json::error_handler_t::replace);
+  auto may_publish = [&](Clock::time_point now) {
+    return port_ != 0 &&
+           (owner_.empty() || owner_ == source || now - published_at_ >= options_.takeover);
+  };
+  std::shared_ptr<const Published> current;
+  {
+    std::lock_guard lock(data_);
+    if (!may_publish(Clock::now())) return false;
+    current = published_;
+  }
+  // Compressed here, on the publishing window's request, once: the port's
+  // loop only puts a few bytes of its own around it.
+  std::shared_ptr<const Published> next;
+  if (!current || *current->text != text) {
+    try {
+      auto made = std::make_shared<Published>();
+      made->deflated = deflate_part(text);
+      made->text = std::make_shared<const std::string>(std::move(text));
+      made->number = ++publications_;
+      next = std::move(made);
+    } catch (const std::exception&) {
+      return Error{"บีบอัดข้อมูลอันดับสำหรับมือถือไม่สำเร็จ (หน่วยความจำไม่พอ)"};
+    }
+  }
   std::lock_guard lock(data_);
-  if (port_ == 0) return false;
-  auto now = Clock::now();
-  if (!owner_.empty() && owner_ != source && now - published_at_ < options_.takeover) return false;
+  const auto now = Clock::now();
+  if (!may_publish(now)) return false;
   owner_ = std::string(source);
-  snapshot_ = std::move(text);
+  // The same ranking as before keeps its tag, unless another came in between.
+  if (next || published_ != current) published_ = next ? std::move(next) : current;
   published_at_ = now;
   return true;
 }
 
-Reply LivePage::data_pieces() {
-  std::shared_ptr<const std::string> snapshot;
-  long long age = 0;
-  {
-    std::lock_guard lock(data_);
-    snapshot = snapshot_;
-    age = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - published_at_).count();
-  }
-  Reply pieces;
-  if (!snapshot) {
-    pieces.push_back(Piece::of_static(R"({"state":"waiting"})"));
-    return pieces;
-  }
-  // The published ranking is shared, not copied, by every answer that carries it.
-  pieces.push_back(
-      Piece::of(R"({"state":"live","age":)" + std::to_string(age) + R"(,"snapshot":)"));
-  pieces.push_back(Piece::of(std::move(snapshot)));
-  pieces.push_back(Piece::of_static("}"));
-  return pieces;
+LivePage::Data LivePage::data() {
+  std::lock_guard lock(data_);
+  Data d;
+  d.published = published_;
+  d.age = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - published_at_).count();
+  return d;
 }
 
-std::string LivePage::data_json() { return reply_text(data_pieces()); }
+std::string LivePage::etag_of(const Data& d) const {
+  if (!d.published) return "W/\"" + run_ + "-waiting\"";
+  std::string tag = "W/\"" + run_ + "-" + std::to_string(d.published->number);
+  if (d.age >= options_.same_answer_for.count()) tag += "-" + std::to_string(d.age);
+  return tag + "\"";
+}
+
+std::string LivePage::data_etag() { return etag_of(data()); }
+
+namespace {
+
+constexpr std::string_view kWaiting = R"({"state":"waiting"})";
+
+std::string live_prefix(long long age) {
+  return R"({"state":"live","age":)" + std::to_string(age) + R"(,"snapshot":)";
+}
+
+}  // namespace
+
+std::string LivePage::data_json() {
+  const Data d = data();
+  if (!d.published) return std::string(kWaiting);
+  return live_prefix(d.age) + *d.published->text + "}";
+}
+
+Reply LivePage::data_answer(const RequestHead& head, bool head_only) {
+  const Data d = data();
+  const std::string etag = etag_of(d);
+  std::string headers = "Cache-Control: no-cache\r\nVary: Accept-Encoding\r\n";
+  if (none_match_names(head.if_none_match, etag)) return not_modified(etag, headers);
+  headers += "ETag: " + etag + "\r\n";
+  Reply body;
+  if (!d.published) {
+    body.push_back(Piece::of_static(kWaiting));
+  } else if (accepts_gzip(head.accept_encoding)) {
+    headers += "Content-Encoding: gzip\r\n";
+    body = gzip_around(live_prefix(d.age), d.published->deflated, "}");
+  } else {
+    // The published ranking is shared, not copied, by every answer that carries it.
+    body.push_back(Piece::of(live_prefix(d.age)));
+    body.push_back(Piece::of(d.published->text));
+    body.push_back(Piece::of_static("}"));
+  }
+  return reply(200, kJson, headers, std::move(body), head_only);
+}
 
 Reply LivePage::answer(const RequestHead& head) {
   if (head.state == HeadState::too_large) return text(431, "คำขอยาวเกินไป (431)", "", false);
@@ -245,13 +332,19 @@ Reply LivePage::answer(const RequestHead& head) {
                 "Allow: GET, HEAD\r\n", false);
   if (head.path == "/") {
     if (page_.bytes.empty()) return text(503, "โปรแกรมนี้ไม่มีหน้าอันดับสำหรับมือถือ", "", head_only);
-    std::string headers = "Cache-Control: no-cache\r\nContent-Security-Policy: ";
+    std::string headers = "Cache-Control: no-cache\r\nVary: Accept-Encoding\r\n";
+    headers += "Content-Security-Policy: ";
     headers += kPagePolicy;
     headers += "\r\n";
+    if (none_match_names(head.if_none_match, page_etag_)) return not_modified(page_etag_, headers);
+    headers += "ETag: " + page_etag_ + "\r\n";
+    if (accepts_gzip(head.accept_encoding)) {
+      headers += "Content-Encoding: gzip\r\n";
+      return reply(200, page_type_, headers, gzip_around("", page_deflated_, ""), head_only);
+    }
     return reply(200, page_type_, headers, Reply{page_}, head_only);
   }
-  if (head.path == "/live.json")
-    return reply(200, kJson, "Cache-Control: no-store\r\n", data_pieces(), head_only);
+  if (head.path == "/live.json") return data_answer(head, head_only);
   return text(404, "ไม่พบหน้านี้ — หน้าอันดับสดอยู่ที่ /", "", head_only);
 }
 

@@ -7,8 +7,10 @@
 // or touch a file.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "event_listener.hpp"
+#include "gzip.hpp"
 #include "invoke.hpp"
 #include "json.hpp"
 #include "util/result.hpp"
@@ -32,6 +35,9 @@ struct ListenerOptions {
   ConnectionLimits limits;
   // Another window may take over publishing when the last one fell silent this long.
   std::chrono::seconds takeover{15};
+  // Answers of one ranking this soon after its last publish differ only in
+  // their age and share a tag (a window publishes every few seconds).
+  std::chrono::seconds same_answer_for{10};
 };
 
 // The largest body of a platform route of the live page (a published ranking).
@@ -67,33 +73,61 @@ class LivePage {
   // Takes a ranking from the window `source`: checked and copied (see
   // live_snapshot.hpp). False when the page is off or another window is
   // publishing; an error when the ranking is not of the expected shape.
+  // The same ranking again only says the window is still there: what the
+  // phones are served (and its tag) stays as it was, and is not compressed
+  // again.
   Result<bool> publish(std::string_view source, const RequestJson& snapshot);
 
   // What GET /live.json answers: {"state":"waiting"} or
   // {"state":"live","age":seconds,"snapshot":{...}}.
   std::string data_json();
+  // Its entity tag. A weak one: within same_answer_for of a publish the
+  // answers of one ranking differ only in their age, and count as the same;
+  // an older one (its window fell silent) gets a tag of each age, so a
+  // phone is told how old it is.
+  std::string data_etag();
   // 0 while off.
   int port();
 
   // The port's answer to one request head, whole (the connection is closed
   // after it): the page at "/", the data at "/live.json", 404 for any other
   // path, 405 for any method but GET and HEAD, 400 or 431 for a head that is
-  // malformed or too large. Every answer says nosniff and no framing.
+  // malformed or too large. Every answer says nosniff and no framing. The
+  // page and the data carry entity tags (304 to an If-None-Match naming the
+  // current one) and come gzipped to a client that accepts it.
   Reply answer(const RequestHead& head);
 
  private:
-  Reply data_pieces();
+  // A ranking as published, with its compressed form and its tag.
+  struct Published {
+    std::shared_ptr<const std::string> text;
+    DeflatedPart deflated;
+    std::uint64_t number = 0;
+  };
+  struct Data {
+    std::shared_ptr<const Published> published;
+    long long age = 0;
+  };
+  Data data();
+  std::string etag_of(const Data& d) const;
+  Reply data_answer(const RequestHead& head, bool head_only);
 
   ListenerOptions options_;
   Piece page_;  // the embedded phone page; empty when the build has none
+  DeflatedPart page_deflated_;
+  std::string page_etag_;
   const char* page_type_ = "text/html";
+  // Tags of this run, so a phone that kept one from an earlier run of the
+  // program is never told its old ranking is current.
+  std::string run_;
+  std::atomic<std::uint64_t> publications_{0};
 
   std::mutex life_;  // start and stop, one at a time
   std::unique_ptr<EventListener> listener_;
 
   std::mutex data_;  // what is published, and by whom
   int port_ = 0;
-  std::shared_ptr<const std::string> snapshot_;
+  std::shared_ptr<const Published> published_;
   std::string owner_;
   std::chrono::steady_clock::time_point published_at_{};
 };

@@ -6,11 +6,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "live_page.hpp"
@@ -193,6 +196,54 @@ TEST(RequestHead, ReadsWhatIsWellFormedAndNothingElse) {
   EXPECT_TRUE(head_may_be_complete(std::string(kMax, 'a'), kMax - 1, kMax));
 }
 
+// The two fields that choose an answer's form are kept, by any case of
+// their names; the first of each counts.
+TEST(RequestHead, KeepsTheTagAndTheCodingsOfTheClient) {
+  RequestHead head = read_request_head(
+      "GET / HTTP/1.1\r\nif-none-match:  W/\"a-1\" \r\nACCEPT-ENCODING: gzip, br\r\n"
+      "Accept-Encoding: identity\r\n\r\n",
+      1024);
+  ASSERT_EQ(head.state, HeadState::complete);
+  EXPECT_EQ(head.if_none_match, "W/\"a-1\"");
+  EXPECT_EQ(head.accept_encoding, "gzip, br");
+  head = read_request_head("GET / HTTP/1.1\r\nHost: x\r\n\r\n", 1024);
+  EXPECT_EQ(head.if_none_match, "");
+  EXPECT_EQ(head.accept_encoding, "");
+}
+
+TEST(RequestHead, ReadsWhetherGzipIsTaken) {
+  const std::vector<std::pair<std::string_view, bool>> cases = {
+      {"gzip", true},
+      {"GZip", true},
+      {"deflate, gzip;q=0.5, br", true},
+      {"x-gzip", true},
+      {"*", true},
+      {"gzip ; q=1.0", true},
+      {"", false},
+      {"identity", false},
+      {"br, deflate", false},
+      {"gzip;q=0", false},
+      {"gzip; q=0.000", false},
+      {"*;q=0", false},
+      {"*, gzip;q=0", false},
+      {"gzipx", false},
+      {"gzip;q=0.001", true},
+  };
+  for (const auto& [value, taken] : cases) EXPECT_EQ(accepts_gzip(value), taken) << value;
+}
+
+TEST(RequestHead, ReadsWhetherATagIsNamed) {
+  const std::vector<std::tuple<std::string_view, std::string_view, bool>> cases = {
+      {"W/\"r-1\"", "W/\"r-1\"", true},  {"\"r-1\"", "W/\"r-1\"", true},
+      {"W/\"r-1\"", "\"r-1\"", true},    {"\"x\", W/\"r-1\"", "W/\"r-1\"", true},
+      {"*", "W/\"r-1\"", true},          {"", "W/\"r-1\"", false},
+      {"W/\"r-2\"", "W/\"r-1\"", false}, {"W/\"r-1-12\"", "W/\"r-1\"", false},
+      {"r-1", "W/\"r-1\"", false},
+  };
+  for (const auto& [value, etag, named] : cases)
+    EXPECT_EQ(none_match_names(value, etag), named) << value << " / " << etag;
+}
+
 // ---- The listener ----
 
 ListenerOptions test_options() {
@@ -258,13 +309,15 @@ TEST(LivePage, OffByDefaultOnWhenAskedAndClosedAfter) {
   auto waiting = c.Get("/live.json");
   ASSERT_TRUE(waiting);
   EXPECT_EQ(waiting->body, R"({"state":"waiting"})");
-  EXPECT_EQ(waiting->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(waiting->get_header_value("Cache-Control"), "no-cache");
 
   auto published = page.publish("w1", good_snapshot());
   ASSERT_TRUE(published);
   EXPECT_TRUE(*published);
-  auto live = c.Get("/live.json");
+  auto live = c.Get("/live.json", httplib::Headers{{"Accept-Encoding", "gzip"}});
   ASSERT_TRUE(live);
+  // The client library reads the gzip back itself.
+  EXPECT_EQ(live->get_header_value("Content-Encoding"), "gzip");
   Json body = Json::parse(live->body);
   EXPECT_EQ(body["state"], "live");
   EXPECT_EQ(body["age"], 0);
@@ -411,6 +464,137 @@ TEST(LivePage, AnswersRequestsItReadsItself) {
   EXPECT_EQ(header_of(head, "Content-Length"), std::to_string(body_of(get).size()));
   EXPECT_EQ(header_of(head, "Content-Security-Policy"), header_of(get, "Content-Security-Policy"));
   EXPECT_EQ(header_of(ask_raw(port, "PUT / HTTP/1.1\r\n\r\n"), "Allow"), "GET, HEAD");
+}
+
+// The bytes of a gzip body; "<not gzip>" when they do not inflate whole.
+std::string gunzip(std::string_view bytes) {
+  z_stream z{};
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return "<not gzip>";
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  std::string out;
+  char buf[16384];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buf);
+    z.avail_out = sizeof buf;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - z.avail_out);
+  }
+  const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+  inflateEnd(&z);
+  return whole ? out : "<not gzip>";
+}
+
+// A ranking of many rows, so its compressed blocks are many and large.
+Json large_snapshot(int rows) {
+  Json s = good_snapshot();
+  Json& list = s["boards"][0]["sections"][0]["sides"][0]["rows"];
+  for (int i = 0; i < rows; ++i) {
+    Json r = row(("นักกีฬา " + std::to_string(i)).c_str());
+    r["place"] = i + 1;
+    list.push_back(std::move(r));
+  }
+  return s;
+}
+
+// The data without its age, which moves on while a test runs.
+Json without_age(const std::string& text) {
+  Json j = Json::parse(text);
+  j.erase("age");
+  return j;
+}
+
+TEST(LivePage, TagsAnswersAndCompressesThemForClientsThatTakeGzip) {
+  LivePage page(test_options());
+  ASSERT_TRUE(page.start());
+  const int port = page.port();
+  auto ask = [&](std::string_view path, std::string_view fields, std::string_view method = "GET") {
+    return ask_raw(port, std::string(method) + " " + std::string(path) + " HTTP/1.1\r\n" +
+                             std::string(fields) + "\r\n");
+  };
+
+  // Waiting: tagged, and a client holding the tag is told nothing changed.
+  std::string waiting = ask("/live.json", "");
+  const std::string waiting_tag = header_of(waiting, "ETag");
+  ASSERT_NE(waiting_tag, "<none>");
+  EXPECT_EQ(header_of(waiting, "Vary"), "Accept-Encoding");
+  std::string unchanged = ask("/live.json", "If-None-Match: " + waiting_tag + "\r\n");
+  EXPECT_EQ(unchanged.substr(0, 13), "HTTP/1.1 304 ");
+  EXPECT_EQ(body_of(unchanged), "");
+  EXPECT_EQ(header_of(unchanged, "Content-Length"), "<none>");
+  EXPECT_EQ(header_of(unchanged, "ETag"), waiting_tag);
+
+  // Published: a new tag; the old one is answered in full.
+  ASSERT_TRUE(*page.publish("w1", large_snapshot(3000)));
+  const std::string tag = page.data_etag();
+  EXPECT_NE(tag, waiting_tag);
+  EXPECT_EQ(tag.rfind("W/\"", 0), 0u) << "weak: answers differ in their age";
+  std::string full = ask("/live.json", "If-None-Match: " + waiting_tag + "\r\n");
+  EXPECT_EQ(full.substr(0, 13), "HTTP/1.1 200 ");
+  EXPECT_EQ(header_of(full, "ETag"), tag);
+  EXPECT_EQ(header_of(full, "Content-Encoding"), "<none>");
+  const std::string plain = body_of(full);
+  EXPECT_EQ(without_age(plain), without_age(page.data_json()));
+  for (const char* held : {"", "\"x\", "}) {
+    SCOPED_TRACE(held);
+    std::string again = ask("/live.json", "If-None-Match: " + std::string(held) + tag + "\r\n");
+    EXPECT_EQ(again.substr(0, 13), "HTTP/1.1 304 ");
+  }
+
+  // The same ranking again keeps the tag; another one gets a new tag.
+  ASSERT_TRUE(*page.publish("w1", large_snapshot(3000)));
+  EXPECT_EQ(page.data_etag(), tag);
+  ASSERT_TRUE(*page.publish("w1", large_snapshot(3001)));
+  const std::string next_tag = page.data_etag();
+  EXPECT_NE(next_tag, tag);
+  EXPECT_EQ(ask("/live.json", "If-None-Match: " + tag + "\r\n").substr(0, 13), "HTTP/1.1 200 ");
+
+  // Gzip to a client that takes it: the same data, far fewer bytes, and a
+  // HEAD names the length a GET sends.
+  std::string zipped = ask("/live.json", "Accept-Encoding: gzip, deflate\r\n");
+  EXPECT_EQ(header_of(zipped, "Content-Encoding"), "gzip");
+  EXPECT_EQ(header_of(zipped, "ETag"), next_tag);
+  const std::string zipped_body = body_of(zipped);
+  EXPECT_EQ(header_of(zipped, "Content-Length"), std::to_string(zipped_body.size()));
+  const std::string unzipped = gunzip(zipped_body);
+  EXPECT_EQ(without_age(unzipped), without_age(page.data_json()));
+  EXPECT_LT(zipped_body.size() * 5, unzipped.size());
+  std::string head = ask("/live.json", "Accept-Encoding: gzip\r\n", "HEAD");
+  EXPECT_EQ(header_of(head, "Content-Encoding"), "gzip");
+  EXPECT_EQ(header_of(head, "Content-Length"), std::to_string(zipped_body.size()));
+  EXPECT_EQ(body_of(head), "");
+  EXPECT_EQ(header_of(ask("/live.json", "Accept-Encoding: gzip;q=0\r\n"), "Content-Encoding"),
+            "<none>");
+
+  // The page too, under a tag of its own.
+  std::string page_zipped = ask("/", "Accept-Encoding: gzip\r\n");
+  std::string page_plain = ask("/", "");
+  EXPECT_EQ(header_of(page_zipped, "Content-Encoding"), "gzip");
+  EXPECT_EQ(gunzip(body_of(page_zipped)), body_of(page_plain));
+  const std::string page_tag = header_of(page_plain, "ETag");
+  ASSERT_NE(page_tag, "<none>");
+  std::string page_unchanged = ask("/", "If-None-Match: " + page_tag + "\r\n");
+  EXPECT_EQ(page_unchanged.substr(0, 13), "HTTP/1.1 304 ");
+  EXPECT_NE(header_of(page_unchanged, "Content-Security-Policy"), "<none>");
+}
+
+// A ranking whose window fell silent is no longer "the same" answer: each
+// age gets its own tag, so a phone holding an earlier one learns how old it is.
+TEST(LivePage, ASilentWindowsRankingIsTaggedByItsAge) {
+  auto options = test_options();
+  options.same_answer_for = std::chrono::seconds(1);
+  LivePage page(options);
+  ASSERT_TRUE(page.start());
+  ASSERT_TRUE(*page.publish("w1", good_snapshot()));
+  const std::string fresh = page.data_etag();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const std::string old = page.data_etag();
+  EXPECT_NE(old, fresh);
+  EXPECT_EQ(old.rfind(fresh.substr(0, fresh.size() - 1), 0), 0u) << old;
+  // Published again, it is the same answer as at first.
+  ASSERT_TRUE(*page.publish("w1", good_snapshot()));
+  EXPECT_EQ(page.data_etag(), fresh);
 }
 
 TEST(LivePage, AConnectionWithoutARequestIsClosedAtTheHeadDeadline) {

@@ -52,11 +52,62 @@ bool parse_request_line(std::string_view line, RequestHead& head) {
   return true;
 }
 
-bool is_header_line(std::string_view line) {
+// Field names and codings are compared without regard to ASCII case.
+bool same_letters(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Checks one header line and keeps the fields the port reads.
+bool read_header_line(std::string_view line, RequestHead& head) {
   auto colon = line.find(':');
   if (colon == std::string_view::npos) return false;
   // No space before the colon, and no line folded onto the one before.
-  return is_token(line.substr(0, colon)) && is_field_value(line.substr(colon + 1));
+  const std::string_view name = line.substr(0, colon);
+  const std::string_view value = line.substr(colon + 1);
+  if (!is_token(name) || !is_field_value(value)) return false;
+  if (head.if_none_match.empty() && same_letters(name, "If-None-Match"))
+    head.if_none_match = trimmed(value);
+  else if (head.accept_encoding.empty() && same_letters(name, "Accept-Encoding"))
+    head.accept_encoding = trimmed(value);
+  return true;
+}
+
+// Calls each(item) for the comma-separated items of a list field, trimmed,
+// empty ones left out; stops early when each answers true.
+template <class Each>
+bool any_item(std::string_view list, Each&& each) {
+  while (!list.empty()) {
+    const auto comma = list.find(',');
+    const std::string_view item = trimmed(list.substr(0, comma));
+    if (!item.empty() && each(item)) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// Whether the parameters of one coding ("q=0.5" of "gzip;q=0.5") weigh it
+// 0, refusing it ("q=0", "q=0.000").
+bool refused_by_weight(std::string_view params) {
+  while (!params.empty()) {
+    const auto semi = params.find(';');
+    const std::string_view param = trimmed(params.substr(0, semi));
+    if (param.size() >= 2 && (param[0] | 0x20) == 'q' && param[1] == '=') {
+      const std::string_view q = trimmed(param.substr(2));
+      return !q.empty() && q[0] == '0' && q.find_first_not_of("0.", 0) == std::string_view::npos;
+    }
+    if (semi == std::string_view::npos) break;
+    params.remove_prefix(semi + 1);
+  }
+  return false;
 }
 
 RequestHead refused(HeadState state) {
@@ -96,7 +147,7 @@ RequestHead read_request_head(std::string_view bytes, std::size_t max_bytes) {
       head.length = pos;
       return head;
     }
-    if (!is_header_line(line)) return refused(HeadState::malformed);
+    if (!read_header_line(line, head)) return refused(HeadState::malformed);
   }
 }
 
@@ -111,6 +162,31 @@ bool head_may_be_complete(std::string_view bytes, std::size_t checked, std::size
     if (rest.starts_with('\n') || rest.starts_with("\r\n")) return true;
   }
   return false;
+}
+
+bool accepts_gzip(std::string_view accept_encoding) {
+  bool by_name = false, refused_by_name = false, by_star = false;
+  any_item(accept_encoding, [&](std::string_view item) {
+    const auto semi = item.find(';');
+    const std::string_view coding = trimmed(item.substr(0, semi));
+    const bool refused = semi != std::string_view::npos && refused_by_weight(item.substr(semi + 1));
+    if (same_letters(coding, "gzip") || same_letters(coding, "x-gzip")) {
+      (refused ? refused_by_name : by_name) = true;
+    } else if (coding == "*" && !refused) {
+      by_star = true;
+    }
+    return false;
+  });
+  return by_name || (by_star && !refused_by_name);
+}
+
+bool none_match_names(std::string_view if_none_match, std::string_view etag) {
+  auto opaque = [](std::string_view tag) {
+    if (tag.starts_with("W/")) tag.remove_prefix(2);
+    return tag;
+  };
+  return any_item(if_none_match,
+                  [&](std::string_view tag) { return tag == "*" || opaque(tag) == opaque(etag); });
 }
 
 }  // namespace kestrune::live

@@ -1,7 +1,8 @@
 // The head of an HTTP/1.x request (request line and header fields) as the
 // live port reads it from bytes that come from anyone on the venue network.
-// The port answers GET and HEAD of a few paths and reads no body, so nothing
-// of the fields is kept: they are only checked to be well formed.
+// The port answers GET and HEAD of a few paths and reads no body, so of the
+// fields only the two that choose the answer's form are kept (the tag the
+// client holds, the codings it reads); every one is checked to be well formed.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,10 @@ struct RequestHead {
   std::string_view path;     // the target up to its query ("?") or fragment ("#")
   std::string_view version;  // "HTTP/1.0" or "HTTP/1.1"
   std::size_t length = 0;    // bytes of the head, the blank line included
+  // The values of the first If-None-Match and Accept-Encoding fields, without
+  // the spaces around them; empty when absent.
+  std::string_view if_none_match;
+  std::string_view accept_encoding;
 };
 
 // Reads the head at the start of `bytes`. Lines end in CRLF or a bare LF;
@@ -40,5 +45,13 @@ RequestHead read_request_head(std::string_view bytes, std::size_t max_bytes);
 // reached `max_bytes`: only then is read_request_head worth calling, so a
 // head trickled in byte by byte is read once, not once per byte.
 bool head_may_be_complete(std::string_view bytes, std::size_t checked, std::size_t max_bytes);
+
+// Whether an Accept-Encoding value takes gzip: "gzip", "x-gzip" or "*"
+// listed without q=0 (and gzip not refused by name where "*" takes it).
+bool accepts_gzip(std::string_view accept_encoding);
+
+// Whether an If-None-Match value names `etag` (compared weakly, as this
+// field is: W/"1" matches "1") or is "*".
+bool none_match_names(std::string_view if_none_match, std::string_view etag);
 
 }  // namespace kestrune::live
