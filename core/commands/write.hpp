@@ -6,7 +6,7 @@
 
 #include <utility>
 
-include "commands/handler.hpp"
+#include "commands/handler.hpp"
 #include "storage/revision.hpp"
 
 namespace kestrune {
