@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
+import { TEXT as LIVE_TEXT } from '../../live/strings';
 import { applyConfig, builtInConfig, restoreBuiltInRules, rules } from '../../rules';
 import { TEXT as AWARDS_TEXT } from '../awards/strings';
+import { TEXT as RANKING_TEXT } from '../ranking/strings';
 import {
   boldPieces,
   cashStepText,
@@ -88,7 +90,7 @@ describe('sentences with other configurations', () => {
 });
 
 describe('helpPanels', () => {
-  it('has the ten panels in order', () => {
+  it('has the eleven panels in order', () => {
     expect(helpPanels(rules).map((p) => p.heading)).toEqual([
       '🔄 อัปเดตโปรแกรม',
       '🏟️ ทัวร์นาเมนต์',
@@ -97,6 +99,7 @@ describe('helpPanels', () => {
       '📊 แฮนดิแคป (รอบซ้อม)',
       '⛳ บันทึกผลการแข่งขัน',
       '🏆 ผลการแข่งขัน/อันดับ',
+      '📱 อันดับสดบนมือถือ',
       '💰 งบประมาณ',
       '🥇 รางวัล',
       '💾 สำรองข้อมูล',
@@ -126,6 +129,21 @@ describe('helpPanels', () => {
     const sheets = items.find((t) => t.includes(`"${AWARDS_TEXT.addSheet}"`));
     expect(sheets).toBeDefined();
     expect(sheets).toContain('ทุกแผ่นใช้งบของประเภทนี้ร่วมกัน');
+  });
+
+  it('tells how to switch the phone page on by the labels the ranking screen shows', () => {
+    const phones = helpPanels(rules).find((p) => p.heading === '📱 อันดับสดบนมือถือ')!;
+    const steps = phones.blocks.find((b) => b.kind === 'ol');
+    expect(steps?.kind === 'ol' && steps.items).toEqual([
+      expect.stringContaining(`"${RANKING_TEXT.displayButton}"`),
+      expect.stringContaining(`"${LIVE_TEXT.switchLabel}"`),
+      expect.stringContaining(`"${LIVE_TEXT.onDisplay}"`),
+    ]);
+    const items = phones.blocks.flatMap((b) => (b.kind === 'p' ? [b.text] : b.items));
+    expect(items.some((t) => t.includes('Wi-Fi เดียวกัน'))).toBe(true);
+    expect(items.some((t) => t.includes('ทุก 5 วินาที') && t.includes('เกิน 30 วินาที'))).toBe(
+      true,
+    );
   });
 
   it('shows the built-in values before any configuration', () => {
