@@ -252,8 +252,12 @@ do_uninstall() {
     say "ถอนการติดตั้ง Kestrune และลบข้อมูลทั้งหมดแล้ว ($install_root, $data_home/$app_id)"
   else
     rmdir "$install_root" 2>/dev/null || true
-    say "ถอนการติดตั้ง Kestrune แล้ว ข้อมูลการแข่งขันยังอยู่ที่ $install_root/data"
-    say "ลบข้อมูลด้วย: install.sh --uninstall --purge"
+    if [ -d "$install_root/data" ]; then
+      say "ถอนการติดตั้ง Kestrune แล้ว ข้อมูลการแข่งขันยังอยู่ที่ $install_root/data"
+      say "ลบข้อมูลด้วย install.sh --uninstall --purge ของชุดติดตั้ง หรือลบโฟลเดอร์นั้นเอง"
+    else
+      say "ถอนการติดตั้ง Kestrune แล้ว"
+    fi
   fi
 }
 

@@ -89,8 +89,8 @@ int describe_icon(Display* d, Window w, const char* png_path) {
   int format;
   unsigned long count = 0, rest = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, net_wm_icon, 0, 1L << 24, False, XA_CARDINAL, &type, &format,
-                         &count, &rest, &data) != Success ||
+  if (XGetWindowProperty(d, w, net_wm_icon, 0, 1L << 24, False, XA_CARDINAL, &type, &format, &count,
+                         &rest, &data) != Success ||
       !data || format != 32) {
     if (data) XFree(data);
     std::printf("icons\n");

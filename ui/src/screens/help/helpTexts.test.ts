@@ -141,9 +141,7 @@ describe('helpPanels', () => {
     ]);
     const items = phones.blocks.flatMap((b) => (b.kind === 'p' ? [b.text] : b.items));
     expect(items.some((t) => t.includes('Wi-Fi เดียวกัน'))).toBe(true);
-    expect(items.some((t) => t.includes('ทุก 5 วินาที') && t.includes('เกิน 30 วินาที'))).toBe(
-      true,
-    );
+    expect(items.some((t) => t.includes('ทุก 5 วินาที') && t.includes('เกิน 30 วินาที'))).toBe(true);
   });
 
   it('shows the built-in values before any configuration', () => {
