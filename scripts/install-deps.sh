@@ -13,6 +13,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   xvfb xauth fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji
   poppler-utils
+  librsvg2-bin desktop-file-utils appstream libglib2.0-bin
   chromium
   libx11-dev
   clang-format clang-tidy

@@ -21,6 +21,7 @@
 #include "product.hpp"
 #include "routes.hpp"
 #include "webview.hpp"
+#include "window_icons.hpp"
 
 namespace kestrune::desktop {
 
@@ -830,11 +831,38 @@ void GtkBackend::web_process_terminated(WebKitWebView* view,
   if (w->reloads++ < 3) webkit_web_view_reload(view);
 }
 
+// Before GTK starts: the program's name is the application id, so the window
+// system's name of every window (the app id on Wayland, WM_CLASS on X11) is
+// the name of the launcher's desktop entry and the windows group under it.
+void name_the_program() {
+  g_set_prgname(std::string(kAppIdentifier).c_str());
+  g_set_application_name(std::string(kProductName).c_str());
+}
+
+// Once GTK has started (it sets the class from the program's name, with a
+// capital first letter): the class the launcher's StartupWMClass names, and
+// on every window, the display windows and dialogs included, the
+// application's icon from the PNGs built into the program, whether or not
+// an icon theme has it.
+void dress_the_windows() {
+  gdk_set_program_class(std::string(kAppIdentifier).c_str());
+  GList* icons = nullptr;
+  for (const WindowIcon& icon : window_icons()) {
+    GRef<GInputStream> stream(
+        g_memory_input_stream_new_from_data(icon.png, static_cast<gssize>(icon.size), nullptr));
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr))
+      icons = g_list_append(icons, pixbuf);
+  }
+  gtk_window_set_default_icon_list(icons);  // takes its own references
+  g_list_free_full(icons, g_object_unref);
+}
+
 }  // namespace
 
 void show_startup_error(const std::string& message) {
-  g_set_prgname("kestrune");
+  name_the_program();
   if (!gtk_init_check(nullptr, nullptr)) return;
+  dress_the_windows();
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                              GTK_BUTTONS_NONE, "%s", message.c_str());
   gtk_dialog_add_button(GTK_DIALOG(dialog), "ปิด", GTK_RESPONSE_CLOSE);
@@ -846,11 +874,11 @@ void show_startup_error(const std::string& message) {
 }
 
 BackendOrError make_backend() {
-  g_set_prgname("kestrune");
-  g_set_application_name(std::string(kProductName).c_str());
+  name_the_program();
   if (!gtk_init_check(nullptr, nullptr)) {
     return {nullptr, "เปิดหน้าต่างไม่ได้: ไม่พบจอแสดงผล (DISPLAY)"};
   }
+  dress_the_windows();
   return {std::make_unique<GtkBackend>(), ""};
 }
 

@@ -75,3 +75,109 @@ wait_for_exit() {
   exit_status=$?
   return 0
 }
+
+# The copies a release started run in sessions of their own, not as children
+# of the test: they are found by their executable's path.
+pids_of() {
+  local exe="$1" p
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/exe" 2>/dev/null)" = "$exe" ] && echo "${p#/proc/}"
+  done
+}
+
+# A release one version newer than the bundle $1: a copy of it with the
+# programs $3 (kestrune-server) and $4 (kestrune), packaged and signed with a
+# new key by the release tool $2 into $work/site. Sets $old_version,
+# $new_version, $manifest, $package and $public_key.
+make_next_release() {
+  local copy="$1" release="$2" next="$work/next/Kestrune.app"
+  mkdir -p "$next"
+  cp -a "$copy/." "$next/"
+  cp "$3" "$next/kestrune-server"
+  cp "$4" "$next/kestrune"
+  old_version="$("$copy/kestrune-server" --version)" || fail "the installed server tells no version"
+  new_version="$("$next/kestrune-server" --version)" || fail "the new server tells no version"
+  [ "$old_version" != "$new_version" ] || fail "the new copy has the installed copy's version"
+  "$release" keygen --secret-key "$work/release.key" >"$work/public.key" 2>"$work/keygen.log" ||
+    fail "keygen failed: $(cat "$work/keygen.log")"
+  [ "$(stat -c %a "$work/release.key")" = "600" ] || fail "the secret key is readable by others"
+  public_key="$(cat "$work/public.key")"
+  "$release" package --app "$next" --secret-key "$work/release.key" --out "$work/site" \
+    --notes "ทดสอบการอัปเดต" >"$work/package.log" 2>&1 || fail "packaging failed: $(cat "$work/package.log")"
+  manifest="$work/site/download/update.json"
+  package="$(ls "$work/site/download/"*.zip)"
+  [ -f "$manifest" ] && [ -f "$package" ] || fail "the release tool made no manifest or package"
+}
+
+# Updates the installed bundle $1 to the release of make_next_release the
+# way the interface does: its own server, trusting the release's key, checks
+# the signed manifest and installs the package; it quits, and the new copy
+# answers on the same address with the new version. Leaves $origin and $token
+# of that address and $app_pid empty; the new copy is still running.
+update_through_server() {
+  local copy="$1" waited info offered
+  command -v curl >/dev/null || fail "curl is not installed"
+  command -v node >/dev/null || fail "node is not installed"
+  "$copy/kestrune-server" --port 0 --update-public-key "$public_key" \
+    >"$work/server.out" 2>"$work/app.err" &
+  app_pid=$!
+  waited=0
+  until grep -q 'token=' "$work/server.out"; do
+    kill -0 "$app_pid" 2>/dev/null || fail "the installed server ended at start"
+    [ "$waited" -ge 300 ] && fail "the installed server printed no address within 30 s"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  local address
+  address="$(grep -o 'http://127.0.0.1:[0-9]*/?token=[0-9a-f]*' "$work/server.out")"
+  origin="${address%%/?token=*}"
+  token="${address##*token=}"
+
+  node -e 'process.stdout.write(JSON.stringify({manifest: require("fs").readFileSync(process.argv[1], "utf8")}))' \
+    "$manifest" >"$work/check.json"
+  offered="$(ask -H 'Content-Type: application/json' --data-binary @"$work/check.json" "$origin/invoke/check_update")"
+  echo "check_update: $offered"
+  case "$offered" in
+    *"\"version\":\"$new_version\""*) ;;
+    *) fail "check_update did not offer $new_version: $offered" ;;
+  esac
+
+  # Installing ends the installed copy; the answer may be cut off with it.
+  ask -H 'Content-Type: application/octet-stream' --data-binary @"$package" \
+    "$origin/invoke/install_update" >"$work/install.out" 2>&1
+  wait_for_exit "$app_pid" 60 || fail "the installed copy did not quit after installing"
+  app_pid=""
+  [ "$exit_status" -eq 0 ] || fail "the installed copy quit with status $exit_status: $(cat "$work/install.out")"
+
+  waited=0
+  info=""
+  until [ "$info" != "" ] && [[ "$info" == *"\"version\":\"$new_version\""* ]]; do
+    [ "$waited" -ge 600 ] && fail "the new copy did not answer with $new_version within 60 s (last: $info)"
+    sleep 0.1
+    waited=$((waited + 1))
+    info="$(ask "$origin/platform/info" 2>/dev/null)"
+  done
+  echo "new copy: $info"
+  [ "$("$copy/kestrune-server" --version)" = "$new_version" ] || fail "the installed bundle is not the new one"
+  local parent
+  parent="$(dirname "$copy")"
+  [ -e "$parent/.woodball-update" ] && fail ".woodball-update was left behind"
+  [ -e "$parent/.woodball-old.app" ] && fail ".woodball-old.app was left behind"
+  [ -x "$copy/kestrune" ] || fail "the new desktop program lost its run bit"
+}
+
+ask() { curl -sS -H "X-Kestrune-Token: $token" "$@"; }
+
+# Stops the programs of bundle $1 that run on their own and waits (at most
+# 10 s) until they are gone.
+stop_copies_of() {
+  local copy="$1" pid waited=0
+  for pid in $(pids_of "$copy/kestrune-server") $(pids_of "$copy/kestrune"); do
+    kill "$pid" 2>/dev/null
+  done
+  while [ -n "$(pids_of "$copy/kestrune-server")$(pids_of "$copy/kestrune")" ]; do
+    [ "$waited" -ge 100 ] && return 1
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}

@@ -2,7 +2,9 @@
 // screens show them. The shell holds both screens, so the check lives here.
 import { describe, expect, it } from 'vitest';
 import { rules } from '../rules';
+import { TEXT as LIVE_TEXT } from '../live/strings';
 import { TEXT as AWARDS_TEXT } from '../screens/awards/strings';
+import { TEXT as RANKING_TEXT } from '../screens/ranking/strings';
 import { helpPanels } from '../screens/help/helpTexts';
 
 describe('the help and the screens it names', () => {
@@ -12,5 +14,18 @@ describe('the help and the screens it names', () => {
     const sheets = items.find((t) => t.includes(`"${AWARDS_TEXT.addSheet}"`));
     expect(sheets).toBeDefined();
     expect(sheets).toContain('ทุกแผ่นใช้งบของประเภทนี้ร่วมกัน');
+  });
+
+  it('tells how to switch the phone page on by the labels the ranking screen shows', () => {
+    const phones = helpPanels(rules).find((p) => p.heading === '📱 อันดับสดบนมือถือ')!;
+    const steps = phones.blocks.find((b) => b.kind === 'ol');
+    expect(steps?.kind === 'ol' && steps.items).toEqual([
+      expect.stringContaining(`"${RANKING_TEXT.displayButton}"`),
+      expect.stringContaining(`"${LIVE_TEXT.switchLabel}"`),
+      expect.stringContaining(`"${LIVE_TEXT.onDisplay}"`),
+    ]);
+    const items = phones.blocks.flatMap((b) => (b.kind === 'p' ? [b.text] : b.items));
+    expect(items.some((t) => t.includes('Wi-Fi เดียวกัน'))).toBe(true);
+    expect(items.some((t) => t.includes('ทุก 5 วินาที') && t.includes('เกิน 30 วินาที'))).toBe(true);
   });
 });

@@ -87,7 +87,7 @@ describe('sentences with other configurations', () => {
 });
 
 describe('helpPanels', () => {
-  it('has the ten panels in order', () => {
+  it('has the eleven panels in order', () => {
     expect(helpPanels(rules).map((p) => p.heading)).toEqual([
       '🔄 อัปเดตโปรแกรม',
       '🏟️ ทัวร์นาเมนต์',
@@ -96,6 +96,7 @@ describe('helpPanels', () => {
       '📊 แฮนดิแคป (รอบซ้อม)',
       '⛳ บันทึกผลการแข่งขัน',
       '🏆 ผลการแข่งขัน/อันดับ',
+      '📱 อันดับสดบนมือถือ',
       '💰 งบประมาณ',
       '🥇 รางวัล',
       '💾 สำรองข้อมูล',
