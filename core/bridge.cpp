@@ -82,13 +82,11 @@ const Json* Args::find(std::string_view key, bool required) {
   return &*it;
 }
 
-std::string Args::text(std::string_view key) {
-  auto v = opt_text(key);
-  if (!v && ok()) fail(key, "ต้องมี แต่ไม่ได้ส่งมา");
-  return v.value_or("");
+void Args::note(std::string_view key, std::string_view kind) {
+  if (reads_) reads_->push_back({std::string(key), kind});
 }
 
-std::optional<std::string> Args::opt_text(std::string_view key) {
+std::optional<std::string> Args::read_text(std::string_view key) {
   const Json* v = find(key, false);
   if (!v) return std::nullopt;
   if (!v->is_string()) {
@@ -98,7 +96,23 @@ std::optional<std::string> Args::opt_text(std::string_view key) {
   return v->get<std::string>();
 }
 
-std::optional<int64_t> Args::opt_integer(std::string_view key) {
+std::string Args::required_text(std::string_view key) {
+  auto v = read_text(key);
+  if (!v && ok()) fail(key, "ต้องมี แต่ไม่ได้ส่งมา");
+  return v.value_or("");
+}
+
+std::string Args::text(std::string_view key) {
+  note(key, "text");
+  return required_text(key);
+}
+
+std::optional<std::string> Args::opt_text(std::string_view key) {
+  note(key, "text?");
+  return read_text(key);
+}
+
+std::optional<int64_t> Args::read_integer(std::string_view key) {
   const Json* v = find(key, false);
   if (!v) return std::nullopt;
   if (!v->is_number_integer() ||
@@ -109,13 +123,20 @@ std::optional<int64_t> Args::opt_integer(std::string_view key) {
   return v->get<int64_t>();
 }
 
+std::optional<int64_t> Args::opt_integer(std::string_view key) {
+  note(key, "integer?");
+  return read_integer(key);
+}
+
 int64_t Args::integer(std::string_view key) {
-  auto v = opt_integer(key);
+  note(key, "integer");
+  auto v = read_integer(key);
   if (!v && ok()) fail(key, "ต้องมี แต่ไม่ได้ส่งมา");
   return v.value_or(0);
 }
 
 double Args::number(std::string_view key) {
+  note(key, "number");
   const Json* v = find(key, true);
   if (!v) return 0;
   if (!v->is_number()) {
@@ -126,6 +147,7 @@ double Args::number(std::string_view key) {
 }
 
 bool Args::boolean(std::string_view key) {
+  note(key, "boolean");
   const Json* v = find(key, true);
   if (!v) return false;
   if (!v->is_boolean()) {
@@ -137,12 +159,14 @@ bool Args::boolean(std::string_view key) {
 
 const Json& Args::value(std::string_view key) {
   static const Json null_value;
+  note(key, "value");
   const Json* v = find(key, true);
   return v ? *v : null_value;
 }
 
 std::filesystem::path Args::path(std::string_view key) {
-  std::string t = text(key);
+  note(key, "path");
+  std::string t = required_text(key);
   if (!ok()) return {};
   auto checked = checked_file_path(t);
   if (!checked) {

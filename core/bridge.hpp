@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json.hpp"
 #include "state.hpp"
@@ -39,13 +40,29 @@ class Args {
   bool ok() const { return !error_; }
   const Error& error() const { return *error_; }
 
+  // One key a handler asked for and how: "text", "text?" (opt_text),
+  // "integer", "integer?", "number", "boolean", "value" or "path".
+  struct KeyRead {
+    std::string key;
+    std::string_view kind;
+  };
+  // Notes every key asked for from now on, also after a failure, so that a
+  // handler given no arguments at all still names each of its keys: the test
+  // that holds the interface's typed commands to the handlers reads them so.
+  void record_reads(std::vector<KeyRead>* into) { reads_ = into; }
+
  private:
   const Json* find(std::string_view key, bool required);
   void fail(std::string_view key, std::string_view expected);
+  void note(std::string_view key, std::string_view kind);
+  std::optional<std::string> read_text(std::string_view key);
+  std::string required_text(std::string_view key);
+  std::optional<int64_t> read_integer(std::string_view key);
 
   std::string_view command_;
   const Json& object_;
   std::optional<Error> error_;
+  std::vector<KeyRead>* reads_ = nullptr;
 };
 
 using Handler = Result<Json> (*)(AppState&, Args&);

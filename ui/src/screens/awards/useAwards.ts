@@ -5,18 +5,8 @@
  * setup and Gate in One tabs.
  */
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { errorText, invoke } from '../../platform';
-import {
-  handicapTable,
-  prizeCategories,
-  rules,
-  type Athlete,
-  type MatchResult,
-  type PracticeRound,
-  type Prize,
-  type PrizeConfig,
-  type Team,
-} from '../../rules';
+import { commands, errorText } from '../../platform';
+import { handicapTable, prizeCategories, rules, type Prize } from '../../rules';
 import {
   changedCategories,
   gateInOneChanged,
@@ -101,16 +91,16 @@ export function useAwards(tournamentId: string | null): AwardsState {
     setLoading(true);
     const args = { tournamentId };
     Promise.all([
-      invoke<Athlete[]>('get_athletes', args),
-      invoke<PracticeRound[]>('get_practice_rounds', args),
-      invoke<MatchResult[]>('get_match_results', args),
-      invoke<string[]>('list_match_dates', args),
-      invoke<PrizeConfig[]>('list_prize_configs', {
+      commands.get_athletes(args),
+      commands.get_practice_rounds(args),
+      commands.get_match_results(args),
+      commands.list_match_dates(args),
+      commands.list_prize_configs({
         tournamentId,
         primaryCategory: rules.matchTypes[0] ?? '',
       }),
-      invoke<Prize[]>('get_prizes', args),
-      invoke<Team[]>('get_teams', args),
+      commands.get_prizes(args),
+      commands.get_teams(args),
     ]).then(
       ([athletes, practice, cards, dates, configs, prizes, teams]) => {
         if (stale) return;
@@ -221,14 +211,14 @@ export function useAwards(tournamentId: string | null): AwardsState {
     let failure: string | null = null;
     try {
       for (const { category, prizes } of plan) {
-        await invoke('save_prizes', { tournamentId: id, category, prizes });
+        await commands.save_prizes({ tournamentId: id, category, prizes });
       }
     } catch (e) {
       failure = errorText(e);
     }
     try {
       // Read back either way: categories saved before a failure stay saved.
-      const stored = await invoke<Prize[]>('get_prizes', { tournamentId: id });
+      const stored = await commands.get_prizes({ tournamentId: id });
       setData((d) => (d?.tournamentId === id ? { ...d, prizes: stored } : d));
       if (failure === null) {
         setEditsState((s) => {

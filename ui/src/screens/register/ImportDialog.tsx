@@ -1,7 +1,7 @@
 import { useEffect, useId, useMemo, useState } from 'react';
-import { errorText, invoke, openFileDialog } from '../../platform';
+import { commands, errorText, openFileDialog } from '../../platform';
 import { rules } from '../../rules';
-import type { ImportAthletesResult, SheetGrid } from '../../rules';
+import type { SheetGrid } from '../../rules';
 import {
   FIELD_LABEL,
   IMPORT_FIELDS,
@@ -91,7 +91,7 @@ export function ImportDialog({
     setBusy('reading');
     setOutcome(null);
     try {
-      const list = await invoke<SheetGrid[]>('read_xlsx_sheets', { path });
+      const list = await commands.read_xlsx_sheets({ path });
       setSheets(list);
       setFileName(path.split(/[\\/]/).pop() ?? path);
       // The first sheet with data is the likely list.
@@ -123,7 +123,7 @@ export function ImportDialog({
   const runImport = async () => {
     setBusy('importing');
     try {
-      const result = await invoke<ImportAthletesResult>('import_athletes', {
+      const result = await commands.import_athletes({
         tournamentId,
         athletes: records,
       });

@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
 import { PrintHeader } from '../../export';
-import { errorText, invoke } from '../../platform';
+import { commands, errorText } from '../../platform';
 import {
   isMultiMemberType,
   registrationModeOf,
@@ -126,7 +126,7 @@ export function RegisterScreen() {
     }
     let stale = false;
     const args = { tournamentId: currentId };
-    Promise.all([invoke<Athlete[]>('get_athletes', args), invoke<Team[]>('get_teams', args)]).then(
+    Promise.all([commands.get_athletes(args), commands.get_teams(args)]).then(
       ([loadedAthletes, loadedTeams]) => {
         if (stale) return;
         setAthletes(loadedAthletes);
@@ -142,7 +142,7 @@ export function RegisterScreen() {
   }, [currentId]);
 
   const reloadTeams = async (tournamentId: string) => {
-    setTeams(await invoke<Team[]>('get_teams', { tournamentId }));
+    setTeams(await commands.get_teams({ tournamentId }));
   };
 
   const filters: AthleteFilters = { type: typeFilter, sex: sexFilter, division: divisionFilter };
@@ -170,11 +170,11 @@ export function RegisterScreen() {
     setSaving(true);
     try {
       if (editingId !== null) {
-        const saved = await invoke<Athlete>('update_athlete', { ...check.args, id: editingId });
+        const saved = await commands.update_athlete({ ...check.args, id: editingId });
         setAthletes((list) => list.map((a) => (a.id === saved.id ? saved : a)));
         await reloadTeams(check.args.tournamentId);
       } else {
-        const saved = await invoke<Athlete>('add_athlete', check.args);
+        const saved = await commands.add_athlete(check.args);
         setAthletes((list) => [saved, ...list]);
       }
       setForm(emptyAthleteForm());
@@ -198,7 +198,7 @@ export function RegisterScreen() {
   const deleteAthlete = async (athlete: Athlete) => {
     if (currentId === null || !window.confirm(CONFIRM_DELETE_ATHLETE)) return;
     try {
-      await invoke('delete_athlete', { tournamentId: currentId, id: athlete.id });
+      await commands.delete_athlete({ tournamentId: currentId, id: athlete.id });
       setAthletes((list) => list.filter((a) => a.id !== athlete.id));
       if (editingId === athlete.id) {
         setForm(emptyAthleteForm());
@@ -218,11 +218,11 @@ export function RegisterScreen() {
     }
     setSaving(true);
     try {
-      await invoke<Team>('save_team', check.args);
+      await commands.save_team(check.args);
       const args = { tournamentId: check.args.tournamentId };
       const [loadedAthletes, loadedTeams] = await Promise.all([
-        invoke<Athlete[]>('get_athletes', args),
-        invoke<Team[]>('get_teams', args),
+        commands.get_athletes(args),
+        commands.get_teams(args),
       ]);
       setAthletes(loadedAthletes);
       setTeams(loadedTeams);
@@ -245,7 +245,7 @@ export function RegisterScreen() {
     if (currentId === null) return;
     if (!window.confirm(TEAM_TEXT.confirmDelete(team.name, isPairMode(mode)))) return;
     try {
-      await invoke('delete_team', { tournamentId: currentId, id: team.id });
+      await commands.delete_team({ tournamentId: currentId, id: team.id });
       setTeams((list) => list.filter((t) => t.id !== team.id));
       if (teamForm.editingId === team.id) setTeamForm(emptyTeamForm());
     } catch (failure) {
@@ -347,7 +347,8 @@ export function RegisterScreen() {
           registeredNames={athletes.map((a) => a.name)}
           onClose={() => setImporting(false)}
           onImported={() => {
-            invoke<Athlete[]>('get_athletes', { tournamentId: currentId })
+            commands
+              .get_athletes({ tournamentId: currentId })
               .then(setAthletes)
               .catch((failure: unknown) => setError(errorText(failure)));
           }}

@@ -17,7 +17,7 @@ import {
   type MouseEvent,
 } from 'react';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
-import { errorText, invoke } from '../../platform';
+import { commands, errorText, invoke } from '../../platform';
 import { makeInvoke } from '../../platform/invoke';
 import {
   entersMatchType,
@@ -31,7 +31,6 @@ import {
   usePersistedValue,
   type Athlete,
   type Course,
-  type MatchResult,
   type Team,
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
@@ -206,10 +205,10 @@ export function ScoreBoardScreen() {
       .idle()
       .then(() =>
         Promise.all([
-          invoke<Athlete[]>('get_athletes', args),
-          invoke<MatchResult[]>('get_match_results', args),
-          invoke<string[]>('list_match_dates', args),
-          invoke<Team[]>('get_teams', args),
+          commands.get_athletes(args),
+          commands.get_match_results(args),
+          commands.list_match_dates(args),
+          commands.get_teams(args),
         ]),
       )
       .then(
@@ -323,7 +322,7 @@ export function ScoreBoardScreen() {
     const tid = tournamentId;
     if (tid === null || newDate === '' || data.dates.includes(newDate)) return;
     try {
-      await invoke('create_match_date', { tournamentId: tid, matchDate: newDate });
+      await commands.create_match_date({ tournamentId: tid, matchDate: newDate });
       flushDrafts();
       setLoaded((l) =>
         l.tournamentId === tid ? { ...l, dates: [...l.dates, newDate].sort() } : l,
@@ -342,7 +341,7 @@ export function ScoreBoardScreen() {
     if (!window.confirm(TEXT.confirmDeleteDay(date))) return;
     flushDrafts();
     try {
-      await invoke('delete_match_date', { tournamentId: tid, matchDate: date });
+      await commands.delete_match_date({ tournamentId: tid, matchDate: date });
       const left = data.dates.filter((d) => d !== date);
       setLoaded((l) => (l.tournamentId === tid ? { ...l, dates: left } : l));
       setRememberedDate(left[0] ?? null);
