@@ -1,7 +1,6 @@
 import { useState } from 'react';
 import { errorText, live } from '../platform';
-import { usePersistedValue } from '../rules';
-import { isBoolean } from '../screens/ranking/rankingView';
+import { usePersistedValue, isBoolean } from '../rules';
 import { QrCode } from '../screens/ranking-display/QrCode';
 import { isLoopbackUrl } from './address';
 import { ON_DISPLAY_KEY, TEXT } from './strings';

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { listenAppEvent, live, onCommandDone } from '../platform';
-import { browserStorage, readPersisted } from '../rules';
-import { isText, keyOf, tournamentPrefix } from '../screens/ranking/rankingView';
+import { browserStorage, readPersisted, isText } from '../rules';
+import { keyOf, tournamentPrefix } from '../screens/ranking/rankingView';
 import { SETTING } from '../screens/ranking/strings';
 import { storedDisplaySettings } from '../screens/ranking/useDisplaySettings';
 import { loadDisplayData } from '../screens/ranking-display/displayData';

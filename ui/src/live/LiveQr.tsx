@@ -1,7 +1,6 @@
 import { useEffect, useState } from 'react';
 import { live } from '../platform';
-import { browserStorage, readPersisted } from '../rules';
-import { isBoolean } from '../screens/ranking/rankingView';
+import { browserStorage, readPersisted, isBoolean } from '../rules';
 import { DisplayQr } from '../screens/ranking-display/QrCode';
 import { ON_DISPLAY_KEY, LIVE_ROUND_MS, TEXT } from './strings';
 

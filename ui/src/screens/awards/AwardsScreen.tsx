@@ -7,6 +7,8 @@ import {
   usePersistedValue,
   type FormulaPrizeRow,
   type PrizeFormula,
+  isKeyList,
+  isText,
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
 import { FormulaMenu, useStoredFormulas, type FormulaMessage } from '../formulas/FormulaMenu';
@@ -28,11 +30,8 @@ import './awards.css';
 
 type View = 'winners' | 'setup' | 'gio';
 
-const isText = (value: unknown): value is string => typeof value === 'string';
 const isView = (value: unknown): value is View =>
   value === 'winners' || value === 'setup' || value === 'gio';
-const isKeyList = (value: unknown): value is string[] =>
-  Array.isArray(value) && value.length > 0 && value.every(isText);
 const isCountMap = (value: unknown): value is Record<string, string> =>
   typeof value === 'object' &&
   value !== null &&

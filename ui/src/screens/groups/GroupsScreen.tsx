@@ -14,6 +14,7 @@ import {
   type Athlete,
   type GroupInput,
   type Team,
+  isText,
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
 import { ScoreSheet } from '../score-sheet/ScoreSheet';
@@ -52,8 +53,6 @@ interface Loaded {
 }
 
 const EMPTY: Loaded = { tournamentId: null, athletes: [], teams: [], lists: {} };
-
-const isText = (value: unknown): value is string => typeof value === 'string';
 
 export function GroupsScreen() {
   const { current } = useTournaments();

@@ -32,6 +32,7 @@ import {
   type MatchResult,
   type PracticeRound,
   type Team,
+  isText,
 } from '../../rules';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
 import { ExportMenu, PrintHeader } from '../../export';
@@ -54,7 +55,6 @@ import {
   headingOf,
   isHatView,
   isSex,
-  isText,
   keyOf,
   pickDate,
   sectionOf,

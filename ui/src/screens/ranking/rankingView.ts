@@ -51,10 +51,6 @@ export const SETTING_NAMES = SETTING;
 
 export const isSex = (v: unknown): v is Sex => v === 'male' || v === 'female';
 export const isHatView = (v: unknown): v is HatView => v === 'total' || v === 'daily';
-export const isText = (v: unknown): v is string => typeof v === 'string';
-export const isBoolean = (v: unknown): v is boolean => typeof v === 'boolean';
-export const isKeyList = (v: unknown): v is string[] =>
-  Array.isArray(v) && v.length > 0 && v.every((k) => typeof k === 'string');
 
 /** A type has a display window by default only when it is the first configured one. */
 export function displayOnByDefault(type: string): boolean {

@@ -1,14 +1,14 @@
 import { useCallback, useReducer } from 'react';
-import { browserStorage, readPersisted, writePersisted, type KeyValueStore } from '../../rules';
-import { ALL_DIVISIONS } from '../ranking-display/displayParams';
 import {
-  displayOnByDefault,
+  browserStorage,
+  readPersisted,
+  writePersisted,
+  type KeyValueStore,
   isBoolean,
   isKeyList,
-  keyOf,
-  typePrefix,
-  type TypeDisplaySettings,
-} from './rankingView';
+} from '../../rules';
+import { ALL_DIVISIONS } from '../ranking-display/displayParams';
+import { displayOnByDefault, keyOf, typePrefix, type TypeDisplaySettings } from './rankingView';
 import { SETTING } from './strings';
 
 /** The remembered display settings of one match type of a tournament. */

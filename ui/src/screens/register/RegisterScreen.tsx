@@ -9,6 +9,7 @@ import {
   usePersistedValue,
   type Athlete,
   type Team,
+  isText,
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
 import { AgeDivisionEditor } from './AgeDivisionEditor';
@@ -27,7 +28,7 @@ import {
   tableLabels,
   type AthleteFilters,
 } from './athleteTable';
-import { defaultMode, isSexFilter, isText, registerKey } from './settings';
+import { defaultMode, isSexFilter, registerKey } from './settings';
 import { CONFIRM_DELETE_ATHLETE, SETTING_NAMES, TEAM_TEXT, TEXT } from './strings';
 import {
   checkTeamForm,

@@ -11,7 +11,5 @@ export function defaultMode(): string {
   return rules.registrationModes[0]?.matchType ?? rules.matchTypes[0] ?? '';
 }
 
-export const isText = (value: unknown): value is string => typeof value === 'string';
-
 export const isSexFilter = (value: unknown): value is '' | 'male' | 'female' =>
   value === '' || value === 'male' || value === 'female';

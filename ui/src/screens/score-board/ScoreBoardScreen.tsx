@@ -32,6 +32,7 @@ import {
   type Athlete,
   type Course,
   type Team,
+  isText,
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
 import { BoardCells } from './boardCells';
@@ -74,8 +75,6 @@ interface Loaded {
 const NOTHING_LOADED: Loaded = { tournamentId: null, athletes: [], teams: [], dates: [] };
 
 const isOptionalText = (v: unknown): v is string | null => v === null || typeof v === 'string';
-const isText = (v: unknown): v is string => typeof v === 'string';
-
 // Saves made while the page is going away must outlive it.
 const invokeKeepalive = makeInvoke((input, init) => fetch(input, { ...init, keepalive: true }));
 
