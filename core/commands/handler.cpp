@@ -27,6 +27,10 @@ bool is_int64(const RequestJson& v) {
          !(v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX));
 }
 
+void Args::note(std::string_view key, std::string_view kind) {
+  if (reads_) reads_->push_back({prefix_ + std::string(key), kind});
+}
+
 void Args::fail(std::string_view key, std::string_view problem) {
   if (!error_) error_ = wrong_value(command_, prefix_ + std::string(key), problem);
 }
@@ -59,41 +63,50 @@ bool is_boolean(const RequestJson& v) { return v.is_boolean(); }
 }  // namespace
 
 std::string Args::text(std::string_view key) {
+  note(key, "text");
   return typed<std::string>(key, true, is_text, request_fault::kNotText).value_or("");
 }
 
 std::optional<std::string> Args::opt_text(std::string_view key) {
+  note(key, "text?");
   return typed<std::string>(key, false, is_text, request_fault::kNotText);
 }
 
 int64_t Args::integer(std::string_view key) {
+  note(key, "integer");
   return typed<int64_t>(key, true, is_int64, request_fault::kNotInteger).value_or(0);
 }
 
 std::optional<int64_t> Args::opt_integer(std::string_view key) {
+  note(key, "integer?");
   return typed<int64_t>(key, false, is_int64, request_fault::kNotInteger);
 }
 
 std::optional<int64_t> Args::nullable_integer(std::string_view key) {
+  note(key, "integer?");
   return typed<int64_t>(key, false, is_int64, request_fault::kNotIntegerOrNull);
 }
 
 double Args::number(std::string_view key) {
+  note(key, "number");
   return typed<double>(key, true, is_number, request_fault::kNotNumber).value_or(0);
 }
 
 bool Args::boolean(std::string_view key) {
+  note(key, "boolean");
   return typed<bool>(key, true, is_boolean, request_fault::kNotBoolean).value_or(false);
 }
 
 const RequestJson& Args::value(std::string_view key) {
   static const RequestJson null_value;
+  note(key, "value");
   const RequestJson* v = find(key, true);
   return v ? *v : null_value;
 }
 
 std::filesystem::path Args::path(std::string_view key) {
-  std::string t = text(key);
+  note(key, "path");
+  std::string t = typed<std::string>(key, true, is_text, request_fault::kNotText).value_or("");
   if (!ok()) return {};
   auto checked = checked_file_path(t);
   if (!checked) {
@@ -117,6 +130,7 @@ std::string Args::element_path(std::string_view key, std::size_t index) const {
 }
 
 std::vector<std::string> Args::text_list(std::string_view key, bool null_is_blank) {
+  note(key, "value");
   const RequestJson* v = find(key, true);
   if (!v) return {};
   std::vector<std::string> out;

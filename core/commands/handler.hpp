@@ -85,6 +85,7 @@ class Args {
   auto list(std::string_view key, Read&& read) {
     using T = std::remove_cvref_t<decltype(*read(std::declval<const RequestJson&>(),
                                                  std::declval<const std::string&>()))>;
+    note(key, "value");
     std::vector<T> out;
     const RequestJson* items = find_list(key);
     if (!items) return out;
@@ -119,7 +120,20 @@ class Args {
   bool ok() const { return !error_; }
   const Error& error() const { return *error_; }
 
+  // One key a handler asked for and how: "text", "text?" (opt_text),
+  // "integer", "integer?", "number", "boolean", "value" (a record or list the
+  // handler decodes) or "path".
+  struct KeyRead {
+    std::string key;
+    std::string_view kind;
+  };
+  // Notes every key asked for from now on, also after a failure, so that a
+  // handler given no arguments at all still names each of its keys: the test
+  // that holds the interface's typed commands to the handlers reads them so.
+  void record_reads(std::vector<KeyRead>* into) { reads_ = into; }
+
  private:
+  void note(std::string_view key, std::string_view kind);
   const RequestJson* find(std::string_view key, bool required);
   // The value of key when it is a list, else the fault is remembered.
   const RequestJson* find_list(std::string_view key);
@@ -134,6 +148,7 @@ class Args {
   std::string prefix_;
   const RequestJson& object_;
   std::optional<Error> error_;
+  std::vector<KeyRead>* reads_ = nullptr;
 };
 
 // The signature of every handler in the catalogue.

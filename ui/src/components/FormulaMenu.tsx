@@ -11,7 +11,7 @@
  */
 import { useCallback, useEffect, useState } from 'react';
 import { DropdownMenu, type DropdownItem } from './DropdownMenu';
-import { errorText, invoke, openFileDialog, saveFileDialog } from '../platform';
+import { commands, errorText, openFileDialog, saveFileDialog } from '../platform';
 import {
   applyFormula,
   builtinFormulas,
@@ -37,7 +37,7 @@ export function useStoredFormulas(onMessage: (m: FormulaMessage | null) => void)
   const [formulas, setFormulas] = useState<PrizeFormula[]>([]);
   const reload = useCallback(async () => {
     try {
-      setFormulas(await invoke<PrizeFormula[]>('list_prize_formulas'));
+      setFormulas(await commands.list_prize_formulas({}));
     } catch (error) {
       onMessage({ kind: 'error', text: errorText(error) });
     }
@@ -82,7 +82,7 @@ export function FormulaMenu({
     });
     if (path === null) return;
     try {
-      const formula = await invoke<PrizeFormula>('import_prize_formula', { path });
+      const formula = await commands.import_prize_formula({ path });
       await onStoredChanged();
       onMessage({
         kind: 'success',
@@ -101,7 +101,7 @@ export function FormulaMenu({
     if (chosen === null) return;
     const path = withXlsxExtension(chosen);
     try {
-      await invoke('export_prize_formula_template', { path });
+      await commands.export_prize_formula_template({ path });
       onMessage({ kind: 'success', text: FORMULA_TEXT.templateSaved(fileNameOf(path)) });
     } catch (error) {
       onMessage({ kind: 'error', text: errorText(error) });
@@ -111,7 +111,7 @@ export function FormulaMenu({
   const deleteFormula = async (name: string) => {
     if (!window.confirm(FORMULA_TEXT.deleteQuestion(name))) return;
     try {
-      await invoke('delete_prize_formula', { name });
+      await commands.delete_prize_formula({ name });
       await onStoredChanged();
       onMessage(null);
     } catch (error) {

@@ -3,7 +3,7 @@
  * type: the screen writes them, and the live publisher reads the day and the
  * display choices from them to publish what the display windows show.
  */
-import { readPersisted, rules, type KeyValueStore } from '../rules';
+import { isBoolean, isKeyList, readPersisted, rules, type KeyValueStore } from '../rules';
 import { ALL_DIVISIONS, type DisplayMessage } from './displayParams';
 
 /** Prefix of every remembered setting of this screen. */
@@ -33,11 +33,6 @@ export function typePrefix(tournamentId: string, type: string): string {
 export function keyOf(prefix: string, name: string): string {
   return `${prefix}:${name}`;
 }
-
-export const isText = (v: unknown): v is string => typeof v === 'string';
-export const isBoolean = (v: unknown): v is boolean => typeof v === 'boolean';
-export const isKeyList = (v: unknown): v is string[] =>
-  Array.isArray(v) && v.length > 0 && v.every((k) => typeof k === 'string');
 
 /** A type has a display window by default only when it is the first configured one. */
 export function displayOnByDefault(type: string): boolean {

@@ -3,7 +3,7 @@
  * the clock come in as services, so the steps are plain functions that tests
  * drive without a browser.
  */
-import { errorText, type SaveDialogOptions } from '../platform';
+import { errorText, type SaveDialogOptions, type SendCommandUnread } from '../platform';
 import { thaiLongDate, utcDateText } from '../rules';
 import { buildCsv } from './csv';
 import {
@@ -39,7 +39,7 @@ export interface ExportServices {
   /** The tables the page shows now. */
   collectTables: () => PageSheet[];
   saveFileDialog: (options: SaveDialogOptions) => Promise<string | null>;
-  invoke: (command: string, args: object) => Promise<unknown>;
+  invoke: SendCommandUnread;
   /** Opens the platform's print dialog (the document title is the proposed file name). */
   print: () => void;
   document: { title: string };

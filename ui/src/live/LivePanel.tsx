@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { errorText, live } from '../platform';
 import { usePersistedValue } from '../rules';
-import { isBoolean } from '../display/rankingSettings';
+import { isBoolean } from '../rules';
 import { QrCode } from '../display/QrCode';
 import { isLoopbackUrl } from './address';
 import { ON_DISPLAY_KEY, TEXT } from './strings';

@@ -1,8 +1,7 @@
 import { useEffect } from 'react';
 import { listenAppEvent, live, onCommandDone } from '../platform';
-import { browserStorage, readPersisted } from '../rules';
+import { browserStorage, isText, readPersisted } from '../rules';
 import {
-  isText,
   keyOf,
   SETTING,
   storedDisplaySettings,

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { live } from '../platform';
 import { browserStorage, readPersisted } from '../rules';
-import { isBoolean } from '../display/rankingSettings';
+import { isBoolean } from '../rules';
 import { DisplayQr } from '../display/QrCode';
 import { ON_DISPLAY_KEY, LIVE_ROUND_MS, TEXT } from './strings';
 

@@ -6,6 +6,14 @@ export {
   NETWORK_FAILURE,
   onCommandDone,
 } from './invoke';
+export {
+  commands,
+  type CommandArgs,
+  type CommandAnswer,
+  type CommandName,
+  type SendCommand,
+  type SendCommandUnread,
+} from './commands';
 export { live, LIVE_OFF, type LiveStatus } from './live';
 export {
   platformInfo,

@@ -18,6 +18,12 @@ export function browserStorage(): KeyValueStore | null {
 
 export type Validator<T> = (value: unknown) => value is T;
 
+export const isText = (value: unknown): value is string => typeof value === 'string';
+export const isBoolean = (value: unknown): value is boolean => typeof value === 'boolean';
+/** One or more texts: a remembered choice of keys (none chosen is no choice). */
+export const isKeyList = (value: unknown): value is string[] =>
+  Array.isArray(value) && value.length > 0 && value.every(isText);
+
 /** Builds a setting key: screen prefix, tournament id and setting name joined with ":". */
 export function settingKey(prefix: string, tournamentId: string, name: string): string {
   return [prefix, tournamentId, name].join(':');

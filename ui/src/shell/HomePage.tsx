@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Link } from 'react-router-dom';
-import { invoke } from '../platform';
-import { thaiLongDate, type Athlete, type MatchResult } from '../rules';
+import { commands } from '../platform';
+import { thaiLongDate } from '../rules';
 import { HOME_CARDS, HOME_TEXT } from './strings';
 import { homeFigures, NO_FIGURES, type HomeFigures } from './startup';
 import { useTournaments } from './TournamentContext';
@@ -16,9 +16,9 @@ export function HomePage() {
     let stale = false;
     const args = { tournamentId: currentId };
     Promise.all([
-      invoke<Athlete[]>('get_athletes', args),
-      invoke<string[]>('list_match_dates', args),
-      invoke<MatchResult[]>('get_match_results', args),
+      commands.get_athletes(args),
+      commands.list_match_dates(args),
+      commands.get_match_results(args),
     ]).then(
       ([athletes, dates, cards]) => {
         if (!stale) setFigures(homeFigures(athletes ?? [], dates ?? [], cards ?? []));

@@ -8,7 +8,7 @@ import {
   useState,
   type ReactNode,
 } from 'react';
-import { errorText, invoke, unreadableTournamentFiles, type UnreadableFile } from '../platform';
+import { commands, errorText, type UnreadableFile, unreadableTournamentFiles } from '../platform';
 import {
   browserStorage,
   DEFAULT_FORMAT,
@@ -110,7 +110,7 @@ export function TournamentProvider({
 
   const refresh = useCallback(async () => {
     try {
-      const list = await invoke<Tournament[]>('list_tournaments');
+      const list = await commands.list_tournaments();
       setState((s) => afterRefresh(s, Array.isArray(list) ? list : []));
     } catch (error) {
       setState((s) => afterRefreshFailed(s, errorText(error)));
@@ -139,7 +139,7 @@ export function TournamentProvider({
       venue: string | null,
       format: TournamentFormat = DEFAULT_FORMAT,
     ) => {
-      const created = await invoke<Tournament>('create_tournament', {
+      const created = await commands.create_tournament({
         name,
         eventDate,
         venue,
@@ -152,28 +152,28 @@ export function TournamentProvider({
   );
 
   const remove = useCallback(async (id: string) => {
-    await invoke<null>('delete_tournament', { id });
+    await commands.delete_tournament({ id });
     setState((s) => afterRemove(s, id));
   }, []);
 
   const update = useCallback(
     async (id: string, name: string, eventDate: string | null, venue: string | null) => {
       const edit = normaliseEdit(name, eventDate, venue);
-      await invoke<null>('update_tournament', { tournamentId: id, ...edit });
+      await commands.update_tournament({ tournamentId: id, ...edit });
       setState((s) => afterUpdate(s, id, edit));
     },
     [],
   );
 
   const setFormat = useCallback(async (id: string, format: TournamentFormat) => {
-    await invoke<null>('set_tournament_format', { tournamentId: id, format });
+    await commands.set_tournament_format({ tournamentId: id, format });
     setState((s) => afterFormat(s, id, format));
   }, []);
 
   const setStartCourse = useCallback(async (sex: string, course: Course) => {
     const current = currentOf(latest.current);
     if (!current) return;
-    await invoke<null>('set_start_course', { tournamentId: current.id, sex, course });
+    await commands.set_start_course({ tournamentId: current.id, sex, course });
     setState((s) => afterStartCourse(s, current.id, sex, course));
   }, []);
 

@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from 'react';
-import { openFileDialog, saveFileDialog, invoke } from '../platform';
+import { commands, openFileDialog, saveFileDialog } from '../platform';
 import {
   DEFAULT_FORMAT,
   FORMATS,
@@ -244,7 +244,7 @@ function BackupSection({ busy, run }: Runner) {
     });
     if (!destPath) return;
     await run(async () => {
-      await invoke<null>('backup_database', { tournamentId: current.id, destPath });
+      await commands.backup_database({ tournamentId: current.id, destPath });
     });
   };
 
@@ -255,7 +255,7 @@ function BackupSection({ busy, run }: Runner) {
     // On success the whole interface starts again, so the restored tournament
     // appears in the list with everything read afresh.
     await run(async () => {
-      await invoke<null>('restore_database', { srcPath });
+      await commands.restore_database({ srcPath });
       window.location.reload();
       await new Promise<never>(() => {});
     });

@@ -1,15 +1,13 @@
+import type { SendCommand } from '../platform/commands';
 import { errorText } from '../platform/invoke';
 import {
   applyConfig,
   individualCards,
-  type AppConfig,
   type Athlete,
   type MatchResult,
   type Tournament,
 } from '../rules';
 import { INIT_FAILURE_LOG } from './strings';
-
-type Invoke = <T>(command: string, args?: object) => Promise<T>;
 
 /** The warning when the configuration's answer is not a set of settings at all. */
 export const UNREADABLE_CONFIG = 'ค่าตั้งค่าที่โปรแกรมหลักส่งมาอ่านไม่ได้';
@@ -30,17 +28,17 @@ export type StartResult =
  * without it and again after one more round trip.
  */
 export async function startInterface(
-  invoke: Invoke,
+  invoke: SendCommand,
   logError: (...data: unknown[]) => void = console.error,
 ): Promise<StartResult> {
   try {
-    await invoke<null>('initialize_database');
+    await invoke('initialize_database', {});
   } catch (error) {
     logError(INIT_FAILURE_LOG, error);
     return { kind: 'failed', error: errorText(error) };
   }
-  const config = invoke<AppConfig>('get_app_config');
-  const tournaments = invoke<Tournament[]>('list_tournaments').then(
+  const config = invoke('get_app_config', {});
+  const tournaments = invoke('list_tournaments', {}).then(
     (list): TournamentListing => ({ ok: true, list: Array.isArray(list) ? list : [] }),
     (error: unknown): TournamentListing => ({ ok: false, error: errorText(error) }),
   );

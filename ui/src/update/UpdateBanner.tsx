@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { CommandError, errorText, invokeBytes, NETWORK_FAILURE, platformInfo } from '../platform';
+import { CommandError, commands, errorText, NETWORK_FAILURE, platformInfo } from '../platform';
 import { CHECK_INTERVAL_MS, RESTART_POLL_MS, RESTART_WAIT_MS, UPDATE_TEXT } from './strings';
 import {
   bannerHeadline,
@@ -47,7 +47,7 @@ async function install(info: UpdateInfo, onPhase: (phase: BannerPhase) => void):
   );
   onPhase({ kind: 'installing' });
   try {
-    await invokeBytes('install_update', bytes);
+    await commands.install_update(bytes);
   } catch (error) {
     // The server ends while answering: that is its restart, not a failure.
     const restarting =

@@ -1,12 +1,12 @@
 /** The one update state of this window, wired to the shell and the core. */
 import { useSyncExternalStore } from 'react';
-import { invoke, platformInfo } from '../platform';
-import { UpdateStore, type UpdateInfo, type UpdateState } from './update';
+import { commands, platformInfo } from '../platform';
+import { UpdateStore, type UpdateState } from './update';
 
 export const updateStore = new UpdateStore({
   server: async () => (await platformInfo()).updateServer,
   fetch: (input, init) => fetch(input, init),
-  checkUpdate: (manifest) => invoke<UpdateInfo | null>('check_update', { manifest }),
+  checkUpdate: (manifest) => commands.check_update({ manifest }),
 });
 
 /** Redraws the caller whenever the update state changes. */

@@ -5,7 +5,7 @@
  * setup and Gate in One tabs.
  */
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { errorText, invoke } from '../../platform';
+import { commands, errorText } from '../../platform';
 import type { Prize } from '../../rules';
 import {
   changedCategories,
@@ -94,14 +94,14 @@ export function useAwards(tournamentId: string | null): AwardsState {
     let failure: string | null = null;
     try {
       for (const { category, prizes } of plan) {
-        await invoke('save_prizes', { tournamentId: id, category, prizes });
+        await commands.save_prizes({ tournamentId: id, category, prizes });
       }
     } catch (e) {
       failure = errorText(e);
     }
     try {
       // Read back either way: categories saved before a failure stay saved.
-      const stored = await invoke<Prize[]>('get_prizes', { tournamentId: id });
+      const stored = await commands.get_prizes({ tournamentId: id });
       setData((d) => (d?.tournamentId === id ? { ...d, prizes: stored } : d));
       if (failure === null) forgetSaved(id);
     } catch (e) {

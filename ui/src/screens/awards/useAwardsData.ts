@@ -1,17 +1,7 @@
 /** What the awards screen is worked out from, loaded together whenever the tournament changes. */
 import { useEffect, useState } from 'react';
-import { errorText, invoke } from '../../platform';
-import {
-  handicapTable,
-  prizeCategories,
-  rules,
-  type Athlete,
-  type MatchResult,
-  type PracticeRound,
-  type Prize,
-  type PrizeConfig,
-  type Team,
-} from '../../rules';
+import { commands, errorText } from '../../platform';
+import { handicapTable, prizeCategories, rules } from '../../rules';
 import type { AwardsData } from './awardsModel';
 
 export interface LoadedAwards extends AwardsData {
@@ -36,16 +26,16 @@ export function useAwardsData(tournamentId: string | null) {
     setLoading(true);
     const args = { tournamentId };
     Promise.all([
-      invoke<Athlete[]>('get_athletes', args),
-      invoke<PracticeRound[]>('get_practice_rounds', args),
-      invoke<MatchResult[]>('get_match_results', args),
-      invoke<string[]>('list_match_dates', args),
-      invoke<PrizeConfig[]>('list_prize_configs', {
+      commands.get_athletes(args),
+      commands.get_practice_rounds(args),
+      commands.get_match_results(args),
+      commands.list_match_dates(args),
+      commands.list_prize_configs({
         tournamentId,
         primaryCategory: rules.matchTypes[0] ?? '',
       }),
-      invoke<Prize[]>('get_prizes', args),
-      invoke<Team[]>('get_teams', args),
+      commands.get_prizes(args),
+      commands.get_teams(args),
     ]).then(
       ([athletes, practice, cards, dates, configs, prizes, teams]) => {
         if (stale) return;

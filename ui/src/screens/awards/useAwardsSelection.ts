@@ -5,7 +5,15 @@
  * make.
  */
 import { useEffect, useMemo } from 'react';
-import { divisionByKey, rules, settingKey, usePersistedValue, type Tournament } from '../../rules';
+import {
+  divisionByKey,
+  isKeyList,
+  isText,
+  rules,
+  settingKey,
+  usePersistedValue,
+  type Tournament,
+} from '../../rules';
 import { categoryAwards, type CategoryAwards } from './awardsModel';
 import {
   AWARDS_STORAGE_PREFIX,
@@ -18,11 +26,8 @@ import { ALL_DIVISIONS } from './winners';
 
 export type View = 'winners' | 'setup' | 'gio';
 
-const isText = (value: unknown): value is string => typeof value === 'string';
 const isView = (value: unknown): value is View =>
   value === 'winners' || value === 'setup' || value === 'gio';
-const isKeyList = (value: unknown): value is string[] =>
-  Array.isArray(value) && value.length > 0 && value.every(isText);
 const isCountMap = (value: unknown): value is Record<string, string> =>
   typeof value === 'object' &&
   value !== null &&

@@ -6,6 +6,7 @@ import {
   percentOfAmount,
   settingKey,
   usePersistedValue,
+  isText,
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
 import {
@@ -35,8 +36,6 @@ import {
 import { BUDGET_STORAGE_PREFIX, CATEGORY_SETTING, TEXT } from './strings';
 import { useBudget } from './useBudget';
 import './budget.css';
-
-const isText = (value: unknown): value is string => typeof value === 'string';
 
 /** Amounts being typed into bucket lines, by category and bucket position. */
 interface TypedAmounts {

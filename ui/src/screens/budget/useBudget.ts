@@ -4,7 +4,7 @@
  * budgetMemory, so leaving and coming back restores them.
  */
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { errorText, invoke } from '../../platform';
+import { commands, errorText } from '../../platform';
 import {
   editFor,
   categoryChanged,
@@ -94,13 +94,13 @@ export function useBudget(tournamentId: string | null): BudgetState {
     setLoading(true);
     const args = { tournamentId };
     Promise.all([
-      invoke<PrizeConfig[]>('list_prize_configs', {
+      commands.list_prize_configs({
         tournamentId,
         primaryCategory: rules.matchTypes[0] ?? '',
       }),
-      invoke<Athlete[]>('get_athletes', args),
-      invoke<Sponsor[]>('get_sponsors', args),
-      invoke<Team[]>('get_teams', args),
+      commands.get_athletes(args),
+      commands.get_sponsors(args),
+      commands.get_teams(args),
     ]).then(
       ([configs, athletes, sponsors, teams]) => {
         if (stale) return;
@@ -194,7 +194,7 @@ export function useBudget(tournamentId: string | null): BudgetState {
     setSaving(true);
     try {
       if (sponsorsChanged) {
-        const stored = await invoke<Sponsor[]>('save_sponsors', {
+        const stored = await commands.save_sponsors({
           tournamentId: id,
           sponsors: sponsorInputsOf(edits.sponsorRows),
         });
@@ -204,8 +204,7 @@ export function useBudget(tournamentId: string | null): BudgetState {
         );
       }
       for (const { category, edit, count } of plan) {
-        const stored = await invoke<PrizeConfig>(
-          'save_prize_config',
+        const stored = await commands.save_prize_config(
           prizeConfigArgs(id, category, data.configs[category]!, edit, count),
         );
         setData((d) =>

@@ -6,13 +6,13 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { DropdownMenu, type DropdownItem } from '../../components/DropdownMenu';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
 import { ExportMenu, TablePrintPage } from '../../export';
-import { errorText, invoke } from '../../platform';
+import { commands, errorText } from '../../platform';
 import {
+  isText,
   rules,
   settingKey,
   usePersistedValue,
   type Athlete,
-  type GroupAssignment,
   type GroupInput,
   type Team,
 } from '../../rules';
@@ -54,8 +54,6 @@ interface Loaded {
 
 const EMPTY: Loaded = { tournamentId: null, athletes: [], teams: [], lists: {} };
 
-const isText = (value: unknown): value is string => typeof value === 'string';
-
 export function GroupsScreen() {
   const { current } = useTournaments();
   const tournamentId = current?.id ?? null;
@@ -74,8 +72,7 @@ export function GroupsScreen() {
   const queue = useMemo(
     () =>
       new GroupSaveQueue(
-        (tid, matchType, groups) =>
-          invoke<null>('save_groups', { tournamentId: tid, matchType, groups }),
+        (tid, matchType, groups) => commands.save_groups({ tournamentId: tid, matchType, groups }),
         (tid, text, stored) => {
           if (shownTournament.current !== tid) return;
           setLoaded((l) => (l.tournamentId === tid ? { ...l, lists: stored } : l));
@@ -99,9 +96,9 @@ export function GroupsScreen() {
       .idle()
       .then(() =>
         Promise.all([
-          invoke<Athlete[]>('get_athletes', args),
-          invoke<Team[]>('get_teams', args),
-          invoke<GroupAssignment[]>('get_groups', args),
+          commands.get_athletes(args),
+          commands.get_teams(args),
+          commands.get_groups(args),
         ]),
       )
       .then(

@@ -4,15 +4,8 @@
  */
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { ExportMenu, PrintHeader, TablePrintPage } from '../../export';
-import { errorText, invoke } from '../../platform';
-import {
-  rules,
-  settingKey,
-  usePersistedValue,
-  type Athlete,
-  type PracticeRound,
-  type Sex,
-} from '../../rules';
+import { commands, errorText, invoke } from '../../platform';
+import { rules, settingKey, usePersistedValue, type Athlete, type Sex } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
 import {
   averageText,
@@ -92,12 +85,7 @@ export function HandicapScreen() {
     const args = { tournamentId };
     void saver
       .idle()
-      .then(() =>
-        Promise.all([
-          invoke<Athlete[]>('get_athletes', args),
-          invoke<PracticeRound[]>('get_practice_rounds', args),
-        ]),
-      )
+      .then(() => Promise.all([commands.get_athletes(args), commands.get_practice_rounds(args)]))
       .then(
         ([athletes, rounds]) => {
           if (stale) return;

@@ -128,7 +128,7 @@ describe('leaving a game cell', () => {
     const saver = new PracticeSaver(
       (command, args) =>
         new Promise((resolve) => {
-          calls.push([command, args as Record<string, unknown>]);
+          calls.push([command, args]);
           releases.push(() => resolve(null));
         }),
       {

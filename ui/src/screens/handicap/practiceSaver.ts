@@ -3,7 +3,7 @@
  * out one after the other in the order they were made, and a cell is compared
  * with what it will hold once the saves already on their way have landed.
  */
-import { errorText } from '../../platform';
+import { errorText, type SendCommandUnread } from '../../platform';
 import { practiceChange } from './handicapModel';
 import type { ScoreMode } from './strings';
 
@@ -20,8 +20,6 @@ export interface PracticeEvents {
   onError: (text: string) => void;
 }
 
-type Invoke = (command: string, args: object) => Promise<unknown>;
-
 const idOf = (c: PracticeCell) => [c.tournamentId, c.athleteId, c.game].join('\u0000');
 
 export class PracticeSaver {
@@ -30,7 +28,7 @@ export class PracticeSaver {
   private seq = 0;
 
   constructor(
-    private readonly invoke: Invoke,
+    private readonly invoke: SendCommandUnread,
     private readonly events: PracticeEvents,
   ) {}
 

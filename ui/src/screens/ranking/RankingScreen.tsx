@@ -3,6 +3,7 @@ import { errorText } from '../../platform';
 import {
   divisionByKey,
   formatLabel,
+  isText,
   matchTypesInUse,
   rules,
   scoringKindOf,
@@ -22,7 +23,6 @@ import {
   effectiveDivisionKey,
   isHatView,
   isSex,
-  isText,
   keyOf,
   pickDate,
   sectionOf,

@@ -30,9 +30,6 @@ export type SectionKind = 'team' | 'pair' | 'daily' | 'cumulative';
 
 export {
   displayOnByDefault,
-  isBoolean,
-  isKeyList,
-  isText,
   keyOf,
   pickDate,
   tournamentPrefix,

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { errorText, invoke } from '../../platform';
+import { commands, errorText } from '../../platform';
 import {
   freezeCards,
   freezeEntrants,
@@ -29,11 +29,11 @@ export function useRankingData(tournamentId: string | null) {
     let stale = false;
     const args = { tournamentId };
     Promise.all([
-      invoke<Athlete[]>('get_athletes', args),
-      invoke<MatchResult[]>('get_match_results', args),
-      invoke<string[]>('list_match_dates', args),
-      invoke<Team[]>('get_teams', args),
-      invoke<PracticeRound[]>('get_practice_rounds', args),
+      commands.get_athletes(args),
+      commands.get_match_results(args),
+      commands.list_match_dates(args),
+      commands.get_teams(args),
+      commands.get_practice_rounds(args),
     ]).then(
       ([athletes, cards, dates, teams, practice]) => {
         if (stale) return;

@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { errorText, invoke } from '../../platform';
-import { rules, setAgeDivisions, type AgeDivision } from '../../rules';
+import { commands, errorText } from '../../platform';
+import { rules, setAgeDivisions } from '../../rules';
 import { digitsOnly } from './athleteForm';
 import {
   boundaryProblem,
@@ -35,7 +35,7 @@ export function AgeDivisionEditor({ onSaved }: { onSaved: () => void }) {
     if (problem !== null || !window.confirm(saveConfirmation(texts))) return;
     setSaving(true);
     try {
-      const saved = await invoke<AgeDivision[]>('save_age_divisions', {
+      const saved = await commands.save_age_divisions({
         divisions: divisionsOf(texts),
       });
       setAgeDivisions(saved);

@@ -1,4 +1,4 @@
-import { rules, settingKey, usePersistedValue } from '../../rules';
+import { isText, rules, settingKey, usePersistedValue } from '../../rules';
 import type { AthleteFilters } from './athleteTable';
 import { SETTINGS_PREFIX, SETTING_NAMES } from './strings';
 
@@ -11,8 +11,6 @@ export function registerKey(tournamentId: string | null, name: string): string |
 export function defaultMode(): string {
   return rules.registrationModes[0]?.matchType ?? rules.matchTypes[0] ?? '';
 }
-
-export const isText = (value: unknown): value is string => typeof value === 'string';
 
 export const isSexFilter = (value: unknown): value is '' | 'male' | 'female' =>
   value === '' || value === 'male' || value === 'female';

@@ -4,7 +4,7 @@
  * caller's, given as the callbacks that run once the save is through.
  */
 import { useEffect, useState } from 'react';
-import { errorText, invoke } from '../../platform';
+import { commands, errorText } from '../../platform';
 import type { Athlete, Team } from '../../rules';
 import type { AthleteArgs } from './athleteForm';
 import type { TeamArgs } from './teamForm';
@@ -24,7 +24,7 @@ export function useRegisterData(currentId: string | null) {
     }
     let stale = false;
     const args = { tournamentId: currentId };
-    Promise.all([invoke<Athlete[]>('get_athletes', args), invoke<Team[]>('get_teams', args)]).then(
+    Promise.all([commands.get_athletes(args), commands.get_teams(args)]).then(
       ([loadedAthletes, loadedTeams]) => {
         if (stale) return;
         setAthletes(loadedAthletes);
@@ -40,7 +40,7 @@ export function useRegisterData(currentId: string | null) {
   }, [currentId]);
 
   const reloadTeams = async (tournamentId: string) => {
-    setTeams(await invoke<Team[]>('get_teams', { tournamentId }));
+    setTeams(await commands.get_teams({ tournamentId }));
   };
 
   /** Runs a save with the save buttons held; what went wrong, or nothing, shows after. */
@@ -59,11 +59,11 @@ export function useRegisterData(currentId: string | null) {
   const saveAthlete = (args: AthleteArgs, editingId: string | null, onSaved: () => void) =>
     whileSaving(async () => {
       if (editingId !== null) {
-        const saved = await invoke<Athlete>('update_athlete', { ...args, id: editingId });
+        const saved = await commands.update_athlete({ ...args, id: editingId });
         setAthletes((list) => list.map((a) => (a.id === saved.id ? saved : a)));
         await reloadTeams(args.tournamentId);
       } else {
-        const saved = await invoke<Athlete>('add_athlete', args);
+        const saved = await commands.add_athlete(args);
         setAthletes((list) => [saved, ...list]);
       }
       onSaved();
@@ -71,7 +71,7 @@ export function useRegisterData(currentId: string | null) {
 
   const deleteAthlete = async (tournamentId: string, athlete: Athlete, onDeleted: () => void) => {
     try {
-      await invoke('delete_athlete', { tournamentId, id: athlete.id });
+      await commands.delete_athlete({ tournamentId, id: athlete.id });
       setAthletes((list) => list.filter((a) => a.id !== athlete.id));
       onDeleted();
       await reloadTeams(tournamentId);
@@ -82,11 +82,11 @@ export function useRegisterData(currentId: string | null) {
 
   const saveTeam = (teamArgs: TeamArgs, onSaved: () => void) =>
     whileSaving(async () => {
-      await invoke<Team>('save_team', teamArgs);
+      await commands.save_team(teamArgs);
       const args = { tournamentId: teamArgs.tournamentId };
       const [loadedAthletes, loadedTeams] = await Promise.all([
-        invoke<Athlete[]>('get_athletes', args),
-        invoke<Team[]>('get_teams', args),
+        commands.get_athletes(args),
+        commands.get_teams(args),
       ]);
       setAthletes(loadedAthletes);
       setTeams(loadedTeams);
@@ -95,7 +95,7 @@ export function useRegisterData(currentId: string | null) {
 
   const deleteTeam = async (tournamentId: string, team: Team, onDeleted: () => void) => {
     try {
-      await invoke('delete_team', { tournamentId, id: team.id });
+      await commands.delete_team({ tournamentId, id: team.id });
       setTeams((list) => list.filter((t) => t.id !== team.id));
       onDeleted();
     } catch (failure) {
@@ -105,7 +105,8 @@ export function useRegisterData(currentId: string | null) {
 
   /** Reads the athletes again, after an import. */
   const reloadAthletes = (tournamentId: string) => {
-    invoke<Athlete[]>('get_athletes', { tournamentId })
+    commands
+      .get_athletes({ tournamentId })
       .then(setAthletes)
       .catch((failure: unknown) => setError(errorText(failure)));
   };

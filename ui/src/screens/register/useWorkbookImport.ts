@@ -4,9 +4,9 @@
  * preview they make, and the import itself.
  */
 import { useMemo, useState } from 'react';
-import { errorText, invoke, openFileDialog } from '../../platform';
+import { commands, errorText, openFileDialog } from '../../platform';
 import { rules } from '../../rules';
-import type { ImportAthletesResult, SheetGrid } from '../../rules';
+import type { SheetGrid } from '../../rules';
 import {
   IMPORT_TEXT,
   buildPreview,
@@ -71,7 +71,7 @@ export function useWorkbookImport(
     setBusy('reading');
     setOutcome(null);
     try {
-      const list = await invoke<SheetGrid[]>('read_xlsx_sheets', { path });
+      const list = await commands.read_xlsx_sheets({ path });
       setSheets(list);
       setFileName(path.split(/[\\/]/).pop() ?? path);
       // The first sheet with data is the likely list.
@@ -103,7 +103,7 @@ export function useWorkbookImport(
   const runImport = async () => {
     setBusy('importing');
     try {
-      const result = await invoke<ImportAthletesResult>('import_athletes', {
+      const result = await commands.import_athletes({
         tournamentId,
         athletes: records,
       });

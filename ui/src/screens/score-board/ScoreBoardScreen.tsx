@@ -9,6 +9,7 @@ import {
   eventKeyOf,
   gateNumbers,
   isMultiMemberType,
+  isText,
   matchTypesInUse,
   rules,
   scoringKindOf,
@@ -32,7 +33,6 @@ import { useCellHandlers, useScoreBoardData } from './useScoreBoardData';
 import './scoreBoard.css';
 
 const isOptionalText = (v: unknown): v is string | null => v === null || typeof v === 'string';
-const isText = (v: unknown): v is string => typeof v === 'string';
 
 export function ScoreBoardScreen() {
   const { current } = useTournaments();

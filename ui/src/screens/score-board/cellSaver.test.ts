@@ -19,7 +19,7 @@ function harness(stored: Record<string, number> = {}) {
       new Promise((resolve, reject) => {
         calls.push({
           command,
-          args: args as Record<string, unknown>,
+          args,
           settle: (error) => (error === undefined ? resolve(null) : reject(new Error(error))),
         });
       }),

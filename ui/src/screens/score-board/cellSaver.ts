@@ -10,7 +10,7 @@
  *   way have landed, not with the last value that came back: typing 3, then
  *   clearing the cell before the 3 landed, still deletes it.
  */
-import { errorText } from '../../platform';
+import { errorText, type SendCommandUnread } from '../../platform';
 import type { Course } from '../../rules';
 import { cellKey } from './scoreBoardModel';
 import { TEXT } from './strings';
@@ -42,8 +42,6 @@ export interface SaverEvents {
   onInFlight: (count: number) => void;
 }
 
-type Invoke = (command: string, args: object) => Promise<unknown>;
-
 export function cellId(t: CellTarget): string {
   return [t.tournamentId, t.matchDate, t.cardKey, cellKey(t.course, t.gate)].join('\u0000');
 }
@@ -60,7 +58,7 @@ export class CellSaver {
   private seq = 0;
 
   constructor(
-    private readonly invoke: Invoke,
+    private readonly invoke: SendCommandUnread,
     private readonly events: SaverEvents,
   ) {}
 
@@ -89,7 +87,8 @@ export class CellSaver {
 
   /** Leaving a cell with its typed text. */
   save(target: CellTarget, text: string): SaveOutcome {
-    if (target.athleteId === null) {
+    const athleteId = target.athleteId;
+    if (athleteId === null) {
       this.events.onError(TEXT.pairWithoutMembers(target.rowName));
       return 'no-members';
     }
@@ -107,7 +106,7 @@ export class CellSaver {
 
     // With nothing of this cell on its way the request leaves at once, before
     // the screen redraws its status; otherwise it waits for the one before.
-    const send = () => this.send(target, decision.strokes, id, seq);
+    const send = () => this.send(target, athleteId, decision.strokes, id, seq);
     const previous = this.chains.get(id);
     const chain = previous ? previous.then(send) : send();
     this.chains.set(id, chain);
@@ -127,10 +126,16 @@ export class CellSaver {
     return this.inFlight;
   }
 
-  private async send(target: CellTarget, strokes: number | null, id: string, seq: number) {
+  private async send(
+    target: CellTarget,
+    athleteId: string,
+    strokes: number | null,
+    id: string,
+    seq: number,
+  ) {
     const args = {
       tournamentId: target.tournamentId,
-      athleteId: target.athleteId,
+      athleteId,
       matchDate: target.matchDate,
       event: target.event,
       teamId: target.teamId,

@@ -25,10 +25,6 @@ export function isSexFilter(value: unknown): value is SexFilter {
   return value === 'male' || value === 'female' || value === 'all';
 }
 
-export function isText(value: unknown): value is string {
-  return typeof value === 'string';
-}
-
 /** A team type shows everybody at first; other types start with the men. */
 export function defaultSexFilter(type: string): SexFilter {
   return isMultiMemberType(type) ? 'all' : 'male';

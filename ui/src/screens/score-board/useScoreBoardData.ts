@@ -3,9 +3,9 @@
  * tournament, loaded together, and the saving of every cell typed in.
  */
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { errorText, invoke } from '../../platform';
+import { commands, errorText, invoke } from '../../platform';
 import { makeInvoke } from '../../platform/invoke';
-import type { Athlete, Course, MatchResult, Team } from '../../rules';
+import type { Athlete, Course, Team } from '../../rules';
 import { BoardCells } from './boardCells';
 import { CellSaver, type CellTarget } from './cellSaver';
 import { SaveProgressStore } from './saveStatus';
@@ -96,10 +96,10 @@ export function useScoreBoardData(tournamentId: string | null) {
       .idle()
       .then(() =>
         Promise.all([
-          invoke<Athlete[]>('get_athletes', args),
-          invoke<MatchResult[]>('get_match_results', args),
-          invoke<string[]>('list_match_dates', args),
-          invoke<Team[]>('get_teams', args),
+          commands.get_athletes(args),
+          commands.get_match_results(args),
+          commands.list_match_dates(args),
+          commands.get_teams(args),
         ]),
       )
       .then(
@@ -129,7 +129,7 @@ export function useScoreBoardData(tournamentId: string | null) {
     const tid = tournamentId;
     if (tid === null || newDate === '' || data.dates.includes(newDate)) return;
     try {
-      await invoke('create_match_date', { tournamentId: tid, matchDate: newDate });
+      await commands.create_match_date({ tournamentId: tid, matchDate: newDate });
       flushDrafts();
       setLoaded((l) =>
         l.tournamentId === tid ? { ...l, dates: [...l.dates, newDate].sort() } : l,
@@ -147,7 +147,7 @@ export function useScoreBoardData(tournamentId: string | null) {
     if (tid === null) return;
     flushDrafts();
     try {
-      await invoke('delete_match_date', { tournamentId: tid, matchDate: date });
+      await commands.delete_match_date({ tournamentId: tid, matchDate: date });
       const left = data.dates.filter((d) => d !== date);
       setLoaded((l) => (l.tournamentId === tid ? { ...l, dates: left } : l));
       onDeleted(left);
