@@ -134,6 +134,36 @@ export interface SharedServer {
   stop: () => Promise<void>;
 }
 
+/** An athlete a test sets up directly; what it leaves out is blank or a plain default. */
+export interface AthleteSetup {
+  name: string;
+  sex: string;
+  matchType: string;
+  age?: number;
+  province?: string;
+}
+
+/** Registers an athlete through the core, as the form would, and answers its id. */
+export async function addAthlete(
+  server: Pick<SharedServer, 'invoke'>,
+  tournamentId: string,
+  athlete: AthleteSetup,
+): Promise<string> {
+  const added = await server.invoke<{ id: string }>('add_athlete', {
+    tournamentId,
+    name: athlete.name,
+    age: athlete.age ?? 40,
+    sex: athlete.sex,
+    address: null,
+    province: athlete.province ?? 'เชียงใหม่',
+    phone: null,
+    idCard: null,
+    matchType: athlete.matchType,
+    medicalCondition: '',
+  });
+  return added.id;
+}
+
 /**
  * One kestrune-server for a whole test file, for tests that can share a data
  * directory (each using its own tournament): start it in `test.beforeAll`,

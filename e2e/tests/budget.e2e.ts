@@ -1,5 +1,12 @@
 import path from 'node:path';
-import { expect, screenshotDir, startSharedServer, test, type SharedServer } from '../fixtures';
+import {
+  addAthlete,
+  expect,
+  screenshotDir,
+  startSharedServer,
+  test,
+  type SharedServer,
+} from '../fixtures';
 import { answerDialogs, CURRENT_KEY } from '../app';
 import { exportTo } from '../export';
 import type { Page } from '@playwright/test';
@@ -43,20 +50,9 @@ async function makeTournament(name: string): Promise<string> {
     ['สมพร', 'female', 'ทีม'],
   ];
   const ids: string[] = [];
-  for (const [person, sex, matchType] of people) {
-    const a = await server.invoke<{ id: string }>('add_athlete', {
-      tournamentId: t.id,
-      name: person,
-      age: 50,
-      sex,
-      address: null,
-      province: 'เชียงใหม่',
-      phone: null,
-      idCard: null,
-      matchType,
-      medicalCondition: '',
-    });
-    if (matchType.includes('ทีม')) ids.push(a.id);
+  for (const [name, sex, matchType] of people) {
+    const id = await addAthlete(server, t.id, { name, sex, matchType, age: 50 });
+    if (matchType.includes('ทีม')) ids.push(id);
   }
   await server.invoke('save_team', {
     tournamentId: t.id,

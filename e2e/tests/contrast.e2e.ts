@@ -1,6 +1,13 @@
 import path from 'node:path';
 import type { Page } from '@playwright/test';
-import { expect, screenshotDir, startSharedServer, test, type SharedServer } from '../fixtures';
+import {
+  addAthlete,
+  expect,
+  screenshotDir,
+  startSharedServer,
+  test,
+  type SharedServer,
+} from '../fixtures';
 import { CURRENT_KEY } from '../app';
 import { contrastProblems } from '../contrast';
 import { keyPair, NEW_VERSION, startUpdateSite, type UpdateSite } from '../updateSite';
@@ -49,20 +56,8 @@ async function tournament(name: string, format: 'hat' | 'open') {
     ['ก้อง ทีมอย่างเดียว', 'male', 'ทีม'],
   ];
   const ids: string[] = [];
-  for (const [athleteName, sex, matchType] of people) {
-    const a = await server.invoke<{ id: string }>('add_athlete', {
-      tournamentId: t.id,
-      name: athleteName,
-      age: 40,
-      sex,
-      address: null,
-      province: 'เชียงใหม่',
-      phone: null,
-      idCard: null,
-      matchType,
-      medicalCondition: '',
-    });
-    ids.push(a.id);
+  for (const [name, sex, matchType] of people) {
+    ids.push(await addAthlete(server, t.id, { name, sex, matchType }));
   }
   const [somchai, prasert, , malee, kong] = ids as [string, string, string, string, string];
   const team = await server.invoke<{ id: string }>('save_team', {

@@ -1,6 +1,13 @@
 import path from 'node:path';
 import type { Locator, Page } from '@playwright/test';
-import { expect, screenshotDir, startSharedServer, test, type SharedServer } from '../fixtures';
+import {
+  addAthlete,
+  expect,
+  screenshotDir,
+  startSharedServer,
+  test,
+  type SharedServer,
+} from '../fixtures';
 import { answerDialogs, CURRENT_KEY, figure } from '../app';
 
 /** Changes a drop-down the way a script would, leaving the focus where it is. */
@@ -12,10 +19,6 @@ async function changeKeepingFocus(select: Locator, value: string) {
   }, value);
 }
 
-interface Athlete {
-  id: string;
-  name: string;
-}
 interface Card {
   athleteId: string;
   matchDate: string;
@@ -47,19 +50,7 @@ async function setUp(
   });
   const ids: Record<string, string> = {};
   for (const [athleteName, sex, matchType] of athletes) {
-    const a = await server.invoke<Athlete>('add_athlete', {
-      tournamentId: t.id,
-      name: athleteName,
-      age: 40,
-      sex,
-      address: null,
-      province: 'เชียงใหม่',
-      phone: null,
-      idCard: null,
-      matchType,
-      medicalCondition: '',
-    });
-    ids[athleteName] = a.id;
+    ids[athleteName] = await addAthlete(server, t.id, { name: athleteName, sex, matchType });
   }
   for (const day of days)
     await server.invoke('create_match_date', { tournamentId: t.id, matchDate: day });
