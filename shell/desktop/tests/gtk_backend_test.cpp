@@ -74,7 +74,37 @@ struct Answered {
   int status;
 };
 
-class GtkBackendTest : public testing::CoreTest {};
+class GtkBackendTest : public testing::CoreTest {
+ protected:
+  // Three athletes in two individual groups (two men, one woman): enough for
+  // every printed sheet to have a row in each group. Answers their ids.
+  std::vector<std::string> two_groups_of_three(const std::string& tid) {
+    std::vector<std::string> ids;
+    for (auto [name, sex] : {std::pair{"สมชาย ใจดี", "male"}, std::pair{"สมศักดิ์ รักดี", "male"},
+                             std::pair{"สมหญิง สวยงาม", "female"}}) {
+      ids.push_back(ok("add_athlete", {{"tournamentId", tid},
+                                       {"name", name},
+                                       {"age", 40},
+                                       {"sex", sex},
+                                       {"address", nullptr},
+                                       {"province", "ตาก"},
+                                       {"phone", nullptr},
+                                       {"idCard", nullptr},
+                                       {"matchType", "บุคคล"},
+                                       {"medicalCondition", "ไม่มี"}})
+                        .value("id", ""));
+    }
+    auto group = [](const char* sex, Json members) {
+      return Json{{"startCourse", "A"},     {"startGate", 1},  {"sex", sex},
+                  {"ageDivision", nullptr}, {"name", nullptr}, {"athleteIds", std::move(members)}};
+    };
+    ok("save_groups",
+       {{"tournamentId", tid},
+        {"matchType", "บุคคล"},
+        {"groups", Json::array({group("male", {ids[0], ids[1]}), group("female", {ids[2]})})}});
+    return ids;
+  }
+};
 
 TEST_F(GtkBackendTest, PagesReachTheCoreTheServicesAndEachOther) {
   auto made = make_backend();
@@ -305,29 +335,7 @@ std::vector<double> word_tops(const fs::path& file, const std::string& word) {
 // A4 portrait (the web view would otherwise use the dialog's default paper).
 TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
   const std::string tid = make_tournament("พิมพ์ทดสอบ");
-  std::vector<std::string> ids;
-  for (auto [name, sex] : {std::pair{"สมชาย ใจดี", "male"}, std::pair{"สมศักดิ์ รักดี", "male"},
-                           std::pair{"สมหญิง สวยงาม", "female"}}) {
-    ids.push_back(ok("add_athlete", {{"tournamentId", tid},
-                                     {"name", name},
-                                     {"age", 40},
-                                     {"sex", sex},
-                                     {"address", nullptr},
-                                     {"province", "ตาก"},
-                                     {"phone", nullptr},
-                                     {"idCard", nullptr},
-                                     {"matchType", "บุคคล"},
-                                     {"medicalCondition", "ไม่มี"}})
-                      .value("id", ""));
-  }
-  auto group = [](const char* sex, Json members) {
-    return Json{{"startCourse", "A"},     {"startGate", 1},  {"sex", sex},
-                {"ageDivision", nullptr}, {"name", nullptr}, {"athleteIds", std::move(members)}};
-  };
-  ok("save_groups",
-     {{"tournamentId", tid},
-      {"matchType", "บุคคล"},
-      {"groups", Json::array({group("male", {ids[0], ids[1]}), group("female", {ids[2]})})}});
+  const std::vector<std::string> ids = two_groups_of_three(tid);
 
   auto made = make_backend();
   ASSERT_TRUE(made.backend) << made.error;
@@ -721,29 +729,7 @@ struct DayPrint {
 // written there, on A4 at its true size.
 TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
   const std::string tid = make_tournament("วันแข่งทดสอบ", "2026-03-01");
-  std::vector<std::string> ids;
-  for (auto [name, sex] : {std::pair{"สมชาย ใจดี", "male"}, std::pair{"สมศักดิ์ รักดี", "male"},
-                           std::pair{"สมหญิง สวยงาม", "female"}}) {
-    ids.push_back(ok("add_athlete", {{"tournamentId", tid},
-                                     {"name", name},
-                                     {"age", 40},
-                                     {"sex", sex},
-                                     {"address", nullptr},
-                                     {"province", "ตาก"},
-                                     {"phone", nullptr},
-                                     {"idCard", nullptr},
-                                     {"matchType", "บุคคล"},
-                                     {"medicalCondition", "ไม่มี"}})
-                      .value("id", ""));
-  }
-  auto group = [](const char* sex, Json members) {
-    return Json{{"startCourse", "A"},     {"startGate", 1},  {"sex", sex},
-                {"ageDivision", nullptr}, {"name", nullptr}, {"athleteIds", std::move(members)}};
-  };
-  ok("save_groups",
-     {{"tournamentId", tid},
-      {"matchType", "บุคคล"},
-      {"groups", Json::array({group("male", {ids[0], ids[1]}), group("female", {ids[2]})})}});
+  const std::vector<std::string> ids = two_groups_of_three(tid);
   for (std::size_t i = 0; i < ids.size(); ++i) {
     Json gates = Json::array();
     for (int g = 1; g <= 12; ++g) {
