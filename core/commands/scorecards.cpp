@@ -130,11 +130,14 @@ constexpr size_t kUsualGates = 24;
 // Sorts the card's gates by course and number (stable, so repeated gates keep
 // the order they were stored in) and answers the totals of A and B.
 std::pair<int64_t, int64_t> sort_and_total(StoredCard& card) {
-  std::stable_sort(card.gates.begin(), card.gates.end(),
-                   [](const StoredGate& x, const StoredGate& y) {
-                     if (x.course != y.course) return x.course < y.course;
-                     return x.number < y.number;
-                   });
+  const auto before = [](const StoredGate& x, const StoredGate& y) {
+    if (x.course != y.course) return x.course < y.course;
+    return x.number < y.number;
+  };
+  // Gates are mostly stored in the order they are typed, which is this one;
+  // a stable sort would take a buffer of its own for every card.
+  if (!std::is_sorted(card.gates.begin(), card.gates.end(), before))
+    std::stable_sort(card.gates.begin(), card.gates.end(), before);
   int64_t a_total = 0;
   int64_t b_total = 0;
   for (const StoredGate& g : card.gates) {
