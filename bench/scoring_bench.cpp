@@ -22,11 +22,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sqlite3.h>
 
 #include <charconv>
 #include <cstdio>
@@ -59,7 +58,9 @@ const std::vector<std::string> kDays = {"2024-06-01", "2024-06-02", "2024-06-03"
 
 // Every athlete's individual card, the team members' team cards and the
 // pairs' cards, on each day; every card full.
-size_t card_count() { return kDays.size() * static_cast<size_t>(athlete_count + kTeams * kTeamSize + kPairs); }
+size_t card_count() {
+  return kDays.size() * static_cast<size_t>(athlete_count + kTeams * kTeamSize + kPairs);
+}
 size_t gate_count() { return card_count() * 2 * kGates; }
 
 void must(bool ok, const char* what) {

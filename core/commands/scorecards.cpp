@@ -273,10 +273,13 @@ std::vector<StoredCard> read_cards(Db& db, const std::string& tournament_id) {
               "WHERE tournament_id = ?1 ORDER BY match_date, rowid",
               tournament_id);
     while (q.step()) {
-      cards.push_back(StoredCard{std::string(q.text(0)), std::string(q.text(1)),
-                                 std::string(q.text(2)), std::string(q.text(3)),
-                                 q.is_null(4) ? std::nullopt : std::optional(std::string(q.text(4))),
-                                 {}});
+      cards.push_back(
+          StoredCard{std::string(q.text(0)),
+                     std::string(q.text(1)),
+                     std::string(q.text(2)),
+                     std::string(q.text(3)),
+                     q.is_null(4) ? std::nullopt : std::optional(std::string(q.text(4))),
+                     {}});
     }
   }
   by_id.reserve(cards.size());

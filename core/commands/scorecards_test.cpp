@@ -286,8 +286,8 @@ TEST_F(Scorecards, ReadingOrdersCardsByDateAndGatesByCourseThenNumber) {
 // unknown gates, cards without gates, shared cards, sums that wrap.
 TEST_F(Scorecards, TheTextAnswerIsTheValueAnswerWrittenOut) {
   std::mt19937 random(7);
-  const std::vector<std::string> events = {"", "ทีม", "คู่ผสม", "say \"hi\"", "back\\slash",
-                                           "tab\there", std::string("bad \xC0\xAF byte")};
+  const std::vector<std::string> events = {
+      "", "ทีม", "คู่ผสม", "say \"hi\"", "back\\slash", "tab\there", std::string("bad \xC0\xAF byte")};
   const std::vector<std::string> courses = {"A", "B", "C", "ก"};
   sql("INSERT INTO match_dates (id, tournament_id, match_date) VALUES ('d9', '" + tid +
       "', '2024-06-09')");

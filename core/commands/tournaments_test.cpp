@@ -1,8 +1,7 @@
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-
-#include <SQLiteCpp/Statement.h>
 
 #include <atomic>
 #include <functional>
@@ -130,7 +129,7 @@ TEST_F(Tournaments, TheListingSeesEveryChangeOfAFile) {
   };
   auto rename = [&](const std::string& a, const std::string& name) {
     ok("update_tournament",
-         {{"tournamentId", a}, {"name", name}, {"eventDate", nullptr}, {"venue", nullptr}});
+       {{"tournamentId", a}, {"name", name}, {"eventDate", nullptr}, {"venue", nullptr}});
   };
   const std::vector<Case> cases = {
       {"written twice through the program, its connection open in between",
@@ -148,9 +147,7 @@ TEST_F(Tournaments, TheListingSeesEveryChangeOfAFile) {
        },
        {"ก-นอก", "ข"}},
       {"written by another program while no connection is open",
-       [&](const std::string&, const fs::path& file) {
-         rename_behind(file, "ก-นอก");
-       },
+       [&](const std::string&, const fs::path& file) { rename_behind(file, "ก-นอก"); },
        {"ก-นอก", "ข"}},
       {"replaced by another file of the same name",
        [&](const std::string&, const fs::path& file) {
@@ -160,8 +157,7 @@ TEST_F(Tournaments, TheListingSeesEveryChangeOfAFile) {
          fs::rename(copy, file);
        },
        {"ก-สำรอง", "ข"}},
-      {"removed", [&](const std::string&, const fs::path& file) { fs::remove(file); },
-       {"ข"}},
+      {"removed", [&](const std::string&, const fs::path& file) { fs::remove(file); }, {"ข"}},
       {"removed, listed, and put back",
        [&](const std::string&, const fs::path& file) {
          const fs::path aside = data() / "aside.db";

@@ -522,7 +522,8 @@ Result<std::unique_ptr<Db>> open_db_file_to_read(const std::filesystem::path& pa
     // The full open below meets the same fault and words it.
   }
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return Error{format_message("ไม่พบไฟล์ {}", {path.filename().string()})};
+  if (!std::filesystem::exists(path, ec))
+    return Error{format_message("ไม่พบไฟล์ {}", {path.filename().string()})};
   return open_db_file(path);
 }
 

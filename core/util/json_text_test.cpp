@@ -43,7 +43,8 @@ TEST(JsonText, StringsAreWrittenAsTheLibraryWritesThem) {
 
   // Random bytes, mostly of the kinds above.
   std::mt19937 random(33);
-  const std::string alphabet = std::string("aZ\"\\\t\n\x01\x7f", 8) + "\xC2\xA9\xE0\xB8\x81\xED\xA0\xF0\x9F\x8E\xAF\xF4\x90\xFF\x80\xBF";
+  const std::string alphabet = std::string("aZ\"\\\t\n\x01\x7f", 8) +
+                               "\xC2\xA9\xE0\xB8\x81\xED\xA0\xF0\x9F\x8E\xAF\xF4\x90\xFF\x80\xBF";
   for (int i = 0; i < 5000; ++i) {
     std::string text;
     const int length = static_cast<int>(random() % 12);
