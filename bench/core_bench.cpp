@@ -1,9 +1,11 @@
-// Speed of the paths an organiser waits on: listing tournaments, opening a
-// file that is already current, and the cost of the command bridge itself.
+// Speed of the paths an organiser waits on: listing tournaments (1,000 files,
+// or KESTRUNE_BENCH_FILES), opening a file that is already current, and the
+// cost of the command bridge itself.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "bridge.hpp"
@@ -23,7 +25,10 @@ struct BenchData {
     fs::create_directories(dir);
     set_data_dir_override(dir);
     AppState state;
-    for (int i = 0; i < 50; ++i) {
+    int files = 1000;
+    if (const char* n = std::getenv("KESTRUNE_BENCH_FILES"); n && std::atoi(n) > 0)
+      files = std::atoi(n);
+    for (int i = 0; i < files; ++i) {
       auto r = dispatch(
           state, "create_tournament",
           {{"name", "ทัวร์ " + std::to_string(i)},
@@ -85,7 +90,8 @@ void BM_ListBareSqlite(benchmark::State& st) {
 }
 BENCHMARK(BM_ListBareSqlite)->Unit(benchmark::kMillisecond);
 
-// Connections already cached, as on every list after the first.
+// Every list after the first in one process: unchanged files are answered
+// from the rows the first one read, none is opened again.
 void BM_ListTournamentsWarm(benchmark::State& st) {
   data();
   AppState state;
@@ -95,7 +101,7 @@ void BM_ListTournamentsWarm(benchmark::State& st) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK(BM_ListTournamentsWarm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListTournamentsWarm)->Unit(benchmark::kMillisecond);
 
 void BM_ReopenCurrentFile(benchmark::State& st) {
   auto path = *tournament_db_path(data().first_id);

@@ -1,8 +1,10 @@
-// Scoring on a large tournament: 400 athletes, 40 pairs, 20 teams of 5 and
-// 4 match days with every card full (2160 cards, 51840 gates). Each command
-// is measured beside its bare lower bound in the same run:
+// Scoring on a large tournament: 400 athletes (KESTRUNE_BENCH_ATHLETES sets
+// another number), 40 pairs, 20 teams of 5 and 4 match days with every card
+// full (2160 cards and 51840 gates at 400). Each command is measured beside
+// its bare lower bound in the same run:
 //
-//   get_match_results        vs one plain query reading the same rows
+//   get_match_results        vs the same rows read by two bare sqlite3 scans
+//                               and written as JSON text
 //   set_gate_score (server)  vs a bare update or insert + commit on a copy of
 //   set_gate_score (core)       the same file, opened with the same settings
 //
@@ -11,8 +13,8 @@
 //
 // Run: build/bench/kestrune_scoring_bench --benchmark_repetitions=3
 //        --benchmark_report_aggregates_only=true
-// With --generate=<folder> it only writes the tournament into that data folder;
-// with --bare-server=<file> --gate=<id> it is that bare server.
+// With --generate=<folder> [--athletes=N] it only writes the tournament into
+// that data folder; with --bare-server=<file> --gate=<id> it is that bare server.
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
@@ -20,10 +22,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,12 +47,21 @@ using namespace kestrune;
 
 namespace {
 
-constexpr int kAthletes = 400;
+// 400 unless KESTRUNE_BENCH_ATHLETES (or --athletes=N with --generate) says
+// otherwise; at least 340, the pairs' and teams' members being fixed.
+int athlete_count = 400;
 constexpr int kTeams = 20;
 constexpr int kTeamSize = 5;
 constexpr int kPairs = 40;
 constexpr int kGates = 12;
 const std::vector<std::string> kDays = {"2024-06-01", "2024-06-02", "2024-06-03", "2024-06-04"};
+
+// Every athlete's individual card, the team members' team cards and the
+// pairs' cards, on each day; every card full.
+size_t card_count() {
+  return kDays.size() * static_cast<size_t>(athlete_count + kTeams * kTeamSize + kPairs);
+}
+size_t gate_count() { return card_count() * 2 * kGates; }
 
 void must(bool ok, const char* what) {
   if (!ok) {
@@ -61,12 +74,12 @@ void must(bool ok, const char* what) {
 void fill_tournament(Db& db, const std::string& tid) {
   SQLite::Transaction tx(db);
   std::vector<std::string> athletes;
-  athletes.reserve(kAthletes);
+  athletes.reserve(athlete_count);
   SQLite::Statement athlete(db,
                             "INSERT INTO athletes (id, tournament_id, name, age, sex, gender, "
                             "team, province, match_type, medical_condition) "
                             "VALUES (?1, ?2, ?3, 40, ?4, ?4, '', '', ?5, '')");
-  for (int i = 0; i < kAthletes; ++i) {
+  for (int i = 0; i < athlete_count; ++i) {
     std::string id = new_uuid();
     std::string types = "บุคคล";
     if (i < kTeams * kTeamSize) types += ", ทีม";
@@ -74,7 +87,7 @@ void fill_tournament(Db& db, const std::string& tid) {
     athlete.bind(1, id);
     athlete.bind(2, tid);
     athlete.bind(3, "นักกีฬา " + std::to_string(i + 1));
-    athlete.bind(4, i < kAthletes / 2 ? "male" : "female");
+    athlete.bind(4, i < athlete_count / 2 ? "male" : "female");
     athlete.bind(5, types);
     athlete.exec();
     athlete.reset();
@@ -336,54 +349,124 @@ Fixture& fixture() {
 
 // ---- Reading every card ----
 
+// What the shells send: the command's JSON text, as the bridge writes it.
 void BM_GetMatchResults(benchmark::State& st) {
   auto& f = fixture();
+  const Command* command = find_command("get_match_results");
+  const RequestJson args{{"tournamentId", f.tid}};
   for (auto _ : st) {
-    auto r = dispatch(f.state, "get_match_results", {{"tournamentId", f.tid}});
-    must(r.ok() && r->size() == 2160, "get_match_results");
-    benchmark::DoNotOptimize(r);
+    auto text = run_command_text(f.state, *command, args);
+    must(text.ok() && text->size() > card_count() * 100, "get_match_results");
+    benchmark::DoNotOptimize(text);
   }
 }
 BENCHMARK(BM_GetMatchResults)->Unit(benchmark::kMillisecond);
 
-// What the shell does with the answer as well: the JSON text it sends.
-void BM_GetMatchResultsAsText(benchmark::State& st) {
+// The same answer built as values and written out, as the commands answered
+// before they wrote text: what writing text saves.
+void BM_GetMatchResultsAsValues(benchmark::State& st) {
   auto& f = fixture();
   for (auto _ : st) {
     auto r = dispatch(f.state, "get_match_results", {{"tournamentId", f.tid}});
-    std::string text = r->dump();
+    must(r.ok() && r->size() == card_count(), "get_match_results");
+    std::string text = r->dump(-1, ' ', false, Json::error_handler_t::replace);
     benchmark::DoNotOptimize(text);
   }
 }
-BENCHMARK(BM_GetMatchResultsAsText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetMatchResultsAsValues)->Unit(benchmark::kMillisecond);
 
-// Lower bound: the same rows through one plain query, each column read once.
-// It reads the very file get_match_results reads, log included: the saving
-// figures before it in a run leave that file's tree and log in a different
-// shape from a pristine copy's, and a copy would make the ratio depend on the
-// order the runs happened to come in.
-void BM_PlainQueryLowerBound(benchmark::State& st) {
+// The floor: the same rows read with bare sqlite3 calls (the tournament's
+// cards, then every gate, each one plain scan without join or sort) and
+// written as JSON text, each card and each gate an object with the answer's
+// keys, strings escaped only for quote and backslash. No grouping of gates
+// under their cards, no sorting, no totals: any answer of these rows does at
+// least this. It reads the very file get_match_results reads, log included:
+// the saving figures before it in a run leave that file's tree and log in a
+// different shape from a pristine copy's.
+void BM_RawScanToJsonText(benchmark::State& st) {
   auto& f = fixture();
-  SQLite::Database db((f.core_dir / "tournaments" / f.file).string(), SQLite::OPEN_READONLY);
-  for (auto _ : st) {
-    SQLite::Statement q(
-        db,
-        "SELECT m.id, m.athlete_id, m.match_date, m.event, m.team_id, "
-        "g.gate_number, g.course, g.strokes, g.gate_in_one FROM match_results m "
-        "JOIN gate_scores g ON g.match_result_id = m.id WHERE m.tournament_id = ?1");
-    q.bind(1, f.tid);
-    int64_t rows = 0, sum = 0;
-    while (q.executeStep()) {
-      for (int c = 0; c < 5; ++c) benchmark::DoNotOptimize(q.getColumn(c).getText());
-      sum += q.getColumn(5).getInt64() + q.getColumn(7).getInt64() + q.getColumn(8).getInt();
-      benchmark::DoNotOptimize(q.getColumn(6).getText());
-      ++rows;
+  sqlite3* db = nullptr;
+  must(sqlite3_open_v2((f.core_dir / "tournaments" / f.file).c_str(), &db, SQLITE_OPEN_READONLY,
+                       nullptr) == SQLITE_OK,
+       "open for the raw scan");
+  sqlite3_stmt* cards = nullptr;
+  sqlite3_stmt* gates = nullptr;
+  must(sqlite3_prepare_v2(db,
+                          "SELECT id, athlete_id, match_date, event, team_id FROM match_results "
+                          "WHERE tournament_id = ?1",
+                          -1, &cards, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(db,
+                              "SELECT match_result_id, gate_number, course, strokes, gate_in_one "
+                              "FROM gate_scores",
+                              -1, &gates, nullptr) == SQLITE_OK,
+       "prepare the raw scan");
+  auto text = [](std::string& out, sqlite3_stmt* q, int column) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q, column));
+    if (!p) {
+      out += "null";
+      return;
     }
-    must(rows == 51840, "plain query rows");
-    benchmark::DoNotOptimize(sum);
+    const std::string_view v(p, static_cast<size_t>(sqlite3_column_bytes(q, column)));
+    out += '"';
+    for (char c : v) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  };
+  auto integer = [](std::string& out, int64_t v) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  };
+  size_t size_guess = 0;
+  for (auto _ : st) {
+    std::string out;
+    out.reserve(size_guess);
+    size_t rows = 0;
+    out += "[[";
+    sqlite3_bind_text(cards, 1, f.tid.c_str(), static_cast<int>(f.tid.size()), SQLITE_STATIC);
+    while (sqlite3_step(cards) == SQLITE_ROW) {
+      if (rows++) out += ',';
+      out += "{\"id\":";
+      text(out, cards, 0);
+      out += ",\"athleteId\":";
+      text(out, cards, 1);
+      out += ",\"matchDate\":";
+      text(out, cards, 2);
+      out += ",\"event\":";
+      text(out, cards, 3);
+      out += ",\"teamId\":";
+      text(out, cards, 4);
+      out += '}';
+    }
+    sqlite3_reset(cards);
+    out += "],[";
+    size_t gate_rows = 0;
+    while (sqlite3_step(gates) == SQLITE_ROW) {
+      if (gate_rows++) out += ',';
+      out += "{\"card\":";
+      text(out, gates, 0);
+      out += ",\"gateNumber\":";
+      integer(out, sqlite3_column_int64(gates, 1));
+      out += ",\"course\":";
+      text(out, gates, 2);
+      out += ",\"strokes\":";
+      integer(out, sqlite3_column_int64(gates, 3));
+      out += ",\"gateInOne\":";
+      out += sqlite3_column_int64(gates, 4) != 0 ? "true" : "false";
+      out += '}';
+    }
+    sqlite3_reset(gates);
+    out += "]]";
+    must(rows == card_count() && gate_rows == gate_count(), "raw scan rows");
+    size_guess = out.size();
+    benchmark::DoNotOptimize(out);
   }
+  sqlite3_finalize(cards);
+  sqlite3_finalize(gates);
+  sqlite3_close(db);
 }
-BENCHMARK(BM_PlainQueryLowerBound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawScanToJsonText)->Unit(benchmark::kMillisecond);
 
 // ---- Saving one cell ----
 
@@ -675,6 +758,13 @@ int main(int argc, char** argv) {
   constexpr std::string_view kGenerate = "--generate=";
   constexpr std::string_view kBareServer = "--bare-server=";
   constexpr std::string_view kGate = "--gate=";
+  constexpr std::string_view kAthletesArg = "--athletes=";
+  if (const char* n = std::getenv("KESTRUNE_BENCH_ATHLETES"); n && *n) athlete_count = std::atoi(n);
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.starts_with(kAthletesArg)) athlete_count = std::atoi(argv[i] + kAthletesArg.size());
+  }
+  must(athlete_count >= 340, "at least 340 athletes");
   std::string bare_file, gate;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];

@@ -37,7 +37,7 @@ constexpr std::array kCatalogue = {
     Command{"list_match_dates", commands::list_match_dates},
     Command{"create_match_date", commands::create_match_date},
     Command{"delete_match_date", commands::delete_match_date},
-    Command{"get_match_results", commands::get_match_results},
+    Command{"get_match_results", commands::get_match_results, commands::get_match_results_text},
     Command{"save_match_result", commands::save_match_result},
     Command{"delete_match_result", commands::delete_match_result},
     Command{"set_gate_score", commands::set_gate_score},
@@ -84,6 +84,24 @@ Result<Json> run_command(AppState& state, const Command& command, const RequestJ
   try {
     Args a(command.name, args);
     return command.handler(state, a);
+  } catch (const std::exception& e) {
+    return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด: {}", {command.name, e.what()})};
+  } catch (...) {
+    return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด", {command.name})};
+  }
+}
+
+Result<std::string> run_command_text(AppState& state, const Command& command,
+                                     const RequestJson& args) {
+  if (!command.text) {
+    auto value = run_command(state, command, args);
+    if (!value) return value.error();
+    return value->dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  if (!args.is_object()) return arguments_not_object(command.name);
+  try {
+    Args a(command.name, args);
+    return command.text(state, a);
   } catch (const std::exception& e) {
     return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด: {}", {command.name, e.what()})};
   } catch (...) {

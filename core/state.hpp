@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <list>
 #include <map>
@@ -11,9 +12,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "json.hpp"
 #include "storage/db.hpp"
 #include "update/settings.hpp"
 #include "util/result.hpp"
@@ -66,6 +69,33 @@ class Poisonable {
   T value_{};
 };
 
+// What stat() said of one file: enough to tell that it was written, replaced
+// or removed since. Both times are kept, so a write whose modification time
+// was set back still shows in the change time.
+struct FileStamp {
+  bool exists = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modified_ns = 0;
+  int64_t changed_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// A tournament's row as the last listing read it, with what its file and
+// write-ahead log looked like just after: a listing answers an unchanged file
+// from here instead of opening it again.
+struct ListedFile {
+  FileStamp file;
+  FileStamp log;
+  // The file's epoch and revision when its connection was open at the
+  // listing: a write through that connection moves the revision even when
+  // the file's stamps look the same (a log rewritten in place within one
+  // tick of the clock).
+  std::optional<std::pair<std::string, int64_t>> revision;
+  Json row;
+};
+
 // Open tournament connections by tournament id, at most kCapacity of them:
 // each open file costs descriptors (the file, its write-ahead log and its
 // shared-memory index), and an organiser may keep a thousand tournaments.
@@ -88,14 +118,27 @@ class ConnectionCache {
   Db* put(const std::string& id, std::unique_ptr<Db> db) {
     drop(id);
     entries_.emplace_front(id, std::move(db));
-    while (entries_.size() > kCapacity) entries_.pop_back();
+    while (entries_.size() > kCapacity) {
+      listed_.erase(entries_.back().first);
+      entries_.pop_back();
+    }
     return entries_.front().second.get();
   }
   // Closes and forgets the connection of id, if any.
   void drop(const std::string& id) {
+    listed_.erase(id);
     entries_.remove_if([&](const auto& e) { return e.first == id; });
   }
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    listed_.clear();
+  }
+
+  // The listing's rows by tournament id. A connection opened or closed
+  // forgets its tournament's row: whatever was written through it in
+  // between, the next listing reads the file again. While a connection
+  // stays open, its revision tells (ListedFile::revision).
+  std::unordered_map<std::string, ListedFile>& listed() { return listed_; }
   bool contains(const std::string& id) const {
     for (const auto& e : entries_)
       if (e.first == id) return true;
@@ -105,6 +148,7 @@ class ConnectionCache {
 
  private:
   std::list<std::pair<std::string, std::unique_ptr<Db>>> entries_;
+  std::unordered_map<std::string, ListedFile> listed_;
 };
 
 // A tournament file that the last listing could not read, so the interface

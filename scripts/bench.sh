@@ -4,7 +4,8 @@
 # the machine and the load before each part. Builds what the benchmarks need
 # first, the interface included.
 #   usage: bash scripts/bench.sh
-# REPS (default 9) sets the repetitions of the core and server benchmarks.
+# REPS (default 9) sets the repetitions of the core and server benchmarks;
+# DURATION_S (default 180) the seconds of the memory benchmark.
 # KESTRUNE_BUILD_DESKTOP=ON|OFF sets the build's desktop option (default: keep
 # what the build folder has; a new build folder has it ON). Without the
 # desktop application its part is reported as not measured.
@@ -83,11 +84,13 @@ part() {
 gbench=(--benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true
   --benchmark_format=json)
 
+# 1,000 tournament files (KESTRUNE_BENCH_FILES sets another number).
 listing() {
   "$build/bench/kestrune_core_bench" "${gbench[@]}" \
-    --benchmark_filter='ListTournamentsCold|ListBareSqlite' --benchmark_out="$out/core.json" >/dev/null &&
+    --benchmark_filter='ListTournamentsCold|ListTournamentsWarm|ListBareSqlite' --benchmark_out="$out/core.json" >/dev/null &&
     node bench/gbench_ratios.mjs "$out/core.json" \
-      "list_tournaments over 50 files, cold vs bare SQLite opening them and reading one row=BM_ListTournamentsCold/BM_ListBareSqlite/2"
+      "list_tournaments over 1,000 files, cold vs bare SQLite opening them and reading one row=BM_ListTournamentsCold/BM_ListBareSqlite/1.5" \
+      "list_tournaments over 1,000 files, warm (target ≤ 50 ms) vs those bare opens=BM_ListTournamentsWarm/BM_ListBareSqlite/-"
 }
 
 # The server's processor time is spent in another process, so only the wall
@@ -95,7 +98,8 @@ listing() {
 scoring() {
   "$build/bench/kestrune_scoring_bench" "${gbench[@]}" --benchmark_out="$out/scoring.json" >/dev/null &&
     node bench/gbench_ratios.mjs "$out/scoring.json" \
-      "get_match_results, large tournament vs one plain query of the same rows=BM_GetMatchResults/BM_PlainQueryLowerBound/1.2" \
+      "get_match_results, 400 athletes, its JSON text vs a raw sqlite3 scan of the same rows written as JSON text=BM_GetMatchResults/BM_RawScanToJsonText/1.5" \
+      "get_match_results, 400 athletes, built as values and written out vs that raw scan=BM_GetMatchResultsAsValues/BM_RawScanToJsonText/-" \
       "set_gate_score through the server, stored gate vs bare update + commit=BM_SetGateScoreServerUpdate/BM_BareUpdateCommit/1.5/wall" \
       "set_gate_score through the server, new gate vs bare insert + commit=BM_SetGateScoreServerInsert/BM_BareInsertCommit/1.5/wall" \
       "set_gate_score through the server, stored gate, one-write client vs bare update + commit=BM_SetGateScoreServerUpdateOneWrite/BM_BareUpdateCommit/1.5/wall" \
@@ -104,7 +108,18 @@ scoring() {
       "set_gate_score in the core, new gate vs bare insert + commit=BM_SetGateScoreCoreInsert/BM_BareInsertCommit/1.5" \
       "a read through the server (the loopback floor) vs bare update + commit=BM_ServerReadRoundTrip/BM_BareUpdateCommit/-/wall" \
       "the bare update + commit behind a bare loopback server (the floor of any server) vs bare update + commit=BM_BareServerUpdateCommit/BM_BareUpdateCommit/-/wall" \
-      "set_gate_score through the server, stored gate, one-write client vs that bare server=BM_SetGateScoreServerUpdateOneWrite/BM_BareServerUpdateCommit/-/wall"
+      "set_gate_score through the server, stored gate, one-write client vs that bare server=BM_SetGateScoreServerUpdateOneWrite/BM_BareServerUpdateCommit/1.3/wall" &&
+    KESTRUNE_BENCH_ATHLETES=2000 "$build/bench/kestrune_scoring_bench" "${gbench[@]}" \
+      --benchmark_filter='GetMatchResults$|RawScanToJsonText' --benchmark_out="$out/scoring-2000.json" >/dev/null &&
+    node bench/gbench_ratios.mjs "$out/scoring-2000.json" \
+      "get_match_results, 2,000 athletes, its JSON text vs the raw scan + JSON text=BM_GetMatchResults/BM_RawScanToJsonText/1.5"
+}
+
+# Three display windows polling a 2,000-athlete tournament; DURATION_S
+# (default 180 s here, 3600 for the hour of the target) sets how long.
+memory() {
+  KESTRUNE_SERVER="$build/shell/server/kestrune-server" \
+    KESTRUNE_SCORING_BENCH="$build/bench/kestrune_scoring_bench" node bench/memory_bench.mjs
 }
 
 score_board() {
@@ -123,6 +138,7 @@ desktop_app() {
 
 part "Listing tournaments (core)" listing
 part "Scoring (core and kestrune-server)" scoring
+part "Server memory under three display windows (kestrune-server)" memory
 part "Ranking (interface, node)" node bench/ranking/run.mjs
 part "Score board (interface, headless Chromium)" score_board
 part "Desktop application (virtual screen)" desktop_app

@@ -47,15 +47,23 @@ const median = (values: number[]) => [...values].sort((x, y) => x - y)[values.le
  * a busy machine slows all alike; the figures are medians over the batches,
  * the ratios the medians of the per-turn ratios.
  */
-function compare(recompute: () => unknown, baseline: () => unknown, ranked: () => unknown) {
+function compare(
+  recompute: () => unknown,
+  baseline: () => unknown,
+  ranked: () => unknown,
+  bare?: () => unknown,
+) {
   const nRecompute = batchSize(recompute);
   const nBaseline = batchSize(baseline);
   const nRanked = batchSize(ranked);
+  const nBare = bare ? batchSize(bare) : 0;
   const full: number[] = [];
   const base: number[] = [];
   const sorted: number[] = [];
+  const bareTimes: number[] = [];
   const ratios: number[] = [];
   const sortedRatios: number[] = [];
+  const bareRatios: number[] = [];
   for (let b = 0; b < 21; b++) {
     const f = batchMicros(recompute, nRecompute);
     const k = batchMicros(baseline, nBaseline);
@@ -65,6 +73,11 @@ function compare(recompute: () => unknown, baseline: () => unknown, ranked: () =
     sorted.push(r);
     ratios.push(f / k);
     sortedRatios.push(f / r);
+    if (bare) {
+      const p = batchMicros(bare, nBare);
+      bareTimes.push(p);
+      bareRatios.push(f / p);
+    }
   }
   return {
     full: median(full),
@@ -72,7 +85,27 @@ function compare(recompute: () => unknown, baseline: () => unknown, ranked: () =
     ratio: median(ratios),
     sorted: median(sorted),
     sortedRatio: median(sortedRatios),
+    bare: bare ? median(bareTimes) : null,
+    bareRatio: bare ? median(bareRatios) : null,
   };
+}
+
+/**
+ * The floor of a first ranking after a load: the load's new card objects
+ * made as the screen's load makes them (plain copies, not frozen), then one
+ * pass that reads every gate of every card once, sums each card and sorts
+ * the cards by their sums. No ranking can do less with cards it has not seen.
+ */
+function barePass(): unknown {
+  const fresh = cards.map((c) => ({ ...c, gates: [...c.gates] }));
+  const sums = new Array<{ card: (typeof fresh)[number]; sum: number }>(fresh.length);
+  for (let i = 0; i < fresh.length; i++) {
+    const card = fresh[i]!;
+    let sum = 0;
+    for (const g of card.gates) sum += g.strokes;
+    sums[i] = { card, sum };
+  }
+  return sums.sort((x, y) => x.sum - y.sum);
 }
 
 /** Sorting rows by a number each carries. */
@@ -114,6 +147,8 @@ interface Section {
   recompute: () => unknown;
   baseline: () => unknown;
   ranked: () => unknown;
+  /** Only for the first ranking after a load: barePass. */
+  bare?: () => unknown;
 }
 
 const sections: Section[] = [];
@@ -172,6 +207,7 @@ for (const sex of ['male', 'female'] as const) {
   sections.push({
     name: `daily ${sex} (handicap), first after a load`,
     rows: daily.length,
+    bare: barePass,
     recompute: () => {
       const table = handicapTable(athletes, practice);
       return dailyRanking(
@@ -210,6 +246,7 @@ for (const sex of ['male', 'female'] as const) {
   sections.push({
     name: `cumulative ${sex}, first after a load`,
     rows: cumulative.length,
+    bare: barePass,
     recompute: () =>
       cumulativeRanking(inDivision, freezeCards(individualCards(screenLoad())), sex, 'A'),
     ...byAverage,
@@ -234,6 +271,7 @@ for (const sex of ['male', 'female'] as const) {
   sections.push({
     name: 'pairs, first after a load',
     rows: pairs.length,
+    bare: barePass,
     recompute: () => pairRanking(pairsOfType, screenLoad(), eventKeyOf('คู่ผสม'), day, 'A'),
     ...byTotal,
   });
@@ -261,6 +299,7 @@ for (const sex of ['male', 'female'] as const) {
   sections.push({
     name: 'teams, first after a load',
     rows: standings.length,
+    bare: barePass,
     recompute: () => teamStandings(ofType, screenLoad(), eventKeyOf('ทีม'), day, n),
     ...byTotal,
   });
@@ -306,13 +345,22 @@ console.log(
   `large tournament: ${athletes.length} athletes, ${data.dates.length} days, ${cards.length} cards`,
 );
 const lines = [
-  '| section | rows | recompute (µs) | sort by key from input order (µs) | ratio (target ≤ 3×) | sort by key of rows already ranked (µs) | ratio to it |',
-  '|---|---:|---:|---:|---:|---:|---:|',
+  '| section | rows | recompute (µs) | sort by key from input order (µs) | ratio (target ≤ 3×) | sort by key of rows already ranked (µs) | ratio to it | bare pass over every gate (µs) | ratio to it (target ≤ 3×) |',
+  '|---|---:|---:|---:|---:|---:|---:|---:|---:|',
 ];
 for (const s of sections) {
-  const { full, base, ratio, sorted, sortedRatio } = compare(s.recompute, s.baseline, s.ranked);
+  const { full, base, ratio, sorted, sortedRatio, bare, bareRatio } = compare(
+    s.recompute,
+    s.baseline,
+    s.ranked,
+    s.bare,
+  );
+  const bareCells =
+    bare === null || bareRatio === null
+      ? '— | —'
+      : `${bare.toFixed(1)} | ${bareRatio.toFixed(1)}×${bareRatio <= 3 ? '' : ` MISSED by ${(bareRatio / 3).toFixed(2)}×`}`;
   lines.push(
-    `| ${s.name} | ${s.rows} | ${full.toFixed(1)} | ${base.toFixed(1)} | ${ratio.toFixed(1)}×${ratio <= 3 ? '' : ' MISSED'} | ${sorted.toFixed(1)} | ${sortedRatio.toFixed(1)}× |`,
+    `| ${s.name} | ${s.rows} | ${full.toFixed(1)} | ${base.toFixed(1)} | ${ratio.toFixed(1)}×${ratio <= 3 ? '' : ' MISSED'} | ${sorted.toFixed(1)} | ${sortedRatio.toFixed(1)}× | ${bareCells} |`,
   );
 }
 console.log(lines.join('\n'));

@@ -48,6 +48,8 @@ Result<Json> list_match_dates(AppState&, Args&);
 Result<Json> create_match_date(AppState&, Args&);
 Result<Json> delete_match_date(AppState&, Args&);
 Result<Json> get_match_results(AppState&, Args&);
+// The same answer written as JSON text, without building its values first.
+Result<std::string> get_match_results_text(AppState&, Args&);
 Result<Json> save_match_result(AppState&, Args&);
 Result<Json> delete_match_result(AppState&, Args&);
 Result<Json> set_gate_score(AppState&, Args&);

@@ -153,12 +153,15 @@ class Args {
 
 // The signature of every handler in the catalogue.
 using Handler = Result<Json> (*)(AppState&, Args&);
+// A handler that answers its value as JSON text already written.
+using TextHandler = Result<std::string> (*)(AppState&, Args&);
 
 // The common shape of a command on one tournament's database: lock the
 // connection cache, get the tournament's connection, run body(db). Engine
 // errors come back as their text; any other exception poisons the lock.
 template <class Body>
-Result<Json> with_tournament(AppState& state, const std::string& tournament_id, Body&& body) {
+auto with_tournament(AppState& state, const std::string& tournament_id, Body&& body)
+    -> decltype(body(std::declval<Db&>())) {
   auto guard = state.connection_cache.lock();
   if (!guard) return guard.error();
   auto db = conn_for(**guard, tournament_id);

@@ -13,6 +13,7 @@
 
 #include "commands/commands.hpp"
 #include "commands/write.hpp"
+#include "util/json_text.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -126,6 +127,28 @@ std::optional<std::string> update_stored_gate(Db& db, const CardIdentity& card,
 // five reallocations as its gates come in.
 constexpr size_t kUsualGates = 24;
 
+// Sorts the card's gates by course and number (stable, so repeated gates keep
+// the order they were stored in) and answers the totals of A and B.
+std::pair<int64_t, int64_t> sort_and_total(StoredCard& card) {
+  const auto before = [](const StoredGate& x, const StoredGate& y) {
+    if (x.course != y.course) return x.course < y.course;
+    return x.number < y.number;
+  };
+  // Gates are mostly stored in the order they are typed, which is this one;
+  // a stable sort would take a buffer of its own for every card.
+  if (!std::is_sorted(card.gates.begin(), card.gates.end(), before))
+    std::stable_sort(card.gates.begin(), card.gates.end(), before);
+  int64_t a_total = 0;
+  int64_t b_total = 0;
+  for (const StoredGate& g : card.gates) {
+    if (g.course == "A")
+      a_total = add_strokes(a_total, g.strokes);
+    else if (g.course == "B")
+      b_total = add_strokes(b_total, g.strokes);
+  }
+  return {a_total, b_total};
+}
+
 struct GateInput {
   int64_t gate_number = 0;
   std::string course;
@@ -179,23 +202,11 @@ StoredCard stored_card_of_row(SQLite::Statement& q) {
 }
 
 Json stored_card_json(StoredCard& card, const std::string& tournament_id) {
-  // Stable, so repeated gates keep the order they were stored in.
-  std::stable_sort(card.gates.begin(), card.gates.end(),
-                   [](const StoredGate& x, const StoredGate& y) {
-                     if (x.course != y.course) return x.course < y.course;
-                     return x.number < y.number;
-                   });
-  int64_t a_total = 0;
-  int64_t b_total = 0;
+  const auto [a_total, b_total] = sort_and_total(card);
   Json gates = Json::array();
   gates.get_ref<Json::array_t&>().reserve(card.gates.size());
-  for (StoredGate& g : card.gates) {
-    if (g.course == "A")
-      a_total = add_strokes(a_total, g.strokes);
-    else if (g.course == "B")
-      b_total = add_strokes(b_total, g.strokes);
+  for (const StoredGate& g : card.gates)
     gates.push_back(gate_json(g.number, g.course, g.strokes, g.in_one));
-  }
   return card_json(card.id, tournament_id, card.athlete_id, card.match_date, card.event,
                    card.team_id, a_total, b_total, std::move(gates));
 }
@@ -248,52 +259,136 @@ Result<Json> delete_match_date(AppState& state, Args& a) {
   });
 }
 
+namespace {
+
+// Every card of the tournament with its gates in stored order: cards by date
+// (one date's cards in stored order). A card without gates is there too.
+// Two plain scans cost far less than one query that sorts every gate row.
+std::vector<StoredCard> read_cards(Db& db, const std::string& tournament_id) {
+  std::vector<StoredCard> cards;
+  std::unordered_map<std::string_view, size_t> by_id;
+  {
+    RowScan q(db,
+              "SELECT id, athlete_id, match_date, event, team_id FROM match_results "
+              "WHERE tournament_id = ?1 ORDER BY match_date, rowid",
+              tournament_id);
+    while (q.step()) {
+      cards.push_back(
+          StoredCard{std::string(q.text(0)),
+                     std::string(q.text(1)),
+                     std::string(q.text(2)),
+                     std::string(q.text(3)),
+                     q.is_null(4) ? std::nullopt : std::optional(std::string(q.text(4))),
+                     {}});
+    }
+  }
+  by_id.reserve(cards.size());
+  for (size_t i = 0; i < cards.size(); ++i) by_id.emplace(cards[i].id, i);
+  // Gates of other tournaments' cards (only in very old shared files) are passed over.
+  RowScan q(db,
+            "SELECT match_result_id, gate_number, course, strokes, gate_in_one FROM gate_scores");
+  // A card's gates are usually stored one after another, so the card of
+  // the row before is tried first; the id is compared where it lies.
+  StoredCard* last = nullptr;
+  while (q.step()) {
+    std::string_view key = q.text(0);
+    if (last == nullptr || last->id != key) {
+      auto it = by_id.find(key);
+      if (it == by_id.end()) {
+        last = nullptr;
+        continue;
+      }
+      last = &cards[it->second];
+      last->gates.reserve(kUsualGates);
+    }
+    last->gates.push_back(
+        StoredGate{q.integer(1), std::string(q.text(2)), q.integer(3), q.integer(4) != 0});
+  }
+  return cards;
+}
+
+// The text stored_card_json's value is written as; `tournament` is the
+// tournament id already written as a JSON string.
+void append_card_text(std::string& out, StoredCard& card, std::string_view tournament) {
+  using namespace json_text;
+  const auto [a_total, b_total] = sort_and_total(card);
+  out += "{\"id\":";
+  append_string(out, card.id);
+  out += ",\"tournamentId\":";
+  out += tournament;
+  out += ",\"athleteId\":";
+  append_string(out, card.athlete_id);
+  out += ",\"matchDate\":";
+  append_string(out, card.match_date);
+  out += ",\"event\":";
+  append_string(out, card.event);
+  out += ",\"teamId\":";
+  if (card.team_id)
+    append_string(out, *card.team_id);
+  else
+    out += "null";
+  out += ",\"courseATotal\":";
+  append_integer(out, a_total);
+  out += ",\"courseBTotal\":";
+  append_integer(out, b_total);
+  out += ",\"total\":";
+  append_integer(out, add_strokes(a_total, b_total));
+  out += ",\"gates\":[";
+  bool first = true;
+  for (const StoredGate& g : card.gates) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"gateNumber\":";
+    append_integer(out, g.number);
+    out += ",\"course\":";
+    append_string(out, g.course);
+    out += ",\"strokes\":";
+    append_integer(out, g.strokes);
+    out += ",\"gateInOne\":";
+    append_bool(out, g.in_one);
+    out += '}';
+  }
+  out += "]}";
+}
+
+// About the length of one full card's text, to size the answer once.
+constexpr size_t kCardTextGuess = 2200;
+
+}  // namespace
+
 // Every card of the tournament with its gates: cards by date (one date's
-// cards in stored order), each card's gates by course and gate number. A card
-// without gates still comes back, with totals 0. Two plain scans and a small
-// sort per card cost far less than one query that sorts every gate row.
+// cards in stored order), each card's gates by course and gate number, with
+// the totals. A card without gates still comes back, with totals 0.
 Result<Json> get_match_results(AppState& state, Args& a) {
   std::string tournament_id = a.text("tournamentId");
   if (!a.ok()) return a.error();
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
-    std::vector<StoredCard> cards;
-    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> by_id;
-    {
-      SQLite::Statement q(db, std::string("SELECT ") + kStoredCardColumns +
-                                  " FROM match_results WHERE tournament_id = ?1 "
-                                  "ORDER BY match_date, rowid");
-      q.bind(1, tournament_id);
-      while (q.executeStep()) {
-        cards.push_back(stored_card_of_row(q));
-        by_id.emplace(cards.back().id, cards.size() - 1);
-      }
-    }
-    {
-      // Gates of other tournaments' cards (only in very old shared files) are passed over.
-      RowScan q(db,
-                "SELECT match_result_id, gate_number, course, strokes, gate_in_one "
-                "FROM gate_scores");
-      // A card's gates are usually stored one after another, so the card of
-      // the row before is tried first; the id is compared where it lies.
-      StoredCard* last = nullptr;
-      while (q.step()) {
-        std::string_view key = q.text(0);
-        if (last == nullptr || last->id != key) {
-          auto it = by_id.find(key);
-          if (it == by_id.end()) {
-            last = nullptr;
-            continue;
-          }
-          last = &cards[it->second];
-          last->gates.reserve(kUsualGates);
-        }
-        last->gates.push_back(
-            StoredGate{q.integer(1), std::string(q.text(2)), q.integer(3), q.integer(4) != 0});
-      }
-    }
+    std::vector<StoredCard> cards = read_cards(db, tournament_id);
     Json out = Json::array();
     out.get_ref<Json::array_t&>().reserve(cards.size());
     for (StoredCard& card : cards) out.push_back(stored_card_json(card, tournament_id));
+    return out;
+  });
+}
+
+// The same answer as get_match_results, written as text card by card: a
+// large tournament's cards are some hundred thousand values, and building
+// them as a tree first cost more time and memory than reading them.
+Result<std::string> get_match_results_text(AppState& state, Args& a) {
+  std::string tournament_id = a.text("tournamentId");
+  if (!a.ok()) return a.error();
+  return with_tournament(state, tournament_id, [&](Db& db) -> Result<std::string> {
+    std::vector<StoredCard> cards = read_cards(db, tournament_id);
+    std::string tournament;
+    json_text::append_string(tournament, tournament_id);
+    std::string out;
+    out.reserve(2 + cards.size() * (kCardTextGuess + tournament.size()));
+    out += '[';
+    for (size_t i = 0; i < cards.size(); ++i) {
+      if (i > 0) out += ',';
+      append_card_text(out, cards[i], tournament);
+    }
+    out += ']';
     return out;
   });
 }

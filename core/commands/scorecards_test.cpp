@@ -3,6 +3,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -276,6 +278,66 @@ TEST_F(Scorecards, ReadingOrdersCardsByDateAndGatesByCourseThenNumber) {
   // A course that is neither A nor B is read back but counts in no total.
   EXPECT_EQ(all[1]["gates"].size(), 2u);
   EXPECT_EQ(all[1]["total"], 6);
+}
+
+// The shells send the cards as text written straight from the rows; it must
+// be the very text the value answer is written as, on a tournament with
+// every odd thing a card can hold: texts to escape or replace, repeated and
+// unknown gates, cards without gates, shared cards, sums that wrap.
+TEST_F(Scorecards, TheTextAnswerIsTheValueAnswerWrittenOut) {
+  std::mt19937 random(7);
+  const std::vector<std::string> events = {
+      "", "ทีม", "คู่ผสม", "say \"hi\"", "back\\slash", "tab\there", std::string("bad \xC0\xAF byte")};
+  const std::vector<std::string> courses = {"A", "B", "C", "ก"};
+  sql("INSERT INTO match_dates (id, tournament_id, match_date) VALUES ('d9', '" + tid +
+      "', '2024-06-09')");
+  with_db([&](Db& db) {
+    SQLite::Statement card(db,
+                           "INSERT INTO match_results (id, athlete_id, match_date, tournament_id, "
+                           "event, team_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    SQLite::Statement gate(db,
+                           "INSERT INTO gate_scores (id, match_result_id, gate_number, course, "
+                           "strokes, gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
+    int gates = 0;
+    for (int c = 0; c < 60; ++c) {
+      const std::string id = "c" + std::to_string(c);
+      card.bind(1, id);
+      card.bind(2, "a" + std::to_string(1 + c % 3));
+      card.bind(3, c % 2 ? "2024-06-01" : "2024-06-09");
+      card.bind(4, tid);
+      card.bind(5, events[random() % events.size()]);
+      if (c % 5 == 0)
+        card.bind(6, "p1");
+      else
+        card.bind(6);
+      card.exec();
+      card.reset();
+      const int n = static_cast<int>(random() % 8);  // some cards have no gates
+      for (int g = 0; g < n; ++g) {
+        gate.bind(1, "g" + std::to_string(++gates));
+        gate.bind(2, id);
+        gate.bind(3, static_cast<int64_t>(random() % 4));  // repeats
+        gate.bind(4, courses[random() % courses.size()]);
+        gate.bind(5, g == 0 && c == 3 ? INT64_MAX : static_cast<int64_t>(random() % 9) - 1);
+        gate.exec();
+        gate.reset();
+      }
+    }
+    return 0;
+  });
+  const RequestJson args{{"tournamentId", tid}};
+  const Command* command = find_command("get_match_results");
+  ASSERT_NE(command, nullptr);
+  auto text = run_command_text(state_, *command, args);
+  ASSERT_TRUE(text.ok()) << text.message();
+  auto value = run_command(state_, *command, args);
+  ASSERT_TRUE(value.ok());
+  EXPECT_EQ(value->size(), 60u);
+  EXPECT_EQ(*text, value->dump(-1, ' ', false, Json::error_handler_t::replace));
+  // A tournament that is not there is the same error either way.
+  const RequestJson missing{{"tournamentId", "00000000-0000-4000-8000-000000000000"}};
+  EXPECT_EQ(run_command_text(state_, *command, missing).message(),
+            run_command(state_, *command, missing).message());
 }
 
 TEST_F(Scorecards, SavingAWholeCardReplacesTheOldOne) {

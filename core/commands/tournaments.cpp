@@ -3,12 +3,17 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "commands/commands.hpp"
 #include "commands/write.hpp"
 #include "storage/database.hpp"
 #include "storage/paths.hpp"
+#include "storage/revision.hpp"
 #include "util/files.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
@@ -76,22 +81,51 @@ Result<Json> list_tournaments(AppState& state, Args&) {
   {
     auto guard = state.connection_cache.lock();
     if (!guard) return guard.error();
+    ConnectionCache& cache = **guard;
+    auto& listed = cache.listed();
+    std::unordered_set<std::string> seen;
     for (const auto& p : files) {
       std::string id = utf8_lossy(p.stem().string());
       if (auto ok = checked_id(id); !ok) {
         cannot_read(p, ok.message());
         continue;
       }
+      seen.insert(id);
+      fs::path log = p;
+      log += "-wal";
+      // An unchanged file is answered from the last listing: its stamps and,
+      // when its connection is open, its revision are as they were then.
+      Db* db = cache.find(id);
+      std::optional<std::pair<std::string, int64_t>> revision;
+      try {
+        if (db) {
+          FileRevision r = read_revision(*db);
+          revision.emplace(std::move(r.epoch), r.revision);
+        }
+      } catch (const SQLite::Exception& e) {
+        listed.erase(id);
+        cannot_read(p, e.what());
+        continue;
+      }
+      const FileStamp file_before = stamp_file(p);
+      const FileStamp log_before = stamp_file(log);
+      if (auto it = listed.find(id); it != listed.end()) {
+        const ListedFile& was = it->second;
+        if (was.revision == revision && was.file == file_before && was.log == log_before) {
+          found.push_back(was.row);
+          continue;
+        }
+        listed.erase(it);
+      }
       // A file nobody is working on is read and closed again, so listing a
       // thousand tournaments never keeps a thousand files open.
-      Db* db = (*guard)->find(id);
       std::unique_ptr<Db> passing;
       if (!db) {
         // The folder was read before the lock: a tournament deleted since is
         // gone, and opening its name would make an empty file in its place.
         std::error_code gone;
         if (!fs::exists(p, gone) && !gone) continue;
-        auto opened = open_db_file(p);
+        auto opened = open_db_file_to_read(p);
         if (!opened) {
           cannot_read(p, opened.message());
           continue;
@@ -99,20 +133,32 @@ Result<Json> list_tournaments(AppState& state, Args&) {
         passing = std::move(*opened);
         db = passing.get();
       }
+      Json row;
       try {
         SQLite::Statement q(*db, kSelectTournamentRow);
         if (!q.executeStep()) continue;
-        found.push_back(Json{{"id", q.getColumn(0).getString()},
-                             {"name", q.getColumn(1).getString()},
-                             {"eventDate", nullable_text(q.getColumn(2))},
-                             {"venue", nullable_text(q.getColumn(3))},
-                             {"startCourseMale", q.getColumn(4).getString()},
-                             {"startCourseFemale", q.getColumn(5).getString()},
-                             {"format", q.getColumn(6).getString()}});
+        row = Json{{"id", q.getColumn(0).getString()},
+                   {"name", q.getColumn(1).getString()},
+                   {"eventDate", nullable_text(q.getColumn(2))},
+                   {"venue", nullable_text(q.getColumn(3))},
+                   {"startCourseMale", q.getColumn(4).getString()},
+                   {"startCourseFemale", q.getColumn(5).getString()},
+                   {"format", q.getColumn(6).getString()}};
       } catch (const SQLite::Exception& e) {
         cannot_read(p, e.what());
+        continue;
       }
+      passing.reset();
+      found.push_back(row);
+      // Kept only when the file looked the same before and after it was
+      // read, so a write by another program in between is never taken for
+      // what the row says.
+      FileStamp file_after = stamp_file(p), log_after = stamp_file(log);
+      if (file_after == file_before && log_after == log_before)
+        listed[id] = ListedFile{file_after, log_after, std::move(revision), std::move(row)};
     }
+    // Rows of files that are gone are let go.
+    std::erase_if(listed, [&](const auto& entry) { return !seen.contains(entry.first); });
   }
   std::sort(unreadable.begin(), unreadable.end(),
             [](const UnreadableFile& a, const UnreadableFile& b) { return a.file < b.file; });

@@ -1,8 +1,10 @@
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -106,6 +108,78 @@ TEST_F(Tournaments, AFileOfANewerVersionIsNamedAndLeftAsItIs) {
   EXPECT_EQ(unreadable[0].error, kNewerVersionFile);
   EXPECT_EQ(err("get_athletes", {{"tournamentId", newer}}), kNewerVersionFile);
   EXPECT_EQ(read_file(file), bytes);
+}
+
+// The listing keeps each row it read and answers an unchanged file from
+// memory; any change to a file, by this program or behind its back, must
+// show at the next listing.
+TEST_F(Tournaments, TheListingSeesEveryChangeOfAFile) {
+  struct Case {
+    const char* what;
+    // Changes tournament "ก" (file a) after a first listing; may list in between.
+    std::function<void(const std::string& a, const fs::path& file)> change;
+    std::vector<std::string> expected;
+  };
+  auto rename_behind = [](const fs::path& file, const std::string& name) {
+    SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
+    raw.setBusyTimeout(5000);
+    SQLite::Statement upd(raw, "UPDATE tournaments SET name = ?1");
+    upd.bind(1, name);
+    upd.exec();
+  };
+  auto rename = [&](const std::string& a, const std::string& name) {
+    ok("update_tournament",
+       {{"tournamentId", a}, {"name", name}, {"eventDate", nullptr}, {"venue", nullptr}});
+  };
+  const std::vector<Case> cases = {
+      {"written twice through the program, its connection open in between",
+       [&](const std::string& a, const fs::path&) {
+         rename(a, "ก-1");
+         EXPECT_EQ(names(), (std::vector<std::string>{"ก-1", "ข"}));
+         rename(a, "ก-2");
+       },
+       {"ก-2", "ข"}},
+      {"written by another program while the connection is open",
+       [&](const std::string& a, const fs::path& file) {
+         ok("get_athletes", {{"tournamentId", a}});
+         EXPECT_EQ(names(), (std::vector<std::string>{"ก", "ข"}));
+         rename_behind(file, "ก-นอก");
+       },
+       {"ก-นอก", "ข"}},
+      {"written by another program while no connection is open",
+       [&](const std::string&, const fs::path& file) { rename_behind(file, "ก-นอก"); },
+       {"ก-นอก", "ข"}},
+      {"replaced by another file of the same name",
+       [&](const std::string&, const fs::path& file) {
+         const fs::path copy = data() / "copy.db";
+         fs::copy_file(file, copy);
+         rename_behind(copy, "ก-สำรอง");
+         fs::rename(copy, file);
+       },
+       {"ก-สำรอง", "ข"}},
+      {"removed", [&](const std::string&, const fs::path& file) { fs::remove(file); }, {"ข"}},
+      {"removed, listed, and put back",
+       [&](const std::string&, const fs::path& file) {
+         const fs::path aside = data() / "aside.db";
+         fs::rename(file, aside);
+         EXPECT_EQ(names(), std::vector<std::string>{"ข"});
+         fs::rename(aside, file);
+       },
+       {"ก", "ข"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state_.connection_cache.lock().value()->clear();
+    fs::remove_all(tournaments());
+    const std::string a = make_tournament("ก");
+    make_tournament("ข");
+    const fs::path file = tournaments() / (a + ".db");
+    EXPECT_EQ(names(), (std::vector<std::string>{"ก", "ข"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"ก", "ข"})) << "listed from memory";
+    c.change(a, file);
+    EXPECT_EQ(names(), c.expected);
+    EXPECT_TRUE(state_.unreadable_files.get().empty());
+  }
 }
 
 // One client creating while others list used to meet files still being built

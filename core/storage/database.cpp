@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -510,6 +511,31 @@ Result<std::unique_ptr<Db>> open_db_file(const std::filesystem::path& path, File
   } catch (const SQLite::Exception& e) {
     return Error{e.what()};
   }
+}
+
+Result<std::unique_ptr<Db>> open_db_file_to_read(const std::filesystem::path& path) {
+  try {
+    auto db = std::make_unique<Db>(path.string(), SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    db->setBusyTimeout(kBusyTimeoutMs);
+    if (user_version(*db) == kSchemaVersion) return db;
+  } catch (const SQLite::Exception&) {
+    // The full open below meets the same fault and words it.
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec))
+    return Error{format_message("ไม่พบไฟล์ {}", {path.filename().string()})};
+  return open_db_file(path);
+}
+
+FileStamp stamp_file(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return FileStamp{true,
+                   static_cast<uint64_t>(st.st_dev),
+                   static_cast<uint64_t>(st.st_ino),
+                   static_cast<int64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                   static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
 Result<Db*> conn_for(ConnectionCache& cache, const std::string& id) {

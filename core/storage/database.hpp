@@ -52,6 +52,14 @@ enum class FileUse { live, scratch };
 Result<std::unique_ptr<Db>> open_db_file(const std::filesystem::path& path,
                                          FileUse use = FileUse::live);
 
+// Opens a file only to read it: a file that already holds the current schema
+// is taken as it is (no repairs, no pragmas a write needs), anything else
+// goes through open_db_file. Never creates a file.
+Result<std::unique_ptr<Db>> open_db_file_to_read(const std::filesystem::path& path);
+
+// What stat() says of a file now; a file that is not there has exists false.
+FileStamp stamp_file(const std::filesystem::path& path);
+
 // Where the open of a file copies it once before the scorecard event column
 // arrives: abc.db gets abc.before-0.6.0.db.bak beside it.
 std::filesystem::path event_backup_path(const std::filesystem::path& path);

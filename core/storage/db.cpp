@@ -72,6 +72,17 @@ RowScan::RowScan(Db& db, const char* sql) : db_(db.getHandle()) {
   }
 }
 
+RowScan::RowScan(Db& db, const char* sql, std::string_view parameter) : RowScan(db, sql) {
+  const int rc = sqlite3_bind_text(stmt_, 1, parameter.data(), static_cast<int>(parameter.size()),
+                                   SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) {
+    SQLite::Exception failure(db_, rc);
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    throw failure;
+  }
+}
+
 RowScan::~RowScan() { sqlite3_finalize(stmt_); }
 
 bool RowScan::step() {

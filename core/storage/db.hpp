@@ -81,12 +81,14 @@ class Db : public SQLite::Database {
   std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> kept_;
 };
 
-// A query without parameters stepped through SQLite's own calls, for a scan
+// A query (without parameters, or with one text) stepped through SQLite's own calls, for a scan
 // of tens of thousands of rows: SQLite::Column, made for every value read,
 // counts a shared pointer up and down, which costs more than the value.
 class RowScan {
  public:
   RowScan(Db& db, const char* sql);
+  // With text bound to ?1.
+  RowScan(Db& db, const char* sql, std::string_view parameter);
   RowScan(const RowScan&) = delete;
   RowScan& operator=(const RowScan&) = delete;
   ~RowScan();
@@ -96,6 +98,7 @@ class RowScan {
   bool step();
 
   int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+  bool is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
   // The column as text, valid until the next step; NULL reads as "".
   std::string_view text(int column) const {
     const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));

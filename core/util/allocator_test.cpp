@@ -29,5 +29,29 @@ TEST(Allocator, FreedSmallBlocksStayOutOfTheFastBins) {
 #endif
 }
 
+// A large answer's block must go back to the system when freed, even after
+// earlier large blocks were freed (glibc would raise its mapping bound past
+// them and keep the next ones in the heap).
+TEST(Allocator, LargeBlocksAreMappedAfterLargerOnesWereFreed) {
+#if defined(__GLIBC__)
+  tune_allocator();
+  std::free(std::malloc(30u << 20));
+  // A request larger than all the free space earlier tests left in the
+  // heap, which it would otherwise be served from without mapping anything;
+  // below glibc's own upper bound of 32 MiB, which is mapped untuned too.
+  release_free_memory();
+  const size_t size = mallinfo2().fordblks + (2u << 20);
+  if (size >= (30u << 20)) GTEST_SKIP() << "the heap holds too much free space to tell";
+  const size_t before = mallinfo2().hblkhd;
+  void* block = std::malloc(size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_GE(mallinfo2().hblkhd, before + size);
+  std::free(block);
+  EXPECT_EQ(mallinfo2().hblkhd, before);
+#else
+  GTEST_SKIP() << "glibc only";
+#endif
+}
+
 }  // namespace
 }  // namespace kestrune

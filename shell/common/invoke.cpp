@@ -11,6 +11,7 @@
 #include "commands/commands.hpp"
 #include "product.hpp"
 #include "storage/paths.hpp"
+#include "util/allocator.hpp"
 
 namespace kestrune {
 
@@ -18,6 +19,8 @@ namespace {
 
 // Bodies above this size take a parsing slot; smaller ones cost too little to count.
 constexpr std::size_t kLargeBody = 256u << 10;
+// Answers above this size give their freed memory back when made.
+constexpr std::size_t kLargeAnswer = 1u << 20;
 std::counting_semaphore<2> large_body_slots(2);
 
 struct SlotHold {
@@ -79,10 +82,13 @@ InvokeAnswer invoke_command(AppState& state, std::string_view command, std::stri
     }
     auto args = parse_body_object(body);
     if (!args) return error_answer(400, arguments_not_object(command).message);
-    auto result = run_command(state, *found, *args);
+    auto result = run_command_text(state, *found, *args);
     if (!result) return error_answer(400, result.message());
-    // Text that is not valid UTF-8 (an odd file name, say) is replaced rather than refused.
-    return {200, result->dump(-1, ' ', false, Json::error_handler_t::replace)};
+    InvokeAnswer answer{200, std::move(*result)};
+    // What a large answer's making freed goes back to the system at once, so
+    // repeated reads of a large tournament do not hold their peak.
+    if (answer.body.size() > kLargeAnswer) release_free_memory();
+    return answer;
   } catch (const std::bad_alloc&) {
     return error_answer(507, "หน่วยความจำไม่พอสำหรับคำสั่ง " + std::string(command));
   } catch (const std::exception& e) {
