@@ -194,6 +194,16 @@ export class TournamentStore {
   }
 
   /**
+   * The named lists, brought up to the file's revision first (one small
+   * question when nothing changed): for a screen about to edit them. A failed
+   * check leaves the lists held.
+   */
+  async loadCurrent<K extends ListName>(names: readonly K[]): Promise<Pick<Lists, K>> {
+    if (this.loaded) await this.refresh().catch(() => {});
+    return this.load(names);
+  }
+
+  /**
    * Brings the held lists up to the file's revision. Calls made while a check
    * waits share it; a failure is kept in the state and given to the caller.
    */
