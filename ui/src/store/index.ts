@@ -37,7 +37,7 @@ let stopListening: (() => void) | null = null;
 
 function checkAll() {
   for (const { store } of stores.values()) {
-    if (store.loaded) store.refresh().catch(() => {});
+    store.refresh().catch(() => {});
   }
 }
 
@@ -63,9 +63,8 @@ export function tournamentStore(tournamentId: string): TournamentStore {
     if (mayWrite(command)) checkAll();
   });
   const store = new TournamentStore(tournamentId, send);
-  const timer = setInterval(() => {
-    if (store.loaded) store.refresh().catch(() => {});
-  }, CHECK_MS);
+  // A failed first load is tried again on the same tick.
+  const timer = setInterval(() => store.refresh().catch(() => {}), CHECK_MS);
   stores.set(tournamentId, { store, timer, usedAt: ++uses });
   forgetUnused();
   return store;

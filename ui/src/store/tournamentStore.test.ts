@@ -426,4 +426,22 @@ describe('tournament store', () => {
     expect(store.getState().error).toBeNull();
     expect(store.pick(HELD)).toEqual(await fullLoad(core));
   });
+
+  test('a failed first load is read by the next check', async () => {
+    const core = startingCore();
+    let down = true;
+    const send = ((command: string, args: never) =>
+      down
+        ? Promise.reject(new Error('ติดต่อไม่ได้'))
+        : (core.send as (c: string, a: never) => Promise<unknown>)(command, args)) as SendCommand;
+    const store = new TournamentStore(T, send);
+    await expect(store.load(['cards', 'athletes'])).rejects.toThrow('ติดต่อไม่ได้');
+    expect(store.pick(['cards'])).toBeNull();
+    down = false;
+    await store.refresh();
+    expect(store.pick(['cards', 'athletes'])).toEqual(
+      await new TournamentStore(T, core.send).load(['cards', 'athletes']),
+    );
+    expect(store.getState().error).toBeNull();
+  });
 });

@@ -142,6 +142,8 @@ export class TournamentStore {
   private queue: Promise<unknown> = Promise.resolve();
   /** A check waiting its turn: it will see every change made before it starts. */
   private waitingCheck: Promise<void> | null = null;
+  /** Every list ever asked for: a check reads again one whose load failed. */
+  private readonly wanted = new Set<ListName>();
 
   constructor(
     readonly tournamentId: string,
@@ -173,15 +175,10 @@ export class TournamentStore {
   load<K extends ListName>(names: readonly K[]): Promise<Pick<Lists, K>> {
     const held = this.pick(names);
     if (held !== null) return Promise.resolve(held);
+    for (const name of names) this.wanted.add(name);
     return this.enqueue(async () => {
-      const missing = names.filter((name) => this.state.lists[name] === undefined);
-      if (missing.length === 0) return;
       try {
-        const at =
-          this.at ?? (await this.send('get_revision', { tournamentId: this.tournamentId }));
-        const read = await this.read(missing);
-        this.at = at;
-        this.set({ lists: { ...this.state.lists, ...read }, error: null, checkedAt: this.now() });
+        await this.readMissing();
       } catch (e) {
         this.fail(e);
         throw e;
@@ -233,9 +230,21 @@ export class TournamentStore {
     return out as Pick<Lists, K>;
   }
 
+  /** Reads the lists asked for and not held, at or after the revision held. */
+  private async readMissing(): Promise<void> {
+    const missing = [...this.wanted].filter((name) => this.state.lists[name] === undefined);
+    if (missing.length === 0) return;
+    const at = this.at ?? (await this.send('get_revision', { tournamentId: this.tournamentId }));
+    const read = await this.read(missing);
+    this.at = at;
+    this.set({ lists: { ...this.state.lists, ...read }, error: null, checkedAt: this.now() });
+  }
+
   private async catchUp(): Promise<void> {
+    const first = this.at === null;
+    await this.readMissing();
     const at = this.at;
-    if (at === null) return;
+    if (at === null || first) return;
     const tournamentId = this.tournamentId;
     const now = await this.send('get_revision', { tournamentId });
     if (now.epoch === at.epoch && now.revision === at.revision) {
