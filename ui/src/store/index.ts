@@ -64,7 +64,7 @@ export function tournamentStore(tournamentId: string): TournamentStore {
   });
   const store = new TournamentStore(tournamentId, send);
   // A failed first load is tried again on the same tick.
-  const timer = setInterval(() => store.refresh().catch(() => {}), CHECK_MS);
+  const timer = setInterval(() => void store.refresh().catch(() => {}), CHECK_MS);
   stores.set(tournamentId, { store, timer, usedAt: ++uses });
   forgetUnused();
   return store;
