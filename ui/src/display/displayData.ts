@@ -1,25 +1,26 @@
-/** Everything a display window ranks from, loaded for one tournament. */
-import { commands } from '../platform';
+/** Everything a display window ranks from, as the tournament's store holds it. */
+import type { Lists } from '../store';
 import type { DisplayData } from './displayModel';
 
-const list = <T>(value: T[] | null | undefined): T[] => (Array.isArray(value) ? value : []);
+/** The store's lists a display window (and the phones' copy) reads. */
+export const DISPLAY_LISTS = [
+  'tournament',
+  'athletes',
+  'cards',
+  'matchDates',
+  'sponsors',
+  'teams',
+] as const;
 
-export async function loadDisplayData(tournamentId: string): Promise<DisplayData> {
-  const args = { tournamentId };
-  const [tournaments, athletes, cards, dates, sponsors, teams] = await Promise.all([
-    commands.list_tournaments({}),
-    commands.get_athletes(args),
-    commands.get_match_results(args),
-    commands.list_match_dates(args),
-    commands.get_sponsors(args),
-    commands.get_teams(args),
-  ]);
+export type DisplayLists = Pick<Lists, (typeof DISPLAY_LISTS)[number]>;
+
+export function displayDataOf(lists: DisplayLists): DisplayData {
   return {
-    tournaments: list(tournaments),
-    athletes: list(athletes),
-    cards: list(cards),
-    dates: [...list(dates)].sort(),
-    sponsors: list(sponsors),
-    teams: list(teams),
+    tournaments: lists.tournament,
+    athletes: lists.athletes,
+    cards: lists.cards,
+    dates: lists.matchDates,
+    sponsors: lists.sponsors,
+    teams: lists.teams,
   };
 }

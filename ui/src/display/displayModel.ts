@@ -35,13 +35,13 @@ export interface SponsorLike {
 }
 
 export interface DisplayData {
-  tournaments: Tournament[];
-  athletes: Athlete[];
-  cards: MatchResult[];
+  tournaments: readonly Tournament[];
+  athletes: readonly Athlete[];
+  cards: readonly MatchResult[];
   /** Sorted as text. */
-  dates: string[];
-  sponsors: SponsorLike[];
-  teams: Team[];
+  dates: readonly string[];
+  sponsors: readonly SponsorLike[];
+  teams: readonly Team[];
 }
 
 export interface DisplayRow {

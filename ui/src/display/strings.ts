@@ -11,9 +11,6 @@ export const DISPLAY_LABEL = 'ranking-display';
 /** Where the font scale of every display window is remembered. */
 export const FONT_SCALE_KEY = 'ranking-display:font-scale';
 
-/** How often a display window loads everything again. */
-export const RELOAD_MS = 5000;
-
 /** Scrolling speeds, in pixels per second. */
 export const LIST_SPEED = 40;
 export const TICKER_SPEED = 80;

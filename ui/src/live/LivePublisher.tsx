@@ -7,15 +7,13 @@ import {
   storedDisplaySettings,
   tournamentPrefix,
 } from '../display/rankingSettings';
-import { loadDisplayData } from '../display/displayData';
+import { DISPLAY_LISTS, displayDataOf } from '../display/displayData';
 import { DISPLAY_EVENT } from '../display/strings';
 import { useTournaments } from '../shell/TournamentContext';
+import { mayWrite, tournamentStore } from '../store';
 import { liveSnapshot } from './snapshot';
 import { AFTER_CHANGE_MS, LIVE_ROUND_MS, SOURCE_KEY } from './strings';
 import { useLiveStatus } from './useLiveStatus';
-
-/** Commands that only read: they never change what the phones should see. */
-const READS_ONLY = /^(get_|list_|read_|check_|export_|initialize_database$|backup_database$)/;
 
 /** This window's name as a publisher; a reload of the same window keeps it. */
 function sourceId(): string {
@@ -46,6 +44,7 @@ export function LivePublisher() {
   useEffect(() => {
     if (!on) return;
     const source = sourceId();
+    const lists = tournamentId === null ? null : tournamentStore(tournamentId);
     let stopped = false;
     let busy = false;
     let again = false;
@@ -57,7 +56,7 @@ export function LivePublisher() {
       }
       busy = true;
       try {
-        const data = tournamentId === null ? null : await loadDisplayData(tournamentId);
+        const data = lists === null ? null : displayDataOf(await lists.load(DISPLAY_LISTS));
         const store = browserStorage();
         const snapshot = liveSnapshot({
           tournamentId,
@@ -96,7 +95,14 @@ export function LivePublisher() {
     void round();
     const timer = setInterval(() => void round(), LIVE_ROUND_MS);
     const stopCommands = onCommandDone((command) => {
-      if (!READS_ONLY.test(command)) roundSoon();
+      if (mayWrite(command)) roundSoon();
+    });
+    // A change the store took in (from this window or another) goes out at once.
+    let shown = lists?.pick(DISPLAY_LISTS) ?? null;
+    const stopStore = lists?.subscribe(() => {
+      const now = lists.pick(DISPLAY_LISTS);
+      if (now !== null && DISPLAY_LISTS.some((name) => now[name] !== shown?.[name])) roundSoon();
+      shown = now;
     });
     // The ranking screen tells the display windows of a new day or division this way.
     const stopEvents = listenAppEvent(DISPLAY_EVENT, roundSoon);
@@ -105,6 +111,7 @@ export function LivePublisher() {
       clearInterval(timer);
       clearTimeout(soon);
       stopCommands();
+      stopStore?.();
       stopEvents();
     };
   }, [on, tournamentId]);

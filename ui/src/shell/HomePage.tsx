@@ -1,35 +1,23 @@
-import { useEffect, useState } from 'react';
+import { useMemo } from 'react';
 import { Link } from 'react-router-dom';
-import { commands } from '../platform';
 import { thaiLongDate } from '../rules';
 import { HOME_CARDS, HOME_TEXT } from './strings';
-import { homeFigures, NO_FIGURES, type HomeFigures } from './startup';
+import { homeFigures, NO_FIGURES } from './startup';
 import { useTournaments } from './TournamentContext';
+import { useTournamentLists } from '../store';
+
+const HOME_LISTS = ['athletes', 'matchDates', 'cards'] as const;
 
 export function HomePage() {
   const { current, tournaments } = useTournaments();
   const currentId = current?.id ?? null;
-  const [figures, setFigures] = useState<HomeFigures>(NO_FIGURES);
-
-  useEffect(() => {
-    if (currentId === null) return;
-    let stale = false;
-    const args = { tournamentId: currentId };
-    Promise.all([
-      commands.get_athletes(args),
-      commands.list_match_dates(args),
-      commands.get_match_results(args),
-    ]).then(
-      ([athletes, dates, cards]) => {
-        if (!stale) setFigures(homeFigures(athletes ?? [], dates ?? [], cards ?? []));
-      },
-      // The figures are a summary only: a failure keeps what was shown before.
-      () => {},
-    );
-    return () => {
-      stale = true;
-    };
-  }, [currentId]);
+  const { lists } = useTournamentLists(currentId, HOME_LISTS);
+  // The figures are a summary only: until the lists are read the dashes stay.
+  const figures = useMemo(
+    () =>
+      lists === null ? NO_FIGURES : homeFigures(lists.athletes, lists.matchDates, lists.cards),
+    [lists],
+  );
 
   const shown = current ? figures : NO_FIGURES;
   const figureList: [string, string][] = [

@@ -66,9 +66,9 @@ export interface HomeFigures {
 export const NO_FIGURES: HomeFigures = { athletes: '-', sexes: '-', matchDates: '-', cards: '-' };
 
 export function homeFigures(
-  athletes: Athlete[],
-  matchDates: string[],
-  cards: MatchResult[],
+  athletes: readonly Athlete[],
+  matchDates: readonly string[],
+  cards: readonly MatchResult[],
 ): HomeFigures {
   const men = athletes.filter((a) => a.sex === 'male').length;
   const women = athletes.filter((a) => a.sex === 'female').length;

@@ -196,7 +196,8 @@ search.addEventListener('input', () => draw());
 
 async function ask(): Promise<Answer> {
   try {
-    const response = await fetch(LIVE_DATA_PATH, { cache: 'no-store' });
+    // Revalidated, not refetched: the live port answers 304 when its ETag still holds.
+    const response = await fetch(LIVE_DATA_PATH, { cache: 'no-cache' });
     if (!response.ok) return { kind: 'failed' };
     return readAnswer(await response.json());
   } catch {

@@ -37,7 +37,7 @@ export type EditGateInOne = (
  */
 export function useAwardsEdits(
   tournamentId: string | null,
-  latestPrizes: RefObject<Prize[]>,
+  latestPrizes: RefObject<readonly Prize[]>,
   markUnsaved: () => void,
 ) {
   const [editsState, setEditsState] = useState<{ id: string | null; edits: AwardsEdits }>(() => ({

@@ -154,11 +154,11 @@ export function gateInOneListOf(edits: AwardsEdits, prizes: readonly Prize[], ca
 // ---- One category worked out ----
 
 export interface AwardsData {
-  athletes: Athlete[];
-  teams: Team[];
-  cards: MatchResult[];
-  configs: PrizeConfig[];
-  prizes: Prize[];
+  athletes: readonly Athlete[];
+  teams: readonly Team[];
+  cards: readonly MatchResult[];
+  configs: readonly PrizeConfig[];
+  prizes: readonly Prize[];
   handicaps: ReadonlyMap<string, number>;
 }
 

@@ -7,6 +7,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { commands, errorText } from '../../platform';
 import type { Prize } from '../../rules';
+import { tournamentStore } from '../../store';
 import {
   changedCategories,
   gateInOneChanged,
@@ -101,7 +102,10 @@ export function useAwards(tournamentId: string | null): AwardsState {
     }
     try {
       // Read back either way: categories saved before a failure stay saved.
-      const stored = await commands.get_prizes({ tournamentId: id });
+      // The store reads the prizes again: the saves named them.
+      const store = tournamentStore(id);
+      await store.refresh();
+      const { prizes: stored } = await store.load(['prizes']);
       setData((d) => (d?.tournamentId === id ? { ...d, prizes: stored } : d));
       if (failure === null) forgetSaved(id);
     } catch (e) {

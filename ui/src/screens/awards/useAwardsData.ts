@@ -1,7 +1,8 @@
 /** What the awards screen is worked out from, loaded together whenever the tournament changes. */
 import { useEffect, useState } from 'react';
-import { commands, errorText } from '../../platform';
-import { handicapTable, prizeCategories, rules } from '../../rules';
+import { errorText } from '../../platform';
+import { handicapTable, prizeCategories } from '../../rules';
+import { tournamentStore } from '../../store';
 import type { AwardsData } from './awardsModel';
 
 export interface LoadedAwards extends AwardsData {
@@ -9,6 +10,16 @@ export interface LoadedAwards extends AwardsData {
   dates: string[];
   categories: string[];
 }
+
+const AWARDS_LISTS = [
+  'athletes',
+  'practiceRounds',
+  'cards',
+  'matchDates',
+  'prizeConfigs',
+  'prizes',
+  'teams',
+] as const;
 
 export function useAwardsData(tournamentId: string | null) {
   const [data, setData] = useState<LoadedAwards | null>(null);
@@ -24,42 +35,41 @@ export function useAwardsData(tournamentId: string | null) {
     }
     let stale = false;
     setLoading(true);
-    const args = { tournamentId };
-    Promise.all([
-      commands.get_athletes(args),
-      commands.get_practice_rounds(args),
-      commands.get_match_results(args),
-      commands.list_match_dates(args),
-      commands.list_prize_configs({
-        tournamentId,
-        primaryCategory: rules.matchTypes[0] ?? '',
-      }),
-      commands.get_prizes(args),
-      commands.get_teams(args),
-    ]).then(
-      ([athletes, practice, cards, dates, configs, prizes, teams]) => {
-        if (stale) return;
-        setData({
-          tournamentId,
+    // Prizes are edited here: the lists are brought up to the file's revision first.
+    tournamentStore(tournamentId)
+      .loadCurrent(AWARDS_LISTS)
+      .then(
+        ({
           athletes,
-          teams,
+          practiceRounds: practice,
           cards,
-          configs,
+          matchDates: dates,
+          prizeConfigs: configs,
           prizes,
-          handicaps: handicapTable(athletes, practice),
-          dates: [...dates].sort(),
-          categories: prizeCategories(configs),
-        });
-        setLoading(false);
-        setError(null);
-      },
-      (failure: unknown) => {
-        if (stale) return;
-        setLoading(false);
-        setError(errorText(failure));
-        setData((d) => (d?.tournamentId === tournamentId ? d : null));
-      },
-    );
+          teams,
+        }) => {
+          if (stale) return;
+          setData({
+            tournamentId,
+            athletes,
+            teams,
+            cards,
+            configs,
+            prizes,
+            handicaps: handicapTable(athletes, practice),
+            dates: [...dates].sort(),
+            categories: prizeCategories(configs),
+          });
+          setLoading(false);
+          setError(null);
+        },
+        (failure: unknown) => {
+          if (stale) return;
+          setLoading(false);
+          setError(errorText(failure));
+          setData((d) => (d?.tournamentId === tournamentId ? d : null));
+        },
+      );
     return () => {
       stale = true;
     };

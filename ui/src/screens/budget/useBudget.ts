@@ -5,6 +5,7 @@
  */
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { commands, errorText } from '../../platform';
+import { tournamentStore } from '../../store';
 import {
   editFor,
   categoryChanged,
@@ -23,7 +24,6 @@ import { rememberDraft, rememberedDraft } from './budgetMemory';
 import {
   prizeCategories,
   prizeConfigFor,
-  rules,
   type Athlete,
   type PrizeConfig,
   type Sponsor,
@@ -36,9 +36,9 @@ export interface BudgetData {
   categories: string[];
   /** The saved configuration of every category, or its blank one. */
   configs: Record<string, PrizeConfig>;
-  sponsors: Sponsor[];
-  athletes: Athlete[];
-  teams: Team[];
+  sponsors: readonly Sponsor[];
+  athletes: readonly Athlete[];
+  teams: readonly Team[];
 }
 
 /** The typed side: one edit record per category and the sponsor editor rows. */
@@ -92,43 +92,36 @@ export function useBudget(tournamentId: string | null): BudgetState {
     }
     let stale = false;
     setLoading(true);
-    const args = { tournamentId };
-    Promise.all([
-      commands.list_prize_configs({
-        tournamentId,
-        primaryCategory: rules.matchTypes[0] ?? '',
-      }),
-      commands.get_athletes(args),
-      commands.get_sponsors(args),
-      commands.get_teams(args),
-    ]).then(
-      ([configs, athletes, sponsors, teams]) => {
-        if (stale) return;
-        const categories = prizeCategories(configs);
-        const byCategory: Record<string, PrizeConfig> = {};
-        for (const c of categories) byCategory[c] = prizeConfigFor(configs, tournamentId, c);
-        const memory = rememberedDraft(tournamentId);
-        const edits: Record<string, CategoryEdit> = {};
-        for (const c of categories) edits[c] = editFor(memory?.edits[c], byCategory[c]!);
-        setData({ tournamentId, categories, configs: byCategory, sponsors, athletes, teams });
-        setEdits({
-          tournamentId,
-          edits,
-          sponsorRows: memory?.sponsorRows ?? sponsorRowsOf(sponsors),
-        });
-        setLoading(false);
-        setError(null);
-        setSavedMark(false);
-      },
-      (failure: unknown) => {
-        if (stale) return;
-        setLoading(false);
-        setError(errorText(failure));
-        // What belongs to another tournament is never shown (or saved) under this one.
-        setData((d) => (d?.tournamentId === tournamentId ? d : null));
-        setEdits((e) => (e?.tournamentId === tournamentId ? e : null));
-      },
-    );
+    tournamentStore(tournamentId)
+      .loadCurrent(['prizeConfigs', 'athletes', 'sponsors', 'teams'])
+      .then(
+        ({ prizeConfigs: configs, athletes, sponsors, teams }) => {
+          if (stale) return;
+          const categories = prizeCategories(configs);
+          const byCategory: Record<string, PrizeConfig> = {};
+          for (const c of categories) byCategory[c] = prizeConfigFor(configs, tournamentId, c);
+          const memory = rememberedDraft(tournamentId);
+          const edits: Record<string, CategoryEdit> = {};
+          for (const c of categories) edits[c] = editFor(memory?.edits[c], byCategory[c]!);
+          setData({ tournamentId, categories, configs: byCategory, sponsors, athletes, teams });
+          setEdits({
+            tournamentId,
+            edits,
+            sponsorRows: memory?.sponsorRows ?? sponsorRowsOf(sponsors),
+          });
+          setLoading(false);
+          setError(null);
+          setSavedMark(false);
+        },
+        (failure: unknown) => {
+          if (stale) return;
+          setLoading(false);
+          setError(errorText(failure));
+          // What belongs to another tournament is never shown (or saved) under this one.
+          setData((d) => (d?.tournamentId === tournamentId ? d : null));
+          setEdits((e) => (e?.tournamentId === tournamentId ? e : null));
+        },
+      );
     return () => {
       stale = true;
     };

@@ -17,6 +17,7 @@ import {
   type Team,
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
+import { tournamentStore } from '../../store';
 import { ScoreSheet } from '../../score-sheet/ScoreSheet';
 import { GroupCard } from './GroupCard';
 import {
@@ -47,8 +48,8 @@ import './groups.css';
 
 interface Loaded {
   tournamentId: string | null;
-  athletes: Athlete[];
-  teams: Team[];
+  athletes: readonly Athlete[];
+  teams: readonly Team[];
   lists: GroupLists;
 }
 
@@ -90,23 +91,17 @@ export function GroupsScreen() {
       setLoaded(EMPTY);
       return;
     }
-    const args = { tournamentId };
-    // Saves still on their way land first, so the load sees them.
+    const store = tournamentStore(tournamentId);
+    // Saves still on their way land first, and the store takes them in, so the load sees them.
     void queue
       .idle()
-      .then(() =>
-        Promise.all([
-          commands.get_athletes(args),
-          commands.get_teams(args),
-          commands.get_groups(args),
-        ]),
-      )
+      .then(() => store.loadCurrent(['athletes', 'teams', 'groups']))
       .then(
-        ([athletes, teams, stored]) => {
+        ({ athletes, teams, groups: stored }) => {
           if (stale) return;
-          const lists = groupsByType(stored ?? []);
+          const lists = groupsByType(stored);
           queue.setStored(tournamentId, lists);
-          setLoaded({ tournamentId, athletes: athletes ?? [], teams: teams ?? [], lists });
+          setLoaded({ tournamentId, athletes, teams, lists });
         },
         (error: unknown) => {
           if (stale) return;

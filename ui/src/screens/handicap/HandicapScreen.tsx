@@ -4,9 +4,10 @@
  */
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { ExportMenu, PrintHeader, TablePrintPage } from '../../export';
-import { commands, errorText, invoke } from '../../platform';
+import { errorText, invoke } from '../../platform';
 import { rules, settingKey, usePersistedValue, type Athlete, type Sex } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
+import { tournamentStore } from '../../store';
 import {
   averageText,
   buildPracticeMap,
@@ -24,7 +25,7 @@ import './handicap.css';
 
 interface Loaded {
   tournamentId: string | null;
-  athletes: Athlete[];
+  athletes: readonly Athlete[];
 }
 
 const NOTHING: Loaded = { tournamentId: null, athletes: [] };
@@ -82,16 +83,17 @@ export function HandicapScreen() {
       return;
     }
     let stale = false;
-    const args = { tournamentId };
+    const store = tournamentStore(tournamentId);
+    // Scores still on their way land, and the store takes them in, first.
     void saver
       .idle()
-      .then(() => Promise.all([commands.get_athletes(args), commands.get_practice_rounds(args)]))
+      .then(() => store.loadCurrent(['athletes', 'practiceRounds']))
       .then(
-        ([athletes, rounds]) => {
+        ({ athletes, practiceRounds: rounds }) => {
           if (stale) return;
-          practiceRef.current = { tournamentId, map: buildPracticeMap(rounds ?? []) };
+          practiceRef.current = { tournamentId, map: buildPracticeMap(rounds) };
           setPractice(practiceRef.current.map);
-          setLoaded({ tournamentId, athletes: athletes ?? [] });
+          setLoaded({ tournamentId, athletes });
         },
         (e: unknown) => {
           if (!stale) setError(errorText(e));

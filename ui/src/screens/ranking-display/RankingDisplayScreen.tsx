@@ -1,10 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import {
-  errorText,
-  isOwnWindowFullscreen,
-  listenAppEvent,
-  setOwnWindowFullscreen,
-} from '../../platform';
+import { isOwnWindowFullscreen, listenAppEvent, setOwnWindowFullscreen } from '../../platform';
 import { usePersistedValue } from '../../rules';
 import { LiveQr } from '../../live/LiveQr';
 import { DOWNLOAD_PAGE_URL } from '../../shell/strings';
@@ -18,11 +13,11 @@ import {
   tickerItems,
   updatedStamp,
   windowTitle,
-  type DisplayData,
   type DisplayRow,
   type DisplaySide,
 } from '../../display/displayModel';
-import { loadDisplayData } from '../../display/displayData';
+import { DISPLAY_LISTS, displayDataOf } from '../../display/displayData';
+import { useTournamentLists } from '../../store';
 import {
   paramsFromMessage,
   paramsFromQuery,
@@ -34,52 +29,22 @@ import {
   DISPLAY_EVENT,
   FONT_SCALE_KEY,
   LIST_SPEED,
-  RELOAD_MS,
   TEXT,
   TICKER_SPEED,
 } from '../../display/strings';
 import './display.css';
 
-/** Loads everything now and every RELOAD_MS while there is a tournament id. */
+/**
+ * The tournament's lists through this window's store: read once, then each
+ * check (every CHECK_MS) asks the revision and reads only what changed.
+ */
 function useDisplayData(tournamentId: string) {
-  const [state, setState] = useState<{
-    tournamentId: string;
-    data: DisplayData | null;
-    updatedAt: Date | null;
-  }>({ tournamentId, data: null, updatedAt: null });
-  const [error, setError] = useState<string | null>(null);
-
-  useEffect(() => {
-    if (tournamentId === '') return;
-    let live = true;
-    let busy = false;
-    const load = () => {
-      // A slow load is not stacked on: the next tick after it tries again.
-      if (busy) return;
-      busy = true;
-      loadDisplayData(tournamentId).then(
-        (data) => {
-          busy = false;
-          if (!live) return; // the window has moved on to another tournament
-          setState({ tournamentId, data, updatedAt: new Date() });
-          setError(null);
-        },
-        (e: unknown) => {
-          busy = false;
-          if (live) setError(errorText(e));
-        },
-      );
-    };
-    load();
-    const timer = setInterval(load, RELOAD_MS);
-    return () => {
-      live = false;
-      clearInterval(timer);
-    };
-  }, [tournamentId]);
-
-  const current = state.tournamentId === tournamentId ? state : null;
-  return { data: current?.data ?? null, updatedAt: current?.updatedAt ?? null, error };
+  const { lists, error, checkedAt } = useTournamentLists(
+    tournamentId === '' ? null : tournamentId,
+    DISPLAY_LISTS,
+  );
+  const data = useMemo(() => (lists === null ? null : displayDataOf(lists)), [lists]);
+  return { data, updatedAt: lists === null ? null : checkedAt, error };
 }
 
 function Place({ place }: { place: number | null }) {

@@ -23,7 +23,7 @@ export interface RankingLists {
   athletes: readonly Athlete[];
   cards: readonly MatchResult[];
   teams: readonly Team[];
-  practice: PracticeRound[];
+  practice: readonly PracticeRound[];
 }
 
 /**

@@ -5,13 +5,14 @@
  */
 import { useEffect, useState } from 'react';
 import { commands, errorText } from '../../platform';
+import { tournamentStore } from '../../store';
 import type { Athlete, Team } from '../../rules';
 import type { AthleteArgs } from './athleteForm';
 import type { TeamArgs } from './teamForm';
 
 export function useRegisterData(currentId: string | null) {
-  const [athletes, setAthletes] = useState<Athlete[]>([]);
-  const [teams, setTeams] = useState<Team[]>([]);
+  const [athletes, setAthletes] = useState<readonly Athlete[]>([]);
+  const [teams, setTeams] = useState<readonly Team[]>([]);
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
 
@@ -23,24 +24,32 @@ export function useRegisterData(currentId: string | null) {
       return;
     }
     let stale = false;
-    const args = { tournamentId: currentId };
-    Promise.all([commands.get_athletes(args), commands.get_teams(args)]).then(
-      ([loadedAthletes, loadedTeams]) => {
-        if (stale) return;
-        setAthletes(loadedAthletes);
-        setTeams(loadedTeams);
-      },
-      (failure: unknown) => {
-        if (!stale) setError(errorText(failure));
-      },
-    );
+    tournamentStore(currentId)
+      .loadCurrent(['athletes', 'teams'])
+      .then(
+        ({ athletes: loadedAthletes, teams: loadedTeams }) => {
+          if (stale) return;
+          setAthletes(loadedAthletes);
+          setTeams(loadedTeams);
+        },
+        (failure: unknown) => {
+          if (!stale) setError(errorText(failure));
+        },
+      );
     return () => {
       stale = true;
     };
   }, [currentId]);
 
+  /** The named lists after the store has taken in the save just made. */
+  const afterSave = async <K extends 'athletes' | 'teams'>(tournamentId: string, names: K[]) => {
+    const store = tournamentStore(tournamentId);
+    await store.refresh();
+    return store.load(names);
+  };
+
   const reloadTeams = async (tournamentId: string) => {
-    setTeams(await commands.get_teams({ tournamentId }));
+    setTeams((await afterSave(tournamentId, ['teams'])).teams);
   };
 
   /** Runs a save with the save buttons held; what went wrong, or nothing, shows after. */
@@ -83,13 +92,9 @@ export function useRegisterData(currentId: string | null) {
   const saveTeam = (teamArgs: TeamArgs, onSaved: () => void) =>
     whileSaving(async () => {
       await commands.save_team(teamArgs);
-      const args = { tournamentId: teamArgs.tournamentId };
-      const [loadedAthletes, loadedTeams] = await Promise.all([
-        commands.get_athletes(args),
-        commands.get_teams(args),
-      ]);
-      setAthletes(loadedAthletes);
-      setTeams(loadedTeams);
+      const loaded = await afterSave(teamArgs.tournamentId, ['athletes', 'teams']);
+      setAthletes(loaded.athletes);
+      setTeams(loaded.teams);
       onSaved();
     });
 
@@ -105,9 +110,8 @@ export function useRegisterData(currentId: string | null) {
 
   /** Reads the athletes again, after an import. */
   const reloadAthletes = (tournamentId: string) => {
-    commands
-      .get_athletes({ tournamentId })
-      .then(setAthletes)
+    afterSave(tournamentId, ['athletes'])
+      .then((loaded) => setAthletes(loaded.athletes))
       .catch((failure: unknown) => setError(errorText(failure)));
   };
 

@@ -4,6 +4,7 @@
  */
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { commands, errorText, invoke } from '../../platform';
+import { tournamentStore } from '../../store';
 import { makeInvoke } from '../../platform/invoke';
 import type { Athlete, Course, Team } from '../../rules';
 import { BoardCells } from './boardCells';
@@ -13,10 +14,12 @@ import { buildScoreGrid, type BoardRow } from './scoreBoardModel';
 
 interface Loaded {
   tournamentId: string | null;
-  athletes: Athlete[];
-  teams: Team[];
+  athletes: readonly Athlete[];
+  teams: readonly Team[];
   dates: string[];
 }
+
+const BOARD_LISTS = ['athletes', 'cards', 'matchDates', 'teams'] as const;
 
 const NOTHING_LOADED: Loaded = { tournamentId: null, athletes: [], teams: [], dates: [] };
 
@@ -90,28 +93,17 @@ export function useScoreBoardData(tournamentId: string | null) {
       return;
     }
     let stale = false;
-    const args = { tournamentId };
-    // Saves still on their way land before the cards are read again.
+    const store = tournamentStore(tournamentId);
+    // Saves still on their way land before the cards are read, and the store
+    // has taken them in.
     void saver
       .idle()
-      .then(() =>
-        Promise.all([
-          commands.get_athletes(args),
-          commands.get_match_results(args),
-          commands.list_match_dates(args),
-          commands.get_teams(args),
-        ]),
-      )
+      .then(() => store.loadCurrent(BOARD_LISTS))
       .then(
-        ([athletes, cards, dates, teams]) => {
+        ({ athletes, cards, matchDates: dates, teams }) => {
           if (stale) return;
-          cells.load(tournamentId, buildScoreGrid(cards ?? []));
-          setLoaded({
-            tournamentId,
-            athletes: athletes ?? [],
-            teams: teams ?? [],
-            dates: dates ?? [],
-          });
+          cells.load(tournamentId, buildScoreGrid(cards));
+          setLoaded({ tournamentId, athletes, teams, dates: [...dates] });
         },
         (e: unknown) => {
           if (!stale) setError(errorText(e));
