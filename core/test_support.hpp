@@ -2,6 +2,16 @@
 // short ways to call commands.
 #pragma once
 
+// Set in a build under AddressSanitizer, whose allocator and shadow memory
+// make the C library's heap figures and address-space limits meaningless.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRUNE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRUNE_TEST_ASAN 1
+#endif
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

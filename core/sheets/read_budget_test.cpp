@@ -17,14 +17,6 @@
 #include "sheets/workbook_reader.hpp"
 #include "test_support.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRUNE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRUNE_TEST_ASAN 1
-#endif
-#endif
-
 namespace kestrune::sheets {
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "test_support.hpp"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -33,7 +35,9 @@ TEST(Allocator, FreedSmallBlocksStayOutOfTheFastBins) {
 // earlier large blocks were freed (glibc would raise its mapping bound past
 // them and keep the next ones in the heap).
 TEST(Allocator, LargeBlocksAreMappedAfterLargerOnesWereFreed) {
-#if defined(__GLIBC__)
+#if defined(KESTRUNE_TEST_ASAN)
+  GTEST_SKIP() << "the sanitizer's allocator maps blocks its own way";
+#elif defined(__GLIBC__)
   tune_allocator();
   std::free(std::malloc(30u << 20));
   // A request larger than all the free space earlier tests left in the
