@@ -333,7 +333,7 @@ TEST_F(StationFlow, TheLogRecordsEverySourceInOrder) {
   }
   // Another gate and another athlete keep histories of their own; the export has all.
   board(athletes[1], 3, 2);
-  EXPECT_TRUE(history(athletes[1]).size() == 0U);
+  EXPECT_TRUE(history(athletes[1]).empty());
   EXPECT_EQ(history(athletes[1], 2).size(), 1U);
   EXPECT_EQ(ok("list_gate_changes", {{"tournamentId", tid}}).size(), 6U);
 }
