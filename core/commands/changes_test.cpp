@@ -23,7 +23,7 @@ constexpr const char* kDay2 = "2024-06-02";
 class Revisions : public testing::CoreTest {
  public:
   // The case tables below build their arguments from these.
-  std::string tid, a1, a2, team;
+  std::string tid, a1, a2, team, station;
 
   void seed() {
     tid = make_tournament();
@@ -40,6 +40,11 @@ class Revisions : public testing::CoreTest {
     ok("set_practice_score",
        {{"tournamentId", tid}, {"athleteId", a1}, {"roundNumber", 1}, {"score", 30}});
     ok("save_groups", groups_args());
+    station = ok("add_station", {{"tournamentId", tid},
+                                 {"name", "สถานี"},
+                                 {"matchDate", kDay1},
+                                 {"scopeKind", "athletes"},
+                                 {"scopeIds", {a1}}})["id"];
   }
 
   RequestJson athlete_args(const std::string& name) {
@@ -186,6 +191,18 @@ std::vector<CommandCase> write_cases() {
        }},
       {"delete_gate_score", "delete_gate_score",
        [](Revisions& r) { return r.gate_args(r.a1, kDay1, "A", 1); }},
+      {"add_station", "add_station",
+       [](Revisions& r) -> RequestJson {
+         return {{"tournamentId", r.tid},
+                 {"name", "กลุ่ม 2"},
+                 {"matchDate", kDay2},
+                 {"scopeKind", "athletes"},
+                 {"scopeIds", {r.a2}}};
+       }},
+      {"revoke_station", "revoke_station",
+       [](Revisions& r) -> RequestJson {
+         return {{"tournamentId", r.tid}, {"stationId", r.station}};
+       }},
       {"set_practice_score, typed again", "set_practice_score",
        [](Revisions& r) -> RequestJson {
          return {{"tournamentId", r.tid}, {"athleteId", r.a1}, {"roundNumber", 1}, {"score", 31}};
@@ -242,6 +259,10 @@ std::vector<CommandCase> read_cases() {
       of_tournament("get_sponsors"),
       of_tournament("get_prizes"),
       of_tournament("get_revision"),
+      of_tournament("list_stations"),
+      of_tournament("list_gate_changes"),
+      {"get_gate_history", "get_gate_history",
+       [](Revisions& r) { return r.gate_args(r.a1, kDay1, "A", 1); }},
       {"get_changes_since", "get_changes_since",
        [](Revisions& r) -> RequestJson {
          Json at = r.revision();

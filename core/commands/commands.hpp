@@ -55,6 +55,13 @@ Result<Json> delete_match_result(AppState&, Args&);
 Result<Json> set_gate_score(AppState&, Args&);
 Result<Json> delete_gate_score(AppState&, Args&);
 
+// Scoring stations and the record of gate changes
+Result<Json> list_stations(AppState&, Args&);
+Result<Json> add_station(AppState&, Args&);
+Result<Json> revoke_station(AppState&, Args&);
+Result<Json> get_gate_history(AppState&, Args&);
+Result<Json> list_gate_changes(AppState&, Args&);
+
 // Revisions: what changed since a client last read (see storage/revision.hpp)
 Result<Json> get_revision(AppState&, Args&);
 Result<Json> get_changes_since(AppState&, Args&);

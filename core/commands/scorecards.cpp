@@ -13,6 +13,7 @@
 
 #include "commands/commands.hpp"
 #include "commands/write.hpp"
+#include "stations/gate_log.hpp"
 #include "util/json_text.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
@@ -459,12 +460,14 @@ Result<Json> set_gate_score(AppState& state, Args& a) {
   int64_t strokes = a.integer("strokes");
   if (!a.ok()) return a.error();
   return write_tournament(state, card.tournament_id, Lists::none, [&](Db& db) -> Result<Json> {
+    const GateValue before = stored_gate(db, card, course, gate_number);
     // A gate typed again, the usual save once a card is under way, is one
     // statement: the card is found inside it. When it updates nothing the
     // gate is new (the connection's lock keeps every other command out in
     // between), so the card is found or made and the gate inserted.
     if (auto updated = update_stored_gate(db, card, course, gate_number, strokes)) {
       stamp_card(db, *updated);
+      log_gate_change(db, kBoardSource, card, course, gate_number, before, strokes);
       return Json(nullptr);
     }
     auto id = find_card(db, card);
@@ -482,6 +485,7 @@ Result<Json> set_gate_score(AppState& state, Args& a) {
     ins->bind(4, course);
     ins->bind(5, strokes);
     ins->exec();
+    log_gate_change(db, kBoardSource, card, course, gate_number, before, strokes);
     return Json(nullptr);
   });
 }
@@ -500,7 +504,9 @@ Result<Json> delete_gate_score(AppState& state, Args& a) {
     del->bind(1, *id);
     del->bind(2, course);
     del->bind(3, gate_number);
+    const GateValue before = stored_gate(db, card, course, gate_number);
     if (del->exec() > 0) stamp_card(db, *id);
+    log_gate_change(db, kBoardSource, card, course, gate_number, before, std::nullopt);
     return Json(nullptr);
   });
 }

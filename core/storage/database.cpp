@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "stations/gate_log.hpp"
+#include "stations/stations.hpp"
 #include "storage/paths.hpp"
 #include "storage/revision.hpp"
 #include "util/files.hpp"
@@ -282,6 +284,10 @@ void migrate(Db& db) {
 
   // What changed since a revision
   add_revision_schema(db);
+
+  // Scoring stations and the record of every gate change
+  add_station_schema(db);
+  add_gate_log_schema(db);
 }
 
 constexpr const char* kGateInOneMismatch = "gate_in_one IS NOT (strokes = 1)";

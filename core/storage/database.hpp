@@ -17,7 +17,7 @@ namespace kestrune {
 // opening it again skips every schema check. The high half marks the file as
 // ours (another program's database rarely carries it), the low half counts
 // revisions of the schema: add a migration step, add one here.
-inline constexpr int kSchemaVersion = (0x4B54 << 16) | 3;
+inline constexpr int kSchemaVersion = (0x4B54 << 16) | 4;
 
 // A schema stamp this program did not make: its own mark with a revision
 // above kSchemaVersion, written by a newer version of the program.

@@ -124,9 +124,16 @@ TEST(OpenDbFile, NewFileHasEveryTableWithItsColumnsInOrder) {
       {"revision_lists", {"list", "revision"}},
       {"removed_cards", {"id", "revision"}},
       {"removed_dates", {"match_date", "revision"}},
+      {"stations",
+       {"id", "tournament_id", "name", "match_date", "scope_kind", "scope_ids", "course",
+        "key_nonce", "created_at", "revoked_at", "last_contact_at", "last_sequence",
+        "gates_entered"}},
+      {"gate_changes",
+       {"id", "changed_at", "source", "tournament_id", "match_date", "event", "athlete_id",
+        "team_id", "course", "gate_number", "old_strokes", "new_strokes"}},
   };
   for (const auto& [table, cols] : want) EXPECT_EQ(columns(*db, table), cols) << table;
-  EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 18);
+  EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 20);
   EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('view', 'trigger')"), 0);
   EXPECT_EQ(scalar(*db, "PRAGMA foreign_keys"), 1);
 }

@@ -12,7 +12,7 @@ namespace kestrune {
 
 namespace {
 
-constexpr std::array<std::pair<Lists, std::string_view>, 9> kListNames = {{
+constexpr std::array<std::pair<Lists, std::string_view>, 10> kListNames = {{
     {Lists::tournament, "tournament"},
     {Lists::athletes, "athletes"},
     {Lists::teams, "teams"},
@@ -22,6 +22,7 @@ constexpr std::array<std::pair<Lists, std::string_view>, 9> kListNames = {{
     {Lists::prize_configs, "prizeConfigs"},
     {Lists::sponsors, "sponsors"},
     {Lists::prizes, "prizes"},
+    {Lists::stations, "stations"},
 }};
 
 // One row: the CHECK keeps a second one out, so "the" revision is never a

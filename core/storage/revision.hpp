@@ -38,6 +38,7 @@ enum class Lists : unsigned {
   prize_configs = 1u << 6,  // list_prize_configs, get_prize_config
   sponsors = 1u << 7,       // get_sponsors
   prizes = 1u << 8,         // get_prizes
+  stations = 1u << 9,       // list_stations (a station's contact counts too)
 };
 
 constexpr Lists operator|(Lists a, Lists b) {

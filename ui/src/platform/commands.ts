@@ -58,6 +58,34 @@ export interface ChangesSince extends Revision {
   lists?: string[];
 }
 
+/** A scoring station as the organiser's list shows it (its key is told once, on adding). */
+export interface Station {
+  id: string;
+  name: string;
+  matchDate: string;
+  scopeKind: 'groups' | 'athletes';
+  scopeIds: string[];
+  course: Course | null;
+  createdAt: string;
+  revokedAt: string | null;
+  lastContactAt: string | null;
+  gatesEntered: number;
+}
+
+/** One change of one gate: `source` is 'board' or the id of the station that made it. */
+export interface GateChange {
+  changedAt: string;
+  source: string;
+  matchDate: string;
+  event: string;
+  athleteId: string;
+  teamId: string | null;
+  course: Course;
+  gateNumber: number;
+  oldStrokes: number | null;
+  newStrokes: number | null;
+}
+
 /** How the core reads one argument key. */
 export type KeyKind = 'text' | 'text?' | 'integer' | 'path' | 'value';
 
@@ -187,6 +215,21 @@ const catalogue = {
   delete_match_result: { args: ofCard, answer: answer<null>() },
   set_gate_score: { args: { ...ofGate, strokes: integer() }, answer: answer<null>() },
   delete_gate_score: { args: ofGate, answer: answer<null>() },
+  get_gate_history: { args: ofGate, answer: answer<GateChange[]>() },
+  list_gate_changes: { args: ofTournament, answer: answer<GateChange[]>() },
+  list_stations: { args: ofTournament, answer: answer<Station[]>() },
+  add_station: {
+    args: {
+      ...ofTournament,
+      name: text(),
+      matchDate: text(),
+      scopeKind: text<Station['scopeKind']>(),
+      scopeIds: value<string[]>(),
+      course: optionalText(),
+    },
+    answer: answer<Station & { key: string }>(),
+  },
+  revoke_station: { args: { ...ofTournament, stationId: text() }, answer: answer<null>() },
   get_practice_rounds: { args: ofTournament, answer: answer<PracticeRound[]>() },
   set_practice_score: { args: { ...ofPracticeRound, score: integer() }, answer: answer<null>() },
   delete_practice_score: { args: ofPracticeRound, answer: answer<null>() },
