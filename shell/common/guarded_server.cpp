@@ -4,6 +4,8 @@
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,8 +13,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace kestrune {
 
@@ -53,6 +63,8 @@ class DeadlineStream final : public httplib::Stream {
   bool must_close() const { return close_after_; }
   // A client too slow for its deadline is not waited for again while closing.
   bool timed_out() const { return timed_out_; }
+  // Bytes of the client's next request already read off the socket.
+  bool holds_more() const { return buffered() > 0; }
 
   bool is_readable() const override {
     if (buffered() > 0) return true;
@@ -260,7 +272,167 @@ bool widen_backlog(socket_t sock) {
   return sock != INVALID_SOCKET && ::listen(sock, SOMAXCONN) == 0;
 }
 
+enum class Head { in, coming, gone };
+
+// Whether a whole request head (or more than the head may be) waits on the
+// socket, without taking it: only then is a worker worth its time.
+Head peek_head(int sock, size_t most) {
+  thread_local std::string buf;
+  buf.resize(most + 4);
+  ssize_t n = ::recv(sock, buf.data(), buf.size(), MSG_PEEK | MSG_DONTWAIT);
+  if (n == 0) return Head::gone;
+  if (n < 0)
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Head::coming : Head::gone;
+  if (static_cast<size_t>(n) > most) return Head::in;  // the worker refuses it
+  return std::string_view(buf.data(), static_cast<size_t>(n)).find("\r\n\r\n") !=
+                 std::string_view::npos
+             ? Head::in
+             : Head::coming;
+}
+
+void close_socket(int sock) {
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+}
+
 }  // namespace
+
+// Connections whose next request has not arrived whole wait here, on one
+// thread and one epoll set, instead of each holding a worker: a client that
+// opens a connection and sends half a request, or nothing, costs a socket
+// until its deadline, and the workers stay free for the requests that are in.
+class WaitingRoom {
+ public:
+  WaitingRoom(size_t head_bytes, std::function<void(int)> ready)
+      : head_bytes_(head_bytes),
+        ready_(std::move(ready)),
+        epoll_(::epoll_create1(EPOLL_CLOEXEC)),
+        wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = wake_;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &ev);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~WaitingRoom() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    std::uint64_t one = 1;
+    ssize_t woke = ::write(wake_, &one, sizeof one);
+    (void)woke;
+    thread_.join();
+    for (const auto& [sock, deadline] : waiting_) close_socket(sock);
+    ::close(wake_);
+    ::close(epoll_);
+  }
+  WaitingRoom(const WaitingRoom&) = delete;
+  WaitingRoom& operator=(const WaitingRoom&) = delete;
+
+  // Takes the socket until its request head is in (then ready_ has it) or
+  // the deadline passes (then it is closed).
+  void wait(int sock, Clock::time_point deadline) {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || waiting_.size() >= kMostWaiting) {
+      close_socket(sock);
+      return;
+    }
+    waiting_[sock] = deadline;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.fd = sock;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, sock, &ev) != 0) {
+      waiting_.erase(sock);
+      close_socket(sock);
+    }
+  }
+
+ private:
+  static constexpr size_t kMostWaiting = 1024;
+  static constexpr int kTickMs = 250;  // how often deadlines are looked at
+
+  // Takes sock out of the room; false if it was not there.
+  bool take(int sock) {
+    std::lock_guard lock(mutex_);
+    if (waiting_.erase(sock) == 0) return false;
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sock, nullptr);
+    return true;
+  }
+
+  void run() {
+    std::array<epoll_event, 64> events{};
+    for (;;) {
+      int n = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), kTickMs);
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+      }
+      for (int i = 0; i < n; ++i) {
+        int sock = events[static_cast<size_t>(i)].data.fd;
+        if (sock == wake_) continue;
+        Head head = peek_head(sock, head_bytes_);
+        if (head == Head::coming || !take(sock)) continue;
+        if (head == Head::gone) {
+          close_socket(sock);
+        } else {
+          ready_(sock);
+        }
+      }
+      std::vector<int> late;
+      {
+        std::lock_guard lock(mutex_);
+        const auto now = Clock::now();
+        for (const auto& [sock, deadline] : waiting_)
+          if (deadline <= now) late.push_back(sock);
+      }
+      for (int sock : late)
+        if (take(sock)) close_socket(sock);
+    }
+  }
+
+  const size_t head_bytes_;
+  const std::function<void(int)> ready_;
+  const int epoll_;
+  const int wake_;
+  std::mutex mutex_;
+  std::unordered_map<int, Clock::time_point> waiting_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+namespace {
+
+// httplib's own queue hands the accepted connections to the server's pool,
+// which the waiting room hands them to as well; httplib's end of listening
+// leaves the pool to the server.
+class HandToPool final : public httplib::TaskQueue {
+ public:
+  explicit HandToPool(httplib::ThreadPool& pool) : pool_(pool) {}
+  void enqueue(std::function<void()> fn) override { pool_.enqueue(std::move(fn)); }
+  void shutdown() override {}
+
+ private:
+  httplib::ThreadPool& pool_;
+};
+
+}  // namespace
+
+GuardedServer::GuardedServer(RequestLimits limits, size_t workers)
+    : limits_(limits), pool_(std::make_unique<httplib::ThreadPool>(workers)) {
+  room_ = std::make_unique<WaitingRoom>(limits_.header_bytes, [this](int sock) {
+    pool_->enqueue([this, sock] { serve(sock, false); });
+  });
+  new_task_queue = [this] { return new HandToPool(*pool_); };
+}
+
+GuardedServer::~GuardedServer() {
+  // The workers finish first (closing what they hold), then the room closes
+  // what waits in it.
+  closing_ = true;
+  pool_->shutdown();
+  room_.reset();
+}
 
 void GuardedServer::headers_read() {
   if (current_stream) current_stream->headers_read();
@@ -283,17 +455,30 @@ bool GuardedServer::listen(const std::string& host, int port, int socket_flags) 
   return bind_to_port(host, port, socket_flags) && listen_after_bind();
 }
 
-bool GuardedServer::process_and_close_socket(socket_t sock) {
+bool GuardedServer::process_and_close_socket(socket_t sock) { return serve(sock, true); }
+
+bool GuardedServer::serve(int sock, bool fresh) {
   DeadlineStream strm(sock, limits_);
   bool ret = false;
   bool drain = false;
   const auto idle = std::chrono::seconds(keep_alive_timeout_sec_);
-  for (size_t count = keep_alive_max_count_;
-       svr_sock_ != INVALID_SOCKET && count > 0 && wait_for(sock, POLLIN, idle); --count) {
+  while (svr_sock_ != INVALID_SOCKET && !closing_) {
+    // A request not yet in whole waits in the room, not on this worker: the
+    // headers within their deadline of the connection's start, the next
+    // request of a kept-alive connection within the keep-alive time.
+    if (!strm.holds_more()) {
+      Head head = peek_head(sock, limits_.header_bytes);
+      if (head == Head::gone) break;
+      if (head == Head::coming) {
+        room_->wait(sock, Clock::now() + (fresh ? limits_.headers : idle));
+        return ret;
+      }
+    }
+    fresh = false;
     strm.begin_request();
     current_stream = &strm;
     bool connection_closed = false;
-    ret = process_request(strm, count == 1, connection_closed, nullptr);
+    ret = process_request(strm, false, connection_closed, nullptr);
     current_stream = nullptr;
     if (!strm.flush()) break;
     if (strm.must_close()) {
@@ -305,8 +490,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   if (drain) {
     drain_and_close(sock);
   } else {
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
+    close_socket(sock);
   }
   return ret;
 }

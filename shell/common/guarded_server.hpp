@@ -4,11 +4,15 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace kestrune {
+
+class WaitingRoom;
 
 // How long one request may take to arrive, and how long its client may take
 // nothing of the answer. A browser on the same machine sends its headers at
@@ -24,10 +28,16 @@ struct RequestLimits {
 // httplib's server with the requests read under RequestLimits: each request
 // gets its deadlines, and a connection whose request was refused before its
 // body was read is closed after the answer (the rest of the body is drained
-// briefly first, so the client still reads the answer).
+// briefly first, so the client still reads the answer). A connection is
+// given to one of `workers` threads only once a whole request head is in;
+// until then it waits on one thread with every other such connection, so
+// idle connections hold no worker.
 class GuardedServer : public httplib::Server {
  public:
-  explicit GuardedServer(RequestLimits limits = {}) : limits_(limits) {}
+  explicit GuardedServer(RequestLimits limits = {}, std::size_t workers = 16);
+  ~GuardedServer() override;
+  GuardedServer(const GuardedServer&) = delete;
+  GuardedServer& operator=(const GuardedServer&) = delete;
 
   // Called by the routes: the headers are in, the body is next.
   static void headers_read();
@@ -47,7 +57,13 @@ class GuardedServer : public httplib::Server {
 
  private:
   bool process_and_close_socket(socket_t sock) override;
+  // Answers the requests of sock that are in; fresh while none has been yet.
+  bool serve(int sock, bool fresh);
+
   RequestLimits limits_;
+  std::atomic<bool> closing_{false};
+  std::unique_ptr<httplib::ThreadPool> pool_;
+  std::unique_ptr<WaitingRoom> room_;
 };
 
 }  // namespace kestrune

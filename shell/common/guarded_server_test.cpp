@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "test_sockets.hpp"
 
@@ -137,6 +138,62 @@ TEST(GuardedServer, ListensWithTheSystemsBacklog) {
   GuardedServer fixed;
   ASSERT_TRUE(fixed.bind_to_port("127.0.0.1", ntohs(addr.sin_port)));
   EXPECT_EQ(testing::connects_completing(ntohs(addr.sin_port), 64, 5000ms), 64);
+}
+
+// Connections that send half a request, or nothing, wait without a worker:
+// with more of them than there are workers, a whole request is still answered
+// at once, and the half-sent ones are closed when their headers' time is up.
+TEST(GuardedServer, IdleConnectionsHoldNoWorker) {
+  RequestLimits limits;
+  limits.headers = 1000ms;
+  GuardedServer server(limits, 4);
+  server.Get("/ping", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("pong", "text/plain");
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread listening([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(1ms);
+
+  std::vector<int> idle;
+  for (int i = 0; i < 200; ++i) {
+    int fd = testing::connect_loopback(port);
+    ASSERT_GE(fd, 0);
+    if (i % 2 == 0) {
+      const std::string line = "GET /ping HTTP/1.1\r\n";
+      ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+    }
+    idle.push_back(fd);
+  }
+  std::this_thread::sleep_for(200ms);
+
+  auto ask = [&] {
+    int fd = testing::connect_loopback(port);
+    const std::string request =
+        "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    auto started = std::chrono::steady_clock::now();
+    std::string text = read_all(fd, 1u << 16, 4096, 0ms);
+    ::close(fd);
+    EXPECT_TRUE(text.starts_with("HTTP/1.1 200")) << text;
+    return std::chrono::steady_clock::now() - started;
+  };
+  EXPECT_LT(ask(), 1000ms);
+
+  // Past the headers' deadline every idle connection has been let go.
+  std::this_thread::sleep_for(1500ms);
+  int closed = 0;
+  for (int fd : idle) {
+    char c;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 1000) == 1 && ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0) ++closed;
+    ::close(fd);
+  }
+  EXPECT_EQ(closed, 200);
+  EXPECT_LT(ask(), 1000ms);
+
+  server.stop();
+  listening.join();
 }
 
 }  // namespace

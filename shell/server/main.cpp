@@ -127,7 +127,6 @@ int main(int argc, char** argv) {
   if (public_key) update.public_key = public_key;
 
   kestrune::GuardedServer server;
-  server.new_task_queue = [] { return new httplib::ThreadPool(16); };
   // Off until the page switches it on; closed again when the server stops.
   kestrune::live::LivePage live;
   kestrune::HttpShellOptions options;
