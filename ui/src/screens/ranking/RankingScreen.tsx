@@ -44,11 +44,7 @@ export function RankingScreen() {
   const { current, setStartCourse } = useTournaments();
   const tournamentId = current?.id ?? null;
   const { data, error, setError } = useRankingData(tournamentId);
-
-  const athletes = useMemo(() => data?.athletes ?? [], [data]);
-  const cards = useMemo(() => data?.cards ?? [], [data]);
-  const teams = useMemo(() => data?.teams ?? [], [data]);
-  const dates = useMemo(() => data?.dates ?? [], [data]);
+  const { athletes, teams, dates } = data;
   const types = useMemo(() => matchTypesInUse(athletes), [athletes]);
 
   // ---- Remembered settings ----
@@ -99,8 +95,7 @@ export function RankingScreen() {
   const title = titleOf(selection);
   const subtitle = subtitleOf(selection);
 
-  const practice = useMemo(() => data?.practice ?? [], [data]);
-  const rankings = useRankings({ athletes, cards, teams, practice }, selection, section, division);
+  const rankings = useRankings(data, selection, section, division);
 
   const { chosenTypes, selectedDisplay, openDisplays } = useDisplayWindows({
     current,
