@@ -621,19 +621,6 @@ class PrintDialogAnswerer {
       unselect_printers(dialog_);
       return;
     }
-    if (answer.folder && !moved_) {
-      // Another folder for the proposed name, as the File button would give.
-      GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
-      const fs::path moved = *answer.folder / fs::path(seen.proposed).filename();
-      char* uri = g_filename_to_uri(moved.c_str(), nullptr, nullptr);
-      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-      g_free(uri);
-      gtk_print_unix_dialog_set_settings(dialog, settings);
-      g_object_unref(settings);
-      moved_ = true;
-      selected_ = g_get_monotonic_time();
-      return;
-    }
     moved_ = false;
     seen.written = current_file(dialog);
     GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(dialog);
