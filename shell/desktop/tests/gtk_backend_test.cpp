@@ -74,6 +74,26 @@ struct Answered {
   int status;
 };
 
+// Runs the main loop until the test ends it, or for at most `seconds` (a
+// bound for a broken build, not a measure of speed). Answers whether the
+// bound was what stopped it.
+bool run_bounded(Backend& backend, guint seconds) {
+  bool timed_out = false;
+  std::pair<bool*, Backend*> stop_context{&timed_out, &backend};
+  guint limit = g_timeout_add_seconds(
+      seconds,
+      [](gpointer p) -> gboolean {
+        auto* ctx = static_cast<std::pair<bool*, Backend*>*>(p);
+        *ctx->first = true;
+        ctx->second->quit();
+        return G_SOURCE_REMOVE;
+      },
+      &stop_context);
+  backend.run();
+  if (!timed_out) g_source_remove(limit);
+  return timed_out;
+}
+
 class GtkBackendTest : public testing::CoreTest {
  protected:
   // Three athletes in two individual groups (two men, one woman): enough for
@@ -122,7 +142,6 @@ TEST_F(GtkBackendTest, PagesReachTheCoreTheServicesAndEachOther) {
     closing,
     done
   } phase = Phase::starting;
-  bool timed_out = false;
   bool off_main_thread = false;
   Json results, closed;
   std::vector<std::pair<std::string, Json>> events;
@@ -172,19 +191,7 @@ TEST_F(GtkBackendTest, PagesReachTheCoreTheServicesAndEachOther) {
   });
 
   ASSERT_FALSE(app.open_main_window());
-  // A bound for a broken build, not a measure of speed.
-  std::pair<bool*, Backend*> stop_context{&timed_out, &backend};
-  guint limit = g_timeout_add_seconds(
-      120,
-      [](gpointer p) -> gboolean {
-        auto* ctx = static_cast<std::pair<bool*, Backend*>*>(p);
-        *ctx->first = true;
-        ctx->second->quit();
-        return G_SOURCE_REMOVE;
-      },
-      &stop_context);
-  backend.run();
-  if (!timed_out) g_source_remove(limit);
+  const bool timed_out = run_bounded(backend, 120);
   pool.shutdown();
 
   ASSERT_FALSE(timed_out) << "stopped while waiting, phase " << static_cast<int>(phase);
@@ -348,7 +355,6 @@ TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
   enum class Phase { starting, opening, cards, signin, done } phase = Phase::starting;
   std::vector<std::string> print_errors;
   std::string missing_button;
-  bool timed_out = false;
 
   auto press = [&](const char* button) {
     backend.run_script_in_all_windows(with(kPressPrintScript, "%BUTTON%", button));
@@ -390,18 +396,7 @@ TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
   });
 
   ASSERT_FALSE(app.open_main_window());
-  std::pair<bool*, Backend*> stop_context{&timed_out, &backend};
-  guint limit = g_timeout_add_seconds(
-      180,
-      [](gpointer p) -> gboolean {
-        auto* ctx = static_cast<std::pair<bool*, Backend*>*>(p);
-        *ctx->first = true;
-        ctx->second->quit();
-        return G_SOURCE_REMOVE;
-      },
-      &stop_context);
-  backend.run();
-  if (!timed_out) g_source_remove(limit);
+  const bool timed_out = run_bounded(backend, 180);
   pool.shutdown();
 
   ASSERT_FALSE(timed_out) << "stopped while waiting, phase " << static_cast<int>(phase);
@@ -783,7 +778,6 @@ TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
   bool opening = true;  // the next page load is the screen of `step`
   std::string missing_button;
   std::vector<std::string> printed_titles;
-  bool timed_out = false;
 
   auto print_step = [&] {
     std::string script = with(kPrintFromScreenScript, "%BUTTON%", day[step].button);
@@ -829,18 +823,7 @@ TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
   });
 
   ASSERT_FALSE(app.open_main_window());
-  std::pair<bool*, Backend*> stop_context{&timed_out, &backend};
-  guint limit = g_timeout_add_seconds(
-      150,
-      [](gpointer p) -> gboolean {
-        auto* ctx = static_cast<std::pair<bool*, Backend*>*>(p);
-        *ctx->first = true;
-        ctx->second->quit();
-        return G_SOURCE_REMOVE;
-      },
-      &stop_context);
-  backend.run();
-  if (!timed_out) g_source_remove(limit);
+  const bool timed_out = run_bounded(backend, 150);
   pool.shutdown();
 
   ASSERT_FALSE(timed_out) << "stopped while waiting at print " << step;
