@@ -242,10 +242,10 @@ TEST_F(GtkBackendTest, PagesReachTheCoreTheServicesAndEachOther) {
   EXPECT_EQ(closed["foundAfter"], "false");
 }
 
-// Opens the play-group screen of the tournament once the interface is up.
-constexpr const char* kOpenGroupsScript = R"((() => {
+// Opens a screen of the tournament once the interface is up.
+constexpr const char* kOpenScreenScript = R"((() => {
   localStorage.setItem('woodball.currentTournamentId', '%TOURNAMENT%');
-  location.assign('/groups');
+  location.assign('%SCREEN%');
 })();)";
 
 // Presses one of the screen's print buttons as soon as it can be pressed.
@@ -325,14 +325,22 @@ std::string pdftotext(const fs::path& file, const std::string& options) {
 // The text of a PDF, made comparable.
 std::string pdf_text(const fs::path& file) { return comparable(pdftotext(file, "")); }
 
-// The top edges, in millimetres from the top of the first page, of the words
-// of the first page that read exactly `word`.
-std::vector<double> word_tops(const fs::path& file, const std::string& word) {
-  std::string boxes = pdftotext(file, "-bbox -f 1 -l 1");
-  static const std::regex box(R"re(<word xMin="[-\d.]+" yMin="([-\d.]+)"[^>]*>([^<]*)</word>)re");
-  std::vector<double> out;
+struct WordBox {
+  double x0, y0, x1, y1;  // millimetres from the page's top left corner
+};
+
+// The boxes of the words of one page that read exactly `word`.
+std::vector<WordBox> word_boxes(const fs::path& file, int page, const std::string& word) {
+  std::string boxes =
+      pdftotext(file, "-bbox -f " + std::to_string(page) + " -l " + std::to_string(page));
+  static const std::regex box(
+      R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+  std::vector<WordBox> out;
+  const double mm = 25.4 / 72;
   for (std::sregex_iterator it(boxes.begin(), boxes.end(), box), end; it != end; ++it) {
-    if ((*it)[2] == word) out.push_back(std::stod((*it)[1]) * 25.4 / 72);
+    if ((*it)[5] != word) continue;
+    out.push_back({std::stod((*it)[1]) * mm, std::stod((*it)[2]) * mm, std::stod((*it)[3]) * mm,
+                   std::stod((*it)[4]) * mm});
   }
   return out;
 }
@@ -387,7 +395,8 @@ TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
       if (path != "/invoke/get_app_config") return;
       if (phase == Phase::starting) {
         phase = Phase::opening;
-        backend.run_script_in_all_windows(with(kOpenGroupsScript, "%TOURNAMENT%", tid));
+        std::string script = with(kOpenScreenScript, "%TOURNAMENT%", tid);
+        backend.run_script_in_all_windows(with(script, "%SCREEN%", "/groups"));
       } else if (phase == Phase::opening) {
         phase = Phase::cards;
         press("ใบบันทึกคะแนน");
@@ -445,9 +454,9 @@ TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
 
   // At its true size: the men's two rows, 9 mm each, are 9 mm apart on paper
   // (the web view would otherwise stretch the sheet by a fifteenth).
-  auto provinces = word_tops(signin, "ตาก");
+  auto provinces = word_boxes(signin, 1, "ตาก");
   ASSERT_EQ(provinces.size(), 2u) << pdftotext(signin, "-bbox -f 1 -l 1");
-  EXPECT_NEAR(provinces[1] - provinces[0], 9.0, 0.15);
+  EXPECT_NEAR(provinces[1].y0 - provinces[0].y0, 9.0, 0.15);
 }
 
 // ---- The print dialog, answered as the organiser answers it ----
@@ -640,12 +649,6 @@ class PrintDialogAnswerer {
   bool moved_ = false;
 };
 
-// Opens a screen of the tournament.
-constexpr const char* kOpenScreenScript = R"((() => {
-  localStorage.setItem('woodball.currentTournamentId', '%TOURNAMENT%');
-  location.assign('%SCREEN%');
-})();)";
-
 // Presses a print button (and the menu entry it opens, when one is named) and
 // reports the end of printing the page sees.
 constexpr const char* kPrintFromScreenScript = R"((async () => {
@@ -670,26 +673,6 @@ constexpr const char* kPrintFromScreenScript = R"((async () => {
   }
   fetch('/probe/no-button', { method: 'POST', body: JSON.stringify('%BUTTON% %ITEM%') });
 })();)";
-
-struct WordBox {
-  double x0, y0, x1, y1;  // millimetres from the page's top left corner
-};
-
-// The boxes of the words of one page that read exactly `word`.
-std::vector<WordBox> word_boxes(const fs::path& file, int page, const std::string& word) {
-  std::string boxes =
-      pdftotext(file, "-bbox -f " + std::to_string(page) + " -l " + std::to_string(page));
-  static const std::regex box(
-      R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
-  std::vector<WordBox> out;
-  const double mm = 25.4 / 72;
-  for (std::sregex_iterator it(boxes.begin(), boxes.end(), box), end; it != end; ++it) {
-    if ((*it)[5] != word) continue;
-    out.push_back({std::stod((*it)[1]) * mm, std::stod((*it)[2]) * mm, std::stod((*it)[3]) * mm,
-                   std::stod((*it)[4]) * mm});
-  }
-  return out;
-}
 
 // One print of the organiser's day: the screen, its print button, the answer
 // in the dialog, and what the file must hold.
