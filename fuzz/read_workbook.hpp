@@ -22,7 +22,7 @@ inline void read_whole_workbook(const uint8_t* data, size_t size, std::string_vi
   // And all the sheets together stay within one read's budget, however the
   // file repeats its cells.
   uint64_t cells = 0, text = 0;
-  for (size_t i = 0; i < (*book)->sheet_names().size(); ++i) {
+  for (size_t i = 0; i < names.size(); ++i) {
     auto grid = (*book)->read_sheet(i);
     if (!grid) continue;
     for (const auto& row : *grid) {

@@ -1,7 +1,7 @@
 // Views follow a save made elsewhere by asking for what changed, never by
 // reading the whole tournament again.
 import type { Page } from '@playwright/test';
-import { expect, startSharedServer, test, type SharedServer } from '../fixtures';
+import { addAthlete, expect, startSharedServer, test, type SharedServer } from '../fixtures';
 import { tournamentSelect } from '../app';
 
 let server: SharedServer;
@@ -60,18 +60,7 @@ test('a score saved in one page reaches another page and a display window within
   });
   await server.invoke('create_match_date', { tournamentId: t.id, matchDate: DAY });
   const add = (name: string) =>
-    server.invoke<Made>('add_athlete', {
-      tournamentId: t.id,
-      name,
-      age: 40,
-      sex: 'male',
-      address: null,
-      province: 'ลำปาง',
-      phone: null,
-      idCard: null,
-      matchType: 'บุคคล',
-      medicalCondition: '',
-    });
+    addAthlete(server, t.id, { name, sex: 'male', matchType: 'บุคคล', province: 'ลำปาง' });
   const leader = await add('ธงชัย นำก่อน');
   const chaser = await add('บุญส่ง ตามหลัง');
   for (const [who, first] of [
@@ -80,7 +69,7 @@ test('a score saved in one page reaches another page and a display window within
   ] as const) {
     await server.invoke('save_match_result', {
       tournamentId: t.id,
-      athleteId: who.id,
+      athleteId: who,
       matchDate: DAY,
       event: '',
       teamId: null,

@@ -57,6 +57,21 @@ async function setUp(
   return { id: t.id, athletes: ids };
 }
 
+/** Saves a new pair or team of the tournament's athletes, named as in `setUp`. */
+const saveTeam = (
+  t: { id: string; athletes: Record<string, string> },
+  name: string,
+  matchType: string,
+  members: string[],
+) =>
+  server.invoke<{ id: string }>('save_team', {
+    tournamentId: t.id,
+    id: null,
+    name,
+    matchType,
+    athleteIds: members.map((m) => t.athletes[m]),
+  });
+
 async function open(page: Page, tournamentId: string, route = '/score-board') {
   // Set before any script of the page runs, so that no earlier choice can win.
   await page.addInitScript(
@@ -226,27 +241,9 @@ test('pairs and teams each have their own card, entered from their rows', async 
     ],
     ['2024-06-01'],
   );
-  const pair = await server.invoke<{ id: string }>('save_team', {
-    tournamentId: t.id,
-    id: null,
-    name: 'คู่ที่ 1',
-    matchType: 'คู่ผสม',
-    athleteIds: [t.athletes['ชาย หนึ่ง'], t.athletes['หญิง หนึ่ง']],
-  });
-  await server.invoke('save_team', {
-    tournamentId: t.id,
-    id: null,
-    name: 'คู่ที่ 2',
-    matchType: 'คู่ผสม',
-    athleteIds: [t.athletes['ชาย สอง']],
-  });
-  await server.invoke('save_team', {
-    tournamentId: t.id,
-    id: null,
-    name: 'ทีมเสือ',
-    matchType: 'ทีม',
-    athleteIds: [t.athletes['ชาย หนึ่ง']],
-  });
+  const pair = await saveTeam(t, 'คู่ที่ 1', 'คู่ผสม', ['ชาย หนึ่ง', 'หญิง หนึ่ง']);
+  await saveTeam(t, 'คู่ที่ 2', 'คู่ผสม', ['ชาย สอง']);
+  await saveTeam(t, 'ทีมเสือ', 'ทีม', ['ชาย หนึ่ง']);
   // The only member of pair 2 leaves: the pair is left without members.
   await server.invoke('delete_athlete', { tournamentId: t.id, id: t.athletes['ชาย สอง'] });
 
@@ -302,20 +299,8 @@ test('the course sums stay in view beside the total at every width', async ({ pa
     ],
     ['2024-06-01'],
   );
-  await server.invoke('save_team', {
-    tournamentId: t.id,
-    id: null,
-    name: 'คู่ที่ 1',
-    matchType: 'คู่ผสม',
-    athleteIds: [t.athletes['ชาย หนึ่ง'], t.athletes['หญิง หนึ่ง']],
-  });
-  await server.invoke('save_team', {
-    tournamentId: t.id,
-    id: null,
-    name: 'ทีมเสือ',
-    matchType: 'ทีม',
-    athleteIds: [t.athletes['ชาย หนึ่ง'], t.athletes['หญิง หนึ่ง']],
-  });
+  await saveTeam(t, 'คู่ที่ 1', 'คู่ผสม', ['ชาย หนึ่ง', 'หญิง หนึ่ง']);
+  await saveTeam(t, 'ทีมเสือ', 'ทีม', ['ชาย หนึ่ง', 'หญิง หนึ่ง']);
   await open(page, t.id);
 
   /**

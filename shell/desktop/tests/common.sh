@@ -63,6 +63,24 @@ start_screen() {
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
+# Screenshots the virtual screen (with $tool, the X11 tool) into $2 once the
+# page is drawn: two screenshots a second apart are the same, or $1 seconds
+# have passed. Fails when it shows too few colours for the interface to have
+# been drawn; the count is left in $colours.
+settled_screenshot() {
+  local seconds="$1" out="$2"
+  "$tool" screenshot "$work/shot-a.png" >/dev/null || fail "screenshot failed"
+  for _ in $(seq 1 "$seconds"); do
+    sleep 1
+    "$tool" screenshot "$work/shot-b.png" >/dev/null || fail "screenshot failed"
+    cmp -s "$work/shot-a.png" "$work/shot-b.png" && break
+    mv "$work/shot-b.png" "$work/shot-a.png"
+  done
+  cp "$work/shot-a.png" "$out"
+  colours="$("$tool" colours "$out")" || fail "cannot read the screenshot"
+  [ "$colours" -ge 16 ] || fail "the screen shows only $colours colours: the interface was not drawn"
+}
+
 # Waits (at most $2 seconds) for process $1 to end; its exit status is in $exit_status.
 wait_for_exit() {
   local pid="$1" limit="$2" waited=0

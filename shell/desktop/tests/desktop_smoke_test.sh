@@ -34,17 +34,7 @@ until [ "$("$tool" count Kestrune)" = "1" ]; do
   waited=$((waited + 1))
 done
 
-# The page is drawn when two screenshots a second apart are the same.
-"$tool" screenshot "$work/shot-a.png" >/dev/null || fail "screenshot failed"
-for _ in $(seq 1 30); do
-  sleep 1
-  "$tool" screenshot "$work/shot-b.png" >/dev/null || fail "screenshot failed"
-  cmp -s "$work/shot-a.png" "$work/shot-b.png" && break
-  mv "$work/shot-b.png" "$work/shot-a.png"
-done
-cp "$work/shot-a.png" "$screenshot"
-colours="$("$tool" colours "$screenshot")" || fail "cannot read the screenshot"
-[ "$colours" -ge 16 ] || fail "the screen shows only $colours colours: the interface was not drawn"
+settled_screenshot 30 "$screenshot"
 echo "screenshot: $screenshot ($colours colours)"
 
 # Closing the main window quits the application.

@@ -74,6 +74,26 @@ struct Answered {
   int status;
 };
 
+// Runs the main loop until the test ends it, or for at most `seconds` (a
+// bound for a broken build, not a measure of speed). Answers whether the
+// bound was what stopped it.
+bool run_bounded(Backend& backend, guint seconds) {
+  bool timed_out = false;
+  std::pair<bool*, Backend*> stop_context{&timed_out, &backend};
+  guint limit = g_timeout_add_seconds(
+      seconds,
+      [](gpointer p) -> gboolean {
+        auto* ctx = static_cast<std::pair<bool*, Backend*>*>(p);
+        *ctx->first = true;
+        ctx->second->quit();
+        return G_SOURCE_REMOVE;
+      },
+      &stop_context);
+  backend.run();
+  if (!timed_out) g_source_remove(limit);
+  return timed_out;
+}
+
 class GtkBackendTest : public testing::CoreTest {
  protected:
   // Three athletes in two individual groups (two men, one woman): enough for
@@ -122,7 +142,6 @@ TEST_F(GtkBackendTest, PagesReachTheCoreTheServicesAndEachOther) {
     closing,
     done
   } phase = Phase::starting;
-  bool timed_out = false;
   bool off_main_thread = false;
   Json results, closed;
   std::vector<std::pair<std::string, Json>> events;
@@ -172,19 +191,7 @@ TEST_F(GtkBackendTest, PagesReachTheCoreTheServicesAndEachOther) {
   });
 
   ASSERT_FALSE(app.open_main_window());
-  // A bound for a broken build, not a measure of speed.
-  std::pair<bool*, Backend*> stop_context{&timed_out, &backend};
-  guint limit = g_timeout_add_seconds(
-      120,
-      [](gpointer p) -> gboolean {
-        auto* ctx = static_cast<std::pair<bool*, Backend*>*>(p);
-        *ctx->first = true;
-        ctx->second->quit();
-        return G_SOURCE_REMOVE;
-      },
-      &stop_context);
-  backend.run();
-  if (!timed_out) g_source_remove(limit);
+  const bool timed_out = run_bounded(backend, 120);
   pool.shutdown();
 
   ASSERT_FALSE(timed_out) << "stopped while waiting, phase " << static_cast<int>(phase);
@@ -235,10 +242,10 @@ TEST_F(GtkBackendTest, PagesReachTheCoreTheServicesAndEachOther) {
   EXPECT_EQ(closed["foundAfter"], "false");
 }
 
-// Opens the play-group screen of the tournament once the interface is up.
-constexpr const char* kOpenGroupsScript = R"((() => {
+// Opens a screen of the tournament once the interface is up.
+constexpr const char* kOpenScreenScript = R"((() => {
   localStorage.setItem('woodball.currentTournamentId', '%TOURNAMENT%');
-  location.assign('/groups');
+  location.assign('%SCREEN%');
 })();)";
 
 // Presses one of the screen's print buttons as soon as it can be pressed.
@@ -318,14 +325,22 @@ std::string pdftotext(const fs::path& file, const std::string& options) {
 // The text of a PDF, made comparable.
 std::string pdf_text(const fs::path& file) { return comparable(pdftotext(file, "")); }
 
-// The top edges, in millimetres from the top of the first page, of the words
-// of the first page that read exactly `word`.
-std::vector<double> word_tops(const fs::path& file, const std::string& word) {
-  std::string boxes = pdftotext(file, "-bbox -f 1 -l 1");
-  static const std::regex box(R"re(<word xMin="[-\d.]+" yMin="([-\d.]+)"[^>]*>([^<]*)</word>)re");
-  std::vector<double> out;
+struct WordBox {
+  double x0, y0, x1, y1;  // millimetres from the page's top left corner
+};
+
+// The boxes of the words of one page that read exactly `word`.
+std::vector<WordBox> word_boxes(const fs::path& file, int page, const std::string& word) {
+  std::string boxes =
+      pdftotext(file, "-bbox -f " + std::to_string(page) + " -l " + std::to_string(page));
+  static const std::regex box(
+      R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+  std::vector<WordBox> out;
+  const double mm = 25.4 / 72;
   for (std::sregex_iterator it(boxes.begin(), boxes.end(), box), end; it != end; ++it) {
-    if ((*it)[2] == word) out.push_back(std::stod((*it)[1]) * 25.4 / 72);
+    if ((*it)[5] != word) continue;
+    out.push_back({std::stod((*it)[1]) * mm, std::stod((*it)[2]) * mm, std::stod((*it)[3]) * mm,
+                   std::stod((*it)[4]) * mm});
   }
   return out;
 }
@@ -348,7 +363,6 @@ TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
   enum class Phase { starting, opening, cards, signin, done } phase = Phase::starting;
   std::vector<std::string> print_errors;
   std::string missing_button;
-  bool timed_out = false;
 
   auto press = [&](const char* button) {
     backend.run_script_in_all_windows(with(kPressPrintScript, "%BUTTON%", button));
@@ -381,7 +395,8 @@ TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
       if (path != "/invoke/get_app_config") return;
       if (phase == Phase::starting) {
         phase = Phase::opening;
-        backend.run_script_in_all_windows(with(kOpenGroupsScript, "%TOURNAMENT%", tid));
+        std::string script = with(kOpenScreenScript, "%TOURNAMENT%", tid);
+        backend.run_script_in_all_windows(with(script, "%SCREEN%", "/groups"));
       } else if (phase == Phase::opening) {
         phase = Phase::cards;
         press("ใบบันทึกคะแนน");
@@ -390,18 +405,7 @@ TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
   });
 
   ASSERT_FALSE(app.open_main_window());
-  std::pair<bool*, Backend*> stop_context{&timed_out, &backend};
-  guint limit = g_timeout_add_seconds(
-      180,
-      [](gpointer p) -> gboolean {
-        auto* ctx = static_cast<std::pair<bool*, Backend*>*>(p);
-        *ctx->first = true;
-        ctx->second->quit();
-        return G_SOURCE_REMOVE;
-      },
-      &stop_context);
-  backend.run();
-  if (!timed_out) g_source_remove(limit);
+  const bool timed_out = run_bounded(backend, 180);
   pool.shutdown();
 
   ASSERT_FALSE(timed_out) << "stopped while waiting, phase " << static_cast<int>(phase);
@@ -450,9 +454,9 @@ TEST_F(GtkBackendTest, PrintsOnThePaperThePageAsksFor) {
 
   // At its true size: the men's two rows, 9 mm each, are 9 mm apart on paper
   // (the web view would otherwise stretch the sheet by a fifteenth).
-  auto provinces = word_tops(signin, "ตาก");
+  auto provinces = word_boxes(signin, 1, "ตาก");
   ASSERT_EQ(provinces.size(), 2u) << pdftotext(signin, "-bbox -f 1 -l 1");
-  EXPECT_NEAR(provinces[1] - provinces[0], 9.0, 0.15);
+  EXPECT_NEAR(provinces[1].y0 - provinces[0].y0, 9.0, 0.15);
 }
 
 // ---- The print dialog, answered as the organiser answers it ----
@@ -621,19 +625,6 @@ class PrintDialogAnswerer {
       unselect_printers(dialog_);
       return;
     }
-    if (answer.folder && !moved_) {
-      // Another folder for the proposed name, as the File button would give.
-      GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
-      const fs::path moved = *answer.folder / fs::path(seen.proposed).filename();
-      char* uri = g_filename_to_uri(moved.c_str(), nullptr, nullptr);
-      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-      g_free(uri);
-      gtk_print_unix_dialog_set_settings(dialog, settings);
-      g_object_unref(settings);
-      moved_ = true;
-      selected_ = g_get_monotonic_time();
-      return;
-    }
     moved_ = false;
     seen.written = current_file(dialog);
     GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(dialog);
@@ -657,12 +648,6 @@ class PrintDialogAnswerer {
   gint64 selected_ = 0;
   bool moved_ = false;
 };
-
-// Opens a screen of the tournament.
-constexpr const char* kOpenScreenScript = R"((() => {
-  localStorage.setItem('woodball.currentTournamentId', '%TOURNAMENT%');
-  location.assign('%SCREEN%');
-})();)";
 
 // Presses a print button (and the menu entry it opens, when one is named) and
 // reports the end of printing the page sees.
@@ -688,26 +673,6 @@ constexpr const char* kPrintFromScreenScript = R"((async () => {
   }
   fetch('/probe/no-button', { method: 'POST', body: JSON.stringify('%BUTTON% %ITEM%') });
 })();)";
-
-struct WordBox {
-  double x0, y0, x1, y1;  // millimetres from the page's top left corner
-};
-
-// The boxes of the words of one page that read exactly `word`.
-std::vector<WordBox> word_boxes(const fs::path& file, int page, const std::string& word) {
-  std::string boxes =
-      pdftotext(file, "-bbox -f " + std::to_string(page) + " -l " + std::to_string(page));
-  static const std::regex box(
-      R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
-  std::vector<WordBox> out;
-  const double mm = 25.4 / 72;
-  for (std::sregex_iterator it(boxes.begin(), boxes.end(), box), end; it != end; ++it) {
-    if ((*it)[5] != word) continue;
-    out.push_back({std::stod((*it)[1]) * mm, std::stod((*it)[2]) * mm, std::stod((*it)[3]) * mm,
-                   std::stod((*it)[4]) * mm});
-  }
-  return out;
-}
 
 // One print of the organiser's day: the screen, its print button, the answer
 // in the dialog, and what the file must hold.
@@ -796,7 +761,6 @@ TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
   bool opening = true;  // the next page load is the screen of `step`
   std::string missing_button;
   std::vector<std::string> printed_titles;
-  bool timed_out = false;
 
   auto print_step = [&] {
     std::string script = with(kPrintFromScreenScript, "%BUTTON%", day[step].button);
@@ -842,18 +806,7 @@ TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
   });
 
   ASSERT_FALSE(app.open_main_window());
-  std::pair<bool*, Backend*> stop_context{&timed_out, &backend};
-  guint limit = g_timeout_add_seconds(
-      150,
-      [](gpointer p) -> gboolean {
-        auto* ctx = static_cast<std::pair<bool*, Backend*>*>(p);
-        *ctx->first = true;
-        ctx->second->quit();
-        return G_SOURCE_REMOVE;
-      },
-      &stop_context);
-  backend.run();
-  if (!timed_out) g_source_remove(limit);
+  const bool timed_out = run_bounded(backend, 150);
   pool.shutdown();
 
   ASSERT_FALSE(timed_out) << "stopped while waiting at print " << step;

@@ -124,18 +124,8 @@ until [ -f "$data/config.json" ]; do
 done
 [ -e "$installed/data" ] && fail "the installed copy put its data inside the bundle"
 
-# The screenshot the metainfo names: the page is drawn when two screenshots
-# a second apart are the same.
-"$tool" screenshot "$work/shot-a.png" >/dev/null || fail "screenshot failed"
-for _ in $(seq 1 20); do
-  sleep 1
-  "$tool" screenshot "$work/shot-b.png" >/dev/null || fail "screenshot failed"
-  cmp -s "$work/shot-a.png" "$work/shot-b.png" && break
-  mv "$work/shot-b.png" "$work/shot-a.png"
-done
-colours="$("$tool" colours "$work/shot-a.png")" || fail "cannot read the screenshot"
-[ "$colours" -ge 16 ] || fail "the screen shows only $colours colours: the interface was not drawn"
-cp "$work/shot-a.png" "$screenshot"
+# The screenshot the metainfo names.
+settled_screenshot 20 "$screenshot"
 cp "$work/window-icon.png" "$(dirname "$screenshot")/kestrune-window-icon.png"
 bash "$archive_tool" --app "$work/install/Kestrune.app" --out "$work/site" --screenshot "$screenshot" >/dev/null ||
   fail "the archive tool took no screenshot"
