@@ -82,16 +82,6 @@ void delete_card(Db& db, const CardIdentity& card) {
 
 namespace commands {
 
-namespace {
-
-// Strokes are stored as they come, so sums of absurd values must wrap rather
-// than overflow: reading a card never becomes undefined behaviour.
-int64_t add_strokes(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-
-// Reads the card identity keys every card command shares. An absent event is
-// individual play; an absent or null team id means the card is not shared.
 CardIdentity read_identity(Args& a) {
   CardIdentity card;
   card.tournament_id = a.text("tournamentId");
@@ -100,6 +90,14 @@ CardIdentity read_identity(Args& a) {
   card.event = a.opt_text("event").value_or("");
   card.team_id = a.opt_text("teamId");
   return card;
+}
+
+namespace {
+
+// Strokes are stored as they come, so sums of absurd values must wrap rather
+// than overflow: reading a card never becomes undefined behaviour.
+int64_t add_strokes(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
 // Re-enters a gate the card already holds; the card's id, or nothing when

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/handler.hpp"
 #include "json.hpp"
 #include "storage/database.hpp"
 
@@ -52,6 +53,9 @@ struct StoredCard {
 inline constexpr const char* kStoredCardColumns = "id, athlete_id, match_date, event, team_id";
 
 namespace commands {
+// Reads the card identity keys every card command shares. An absent event is
+// individual play; an absent or null team id means the card is not shared.
+CardIdentity read_identity(Args& a);
 // A card without its gates, from a row of kStoredCardColumns.
 StoredCard stored_card_of_row(SQLite::Statement& q);
 // The card as get_match_results answers it: its gates sorted by course and
