@@ -122,6 +122,48 @@ std::optional<std::string> update_stored_gate(Db& db, const CardIdentity& card,
   return id;
 }
 
+}  // namespace
+
+void store_gate(Db& db, const CardIdentity& card, const std::string& course, int64_t gate_number,
+                int64_t strokes) {
+  // A gate typed again, the usual save once a card is under way, is one
+  // statement: the card is found inside it. When it updates nothing the
+  // gate is new (the connection's lock keeps every other command out in
+  // between), so the card is found or made and the gate inserted.
+  if (auto updated = update_stored_gate(db, card, course, gate_number, strokes)) {
+    stamp_card(db, *updated);
+    return;
+  }
+  auto id = find_card(db, card);
+  if (id)
+    stamp_card(db, *id);
+  else
+    id = insert_card(db, card.tournament_id, card.athlete_id, card.match_date, card.event,
+                     card.team_id);
+  auto ins = db.kept(
+      "INSERT INTO gate_scores (id, match_result_id, gate_number, course, strokes, "
+      "gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
+  ins->bind(1, new_uuid());
+  ins->bind(2, *id);
+  ins->bind(3, gate_number);
+  ins->bind(4, course);
+  ins->bind(5, strokes);
+  ins->exec();
+}
+
+void clear_gate(Db& db, const CardIdentity& card, const std::string& course, int64_t gate_number) {
+  auto id = find_card(db, card);
+  if (!id) return;
+  auto del = db.kept(
+      "DELETE FROM gate_scores WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
+  del->bind(1, *id);
+  del->bind(2, course);
+  del->bind(3, gate_number);
+  if (del->exec() > 0) stamp_card(db, *id);
+}
+
+namespace {
+
 // Gates on a full card of two courses; reserving them at once spares a card
 // five reallocations as its gates come in.
 constexpr size_t kUsualGates = 24;
@@ -459,30 +501,7 @@ Result<Json> set_gate_score(AppState& state, Args& a) {
   if (!a.ok()) return a.error();
   return write_tournament(state, card.tournament_id, Lists::none, [&](Db& db) -> Result<Json> {
     const GateValue before = stored_gate(db, card, course, gate_number);
-    // A gate typed again, the usual save once a card is under way, is one
-    // statement: the card is found inside it. When it updates nothing the
-    // gate is new (the connection's lock keeps every other command out in
-    // between), so the card is found or made and the gate inserted.
-    if (auto updated = update_stored_gate(db, card, course, gate_number, strokes)) {
-      stamp_card(db, *updated);
-      log_gate_change(db, kBoardSource, card, course, gate_number, before, strokes);
-      return Json(nullptr);
-    }
-    auto id = find_card(db, card);
-    if (id)
-      stamp_card(db, *id);
-    else
-      id = insert_card(db, card.tournament_id, card.athlete_id, card.match_date, card.event,
-                       card.team_id);
-    auto ins = db.kept(
-        "INSERT INTO gate_scores (id, match_result_id, gate_number, course, strokes, "
-        "gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
-    ins->bind(1, new_uuid());
-    ins->bind(2, *id);
-    ins->bind(3, gate_number);
-    ins->bind(4, course);
-    ins->bind(5, strokes);
-    ins->exec();
+    store_gate(db, card, course, gate_number, strokes);
     log_gate_change(db, kBoardSource, card, course, gate_number, before, strokes);
     return Json(nullptr);
   });
@@ -495,15 +514,8 @@ Result<Json> delete_gate_score(AppState& state, Args& a) {
   int64_t gate_number = a.integer("gateNumber");
   if (!a.ok()) return a.error();
   return write_tournament(state, card.tournament_id, Lists::none, [&](Db& db) -> Result<Json> {
-    auto id = find_card(db, card);
-    if (!id) return Json(nullptr);
-    auto del = db.kept(
-        "DELETE FROM gate_scores WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
-    del->bind(1, *id);
-    del->bind(2, course);
-    del->bind(3, gate_number);
     const GateValue before = stored_gate(db, card, course, gate_number);
-    if (del->exec() > 0) stamp_card(db, *id);
+    clear_gate(db, card, course, gate_number);
     log_gate_change(db, kBoardSource, card, course, gate_number, before, std::nullopt);
     return Json(nullptr);
   });

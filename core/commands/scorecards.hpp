@@ -56,6 +56,14 @@ namespace commands {
 // Reads the card identity keys every card command shares. An absent event is
 // individual play; an absent or null team id means the card is not shared.
 CardIdentity read_identity(Args& a);
+// Stores a gate's strokes as the score board does: the gate the card holds
+// is updated in place, else the card is found or made and the gate added.
+// The card is marked changed at the write's revision.
+void store_gate(Db& db, const CardIdentity& card, const std::string& course, int64_t gate_number,
+                int64_t strokes);
+// Clears a gate; the card stays, even when empty, and is marked changed when
+// a gate went.
+void clear_gate(Db& db, const CardIdentity& card, const std::string& course, int64_t gate_number);
 // A card without its gates, from a row of kStoredCardColumns.
 StoredCard stored_card_of_row(SQLite::Statement& q);
 // The card as get_match_results answers it: its gates sorted by course and
