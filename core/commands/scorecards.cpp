@@ -230,8 +230,7 @@ Json card_json(const std::string& id, const std::string& tournament_id,
   return out;
 }
 
-}  // namespace
-
+// A card without its gates, from a row of kStoredCardColumns.
 StoredCard stored_card_of_row(SQLite::Statement& q) {
   const SQLite::Column team = q.getColumn(4);
   return StoredCard{q.getColumn(0).getString(),
@@ -250,6 +249,28 @@ Json stored_card_json(StoredCard& card, const std::string& tournament_id) {
     gates.push_back(gate_json(g.number, g.course, g.strokes, g.in_one));
   return card_json(card.id, tournament_id, card.athlete_id, card.match_date, card.event,
                    card.team_id, a_total, b_total, std::move(gates));
+}
+
+}  // namespace
+
+Json cards_json(Db& db, SQLite::Statement& cards_query, const std::string& tournament_id) {
+  std::vector<StoredCard> cards;
+  while (cards_query.executeStep()) cards.push_back(stored_card_of_row(cards_query));
+  auto gates = db.kept(
+      "SELECT gate_number, course, strokes, gate_in_one FROM gate_scores "
+      "WHERE match_result_id = ?1 ORDER BY rowid");
+  Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(cards.size());
+  for (StoredCard& card : cards) {
+    gates->reset();
+    gates->bind(1, card.id);
+    while (gates->executeStep())
+      card.gates.push_back(
+          StoredGate{gates->getColumn(0).getInt64(), gates->getColumn(1).getString(),
+                     gates->getColumn(2).getInt64(), gates->getColumn(3).getInt64() != 0});
+    out.push_back(stored_card_json(card, tournament_id));
+  }
+  return out;
 }
 
 Result<Json> list_match_dates(AppState& state, Args& a) {

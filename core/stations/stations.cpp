@@ -174,30 +174,16 @@ Json read_scope(Db& db, const std::string& tournament_id, const StationRow& row)
   }
   // The day's cards of those athletes, their shared cards included.
   const std::string athletes_json = Json(athlete_ids).dump();
-  std::vector<StoredCard> cards;
-  {
-    SQLite::Statement c(
-        db, std::string("SELECT ") + kStoredCardColumns +
-                " FROM match_results WHERE tournament_id = ?1 AND match_date = ?2 AND "
-                "(athlete_id IN (SELECT value FROM json_each(?3)) OR team_id IN (SELECT "
-                "team_id FROM team_members WHERE athlete_id IN (SELECT value FROM "
-                "json_each(?3)))) ORDER BY rowid");
-    c.bind(1, tournament_id);
-    c.bind(2, row.match_date);
-    c.bind(3, athletes_json);
-    while (c.executeStep()) cards.push_back(commands::stored_card_of_row(c));
-  }
-  Json card_list = Json::array();
-  for (StoredCard& card : cards) {
-    SQLite::Statement gq(db,
-                         "SELECT gate_number, course, strokes, gate_in_one FROM gate_scores "
-                         "WHERE match_result_id = ?1 ORDER BY rowid");
-    gq.bind(1, card.id);
-    while (gq.executeStep())
-      card.gates.push_back(StoredGate{gq.getColumn(0).getInt64(), gq.getColumn(1).getString(),
-                                      gq.getColumn(2).getInt64(), gq.getColumn(3).getInt() != 0});
-    card_list.push_back(commands::stored_card_json(card, tournament_id));
-  }
+  SQLite::Statement c(db,
+                      std::string("SELECT ") + kStoredCardColumns +
+                          " FROM match_results WHERE tournament_id = ?1 AND match_date = ?2 AND "
+                          "(athlete_id IN (SELECT value FROM json_each(?3)) OR team_id IN (SELECT "
+                          "team_id FROM team_members WHERE athlete_id IN (SELECT value FROM "
+                          "json_each(?3)))) ORDER BY rowid");
+  c.bind(1, tournament_id);
+  c.bind(2, row.match_date);
+  c.bind(3, athletes_json);
+  Json card_list = commands::cards_json(db, c, tournament_id);
   Json out = Json::object();
   out["station"] = {{"id", row.id},
                     {"matchDate", row.match_date},
