@@ -3,10 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "commands/commands.hpp"
 #include "commands/scorecards.hpp"
@@ -56,18 +53,9 @@ Result<Json> get_changes_since(AppState& state, Args& a) {
   if (!a.ok()) return a.error();
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
     // One read transaction: the revision answered is the one the changes
-    // were read at, whatever the file's connection does next.
-    db.exec("BEGIN");
-    struct End {
-      Db& db;
-      ~End() {
-        try {
-          db.exec("COMMIT");
-        } catch (...) {
-          // Only reads were made; a failing end of them loses nothing.
-        }
-      }
-    } end{db};
+    // were read at, whatever the file's connection does next. Only reads
+    // are made, so it is left to end by rollback: that loses nothing.
+    Db::KeptTransaction reads(db);
     const FileRevision now = read_revision(db);
     Json out = revision_json(now);
     // Another epoch's revision, one from before the history kept, or one the
