@@ -3,10 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "commands/commands.hpp"
 #include "commands/scorecards.hpp"
@@ -24,29 +21,12 @@ Json revision_json(const FileRevision& now) {
 // The cards written after `since`, with all their gates, in the order
 // get_match_results gives them.
 Json cards_since(Db& db, const std::string& tournament_id, int64_t since) {
-  std::vector<StoredCard> cards;
-  {
-    SQLite::Statement q(db, std::string("SELECT ") + kStoredCardColumns +
-                                " FROM match_results WHERE revision > ?2 AND tournament_id = ?1 "
-                                "ORDER BY match_date, rowid");
-    q.bind(1, tournament_id);
-    q.bind(2, since);
-    while (q.executeStep()) cards.push_back(stored_card_of_row(q));
-  }
-  SQLite::Statement gates(db,
-                          "SELECT gate_number, course, strokes, gate_in_one FROM gate_scores "
-                          "WHERE match_result_id = ?1 ORDER BY rowid");
-  Json out = Json::array();
-  for (StoredCard& card : cards) {
-    gates.reset();
-    gates.bind(1, card.id);
-    while (gates.executeStep())
-      card.gates.push_back(StoredGate{gates.getColumn(0).getInt64(), gates.getColumn(1).getString(),
-                                      gates.getColumn(2).getInt64(),
-                                      gates.getColumn(3).getInt64() != 0});
-    out.push_back(stored_card_json(card, tournament_id));
-  }
-  return out;
+  SQLite::Statement q(db, std::string("SELECT ") + kStoredCardColumns +
+                              " FROM match_results WHERE revision > ?2 AND tournament_id = ?1 "
+                              "ORDER BY match_date, rowid");
+  q.bind(1, tournament_id);
+  q.bind(2, since);
+  return cards_json(db, q, tournament_id);
 }
 
 Json texts(Db& db, const char* sql, int64_t since) {
@@ -73,18 +53,9 @@ Result<Json> get_changes_since(AppState& state, Args& a) {
   if (!a.ok()) return a.error();
   return with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
     // One read transaction: the revision answered is the one the changes
-    // were read at, whatever the file's connection does next.
-    db.exec("BEGIN");
-    struct End {
-      Db& db;
-      ~End() {
-        try {
-          db.exec("COMMIT");
-        } catch (...) {
-          // Only reads were made; a failing end of them loses nothing.
-        }
-      }
-    } end{db};
+    // were read at, whatever the file's connection does next. Only reads
+    // are made, so it is left to end by rollback: that loses nothing.
+    Db::KeptTransaction reads(db);
     const FileRevision now = read_revision(db);
     Json out = revision_json(now);
     // Another epoch's revision, one from before the history kept, or one the

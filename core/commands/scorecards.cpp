@@ -82,16 +82,6 @@ void delete_card(Db& db, const CardIdentity& card) {
 
 namespace commands {
 
-namespace {
-
-// Strokes are stored as they come, so sums of absurd values must wrap rather
-// than overflow: reading a card never becomes undefined behaviour.
-int64_t add_strokes(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-
-// Reads the card identity keys every card command shares. An absent event is
-// individual play; an absent or null team id means the card is not shared.
 CardIdentity read_identity(Args& a) {
   CardIdentity card;
   card.tournament_id = a.text("tournamentId");
@@ -100,6 +90,14 @@ CardIdentity read_identity(Args& a) {
   card.event = a.opt_text("event").value_or("");
   card.team_id = a.opt_text("teamId");
   return card;
+}
+
+namespace {
+
+// Strokes are stored as they come, so sums of absurd values must wrap rather
+// than overflow: reading a card never becomes undefined behaviour.
+int64_t add_strokes(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
 // Re-enters a gate the card already holds; the card's id, or nothing when
@@ -123,6 +121,48 @@ std::optional<std::string> update_stored_gate(Db& db, const CardIdentity& card,
   while (upd->executeStep()) id = upd->getColumn(0).getString();
   return id;
 }
+
+}  // namespace
+
+void store_gate(Db& db, const CardIdentity& card, const std::string& course, int64_t gate_number,
+                int64_t strokes) {
+  // A gate typed again, the usual save once a card is under way, is one
+  // statement: the card is found inside it. When it updates nothing the
+  // gate is new (the connection's lock keeps every other command out in
+  // between), so the card is found or made and the gate inserted.
+  if (auto updated = update_stored_gate(db, card, course, gate_number, strokes)) {
+    stamp_card(db, *updated);
+    return;
+  }
+  auto id = find_card(db, card);
+  if (id)
+    stamp_card(db, *id);
+  else
+    id = insert_card(db, card.tournament_id, card.athlete_id, card.match_date, card.event,
+                     card.team_id);
+  auto ins = db.kept(
+      "INSERT INTO gate_scores (id, match_result_id, gate_number, course, strokes, "
+      "gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
+  ins->bind(1, new_uuid());
+  ins->bind(2, *id);
+  ins->bind(3, gate_number);
+  ins->bind(4, course);
+  ins->bind(5, strokes);
+  ins->exec();
+}
+
+void clear_gate(Db& db, const CardIdentity& card, const std::string& course, int64_t gate_number) {
+  auto id = find_card(db, card);
+  if (!id) return;
+  auto del = db.kept(
+      "DELETE FROM gate_scores WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
+  del->bind(1, *id);
+  del->bind(2, course);
+  del->bind(3, gate_number);
+  if (del->exec() > 0) stamp_card(db, *id);
+}
+
+namespace {
 
 // Gates on a full card of two courses; reserving them at once spares a card
 // five reallocations as its gates come in.
@@ -190,8 +230,7 @@ Json card_json(const std::string& id, const std::string& tournament_id,
   return out;
 }
 
-}  // namespace
-
+// A card without its gates, from a row of kStoredCardColumns.
 StoredCard stored_card_of_row(SQLite::Statement& q) {
   const SQLite::Column team = q.getColumn(4);
   return StoredCard{q.getColumn(0).getString(),
@@ -210,6 +249,28 @@ Json stored_card_json(StoredCard& card, const std::string& tournament_id) {
     gates.push_back(gate_json(g.number, g.course, g.strokes, g.in_one));
   return card_json(card.id, tournament_id, card.athlete_id, card.match_date, card.event,
                    card.team_id, a_total, b_total, std::move(gates));
+}
+
+}  // namespace
+
+Json cards_json(Db& db, SQLite::Statement& cards_query, const std::string& tournament_id) {
+  std::vector<StoredCard> cards;
+  while (cards_query.executeStep()) cards.push_back(stored_card_of_row(cards_query));
+  auto gates = db.kept(
+      "SELECT gate_number, course, strokes, gate_in_one FROM gate_scores "
+      "WHERE match_result_id = ?1 ORDER BY rowid");
+  Json out = Json::array();
+  out.get_ref<Json::array_t&>().reserve(cards.size());
+  for (StoredCard& card : cards) {
+    gates->reset();
+    gates->bind(1, card.id);
+    while (gates->executeStep())
+      card.gates.push_back(
+          StoredGate{gates->getColumn(0).getInt64(), gates->getColumn(1).getString(),
+                     gates->getColumn(2).getInt64(), gates->getColumn(3).getInt64() != 0});
+    out.push_back(stored_card_json(card, tournament_id));
+  }
+  return out;
 }
 
 Result<Json> list_match_dates(AppState& state, Args& a) {
@@ -461,30 +522,7 @@ Result<Json> set_gate_score(AppState& state, Args& a) {
   if (!a.ok()) return a.error();
   return write_tournament(state, card.tournament_id, Lists::none, [&](Db& db) -> Result<Json> {
     const GateValue before = stored_gate(db, card, course, gate_number);
-    // A gate typed again, the usual save once a card is under way, is one
-    // statement: the card is found inside it. When it updates nothing the
-    // gate is new (the connection's lock keeps every other command out in
-    // between), so the card is found or made and the gate inserted.
-    if (auto updated = update_stored_gate(db, card, course, gate_number, strokes)) {
-      stamp_card(db, *updated);
-      log_gate_change(db, kBoardSource, card, course, gate_number, before, strokes);
-      return Json(nullptr);
-    }
-    auto id = find_card(db, card);
-    if (id)
-      stamp_card(db, *id);
-    else
-      id = insert_card(db, card.tournament_id, card.athlete_id, card.match_date, card.event,
-                       card.team_id);
-    auto ins = db.kept(
-        "INSERT INTO gate_scores (id, match_result_id, gate_number, course, strokes, "
-        "gate_in_one) VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
-    ins->bind(1, new_uuid());
-    ins->bind(2, *id);
-    ins->bind(3, gate_number);
-    ins->bind(4, course);
-    ins->bind(5, strokes);
-    ins->exec();
+    store_gate(db, card, course, gate_number, strokes);
     log_gate_change(db, kBoardSource, card, course, gate_number, before, strokes);
     return Json(nullptr);
   });
@@ -497,15 +535,8 @@ Result<Json> delete_gate_score(AppState& state, Args& a) {
   int64_t gate_number = a.integer("gateNumber");
   if (!a.ok()) return a.error();
   return write_tournament(state, card.tournament_id, Lists::none, [&](Db& db) -> Result<Json> {
-    auto id = find_card(db, card);
-    if (!id) return Json(nullptr);
-    auto del = db.kept(
-        "DELETE FROM gate_scores WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
-    del->bind(1, *id);
-    del->bind(2, course);
-    del->bind(3, gate_number);
     const GateValue before = stored_gate(db, card, course, gate_number);
-    if (del->exec() > 0) stamp_card(db, *id);
+    clear_gate(db, card, course, gate_number);
     log_gate_change(db, kBoardSource, card, course, gate_number, before, std::nullopt);
     return Json(nullptr);
   });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/handler.hpp"
 #include "json.hpp"
 #include "storage/database.hpp"
 
@@ -48,15 +49,27 @@ struct StoredCard {
   std::vector<StoredGate> gates;
 };
 
-// The columns of match_results that stored_card_of_row reads, in its order.
+// The columns of match_results a query given to cards_json answers, in
+// this order.
 inline constexpr const char* kStoredCardColumns = "id, athlete_id, match_date, event, team_id";
 
 namespace commands {
-// A card without its gates, from a row of kStoredCardColumns.
-StoredCard stored_card_of_row(SQLite::Statement& q);
-// The card as get_match_results answers it: its gates sorted by course and
-// number (repeated gates in stored order), with the totals of A and B.
-Json stored_card_json(StoredCard& card, const std::string& tournament_id);
+// Reads the card identity keys every card command shares. An absent event is
+// individual play; an absent or null team id means the card is not shared.
+CardIdentity read_identity(Args& a);
+// Stores a gate's strokes as the score board does: the gate the card holds
+// is updated in place, else the card is found or made and the gate added.
+// The card is marked changed at the write's revision.
+void store_gate(Db& db, const CardIdentity& card, const std::string& course, int64_t gate_number,
+                int64_t strokes);
+// Clears a gate; the card stays, even when empty, and is marked changed when
+// a gate went.
+void clear_gate(Db& db, const CardIdentity& card, const std::string& course, int64_t gate_number);
+// The cards a query of kStoredCardColumns answers, in its order, each as
+// get_match_results answers it: its gates (read with one kept statement)
+// sorted by course and number, repeated gates in stored order, with the
+// totals of A and B. The query is stepped to its end first.
+Json cards_json(Db& db, SQLite::Statement& cards_query, const std::string& tournament_id);
 }  // namespace commands
 
 }  // namespace kestrune

@@ -23,16 +23,6 @@ namespace {
 
 constexpr std::size_t kMaxStationName = 200;  // bytes: some 60 Thai letters
 
-CardIdentity read_gate_card(Args& a) {
-  CardIdentity card;
-  card.tournament_id = a.text("tournamentId");
-  card.athlete_id = a.text("athleteId");
-  card.match_date = a.text("matchDate");
-  card.event = a.opt_text("event").value_or("");
-  card.team_id = a.opt_text("teamId");
-  return card;
-}
-
 bool exists(Db& db, const char* sql, const std::string& a, const std::string& b) {
   SQLite::Statement q(db, sql);
   q.bind(1, a);
@@ -152,7 +142,7 @@ Result<Json> revoke_station(AppState& state, Args& a) {
 }
 
 Result<Json> get_gate_history(AppState& state, Args& a) {
-  CardIdentity card = read_gate_card(a);
+  CardIdentity card = read_identity(a);
   std::string course = a.text("course");
   int64_t gate_number = a.integer("gateNumber");
   if (!a.ok()) return a.error();

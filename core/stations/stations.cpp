@@ -13,7 +13,6 @@
 #include "stations/station_rows.hpp"
 #include "storage/revision.hpp"
 #include "util/text.hpp"
-#include "util/uuid.hpp"
 
 namespace kestrune {
 
@@ -79,48 +78,6 @@ Result<CardPlace> place_of(Db& db, const std::string& tournament_id, const CardI
   return place;
 }
 
-// Stores or clears one gate of a card, as the score board would.
-void write_gate(Db& db, const CardIdentity& card, const std::string& course, int64_t gate_number,
-                const GateValue& current, const GateValue& proposed) {
-  auto id = find_card(db, card);
-  if (!proposed) {
-    auto del = db.kept(
-        "DELETE FROM gate_scores WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
-    del->bind(1, *id);
-    del->bind(2, course);
-    del->bind(3, gate_number);
-    del->exec();
-    stamp_card(db, *id);
-    return;
-  }
-  if (current) {
-    auto upd = db.kept(
-        "UPDATE gate_scores SET strokes = ?4, gate_in_one = (?4 = 1) WHERE match_result_id = ?1 "
-        "AND course = ?2 AND gate_number = ?3");
-    upd->bind(1, *id);
-    upd->bind(2, course);
-    upd->bind(3, gate_number);
-    upd->bind(4, *proposed);
-    upd->exec();
-    stamp_card(db, *id);
-    return;
-  }
-  if (id)
-    stamp_card(db, *id);
-  else
-    id = insert_card(db, card.tournament_id, card.athlete_id, card.match_date, card.event,
-                     card.team_id);
-  auto ins = db.kept(
-      "INSERT INTO gate_scores (id, match_result_id, gate_number, course, strokes, gate_in_one) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?5 = 1)");
-  ins->bind(1, new_uuid());
-  ins->bind(2, *id);
-  ins->bind(3, gate_number);
-  ins->bind(4, course);
-  ins->bind(5, *proposed);
-  ins->exec();
-}
-
 Result<Json> gate_op(Db& db, const std::string& tournament_id, const StationRow& row, Args& a,
                      bool is_set) {
   CardIdentity card;
@@ -159,7 +116,10 @@ Result<Json> gate_op(Db& db, const std::string& tournament_id, const StationRow&
     out["expected"] = value_json(expected);
     return out;
   }
-  write_gate(db, card, course, gate_number, current, proposed);
+  if (proposed)
+    commands::store_gate(db, card, course, gate_number, *proposed);
+  else
+    commands::clear_gate(db, card, course, gate_number);
   log_gate_change(db, row.id, card, course, gate_number, current, proposed);
   if (!current) {
     auto q = db.kept("UPDATE stations SET gates_entered = gates_entered + 1 WHERE id = ?1");
@@ -214,30 +174,16 @@ Json read_scope(Db& db, const std::string& tournament_id, const StationRow& row)
   }
   // The day's cards of those athletes, their shared cards included.
   const std::string athletes_json = Json(athlete_ids).dump();
-  std::vector<StoredCard> cards;
-  {
-    SQLite::Statement c(
-        db, std::string("SELECT ") + kStoredCardColumns +
-                " FROM match_results WHERE tournament_id = ?1 AND match_date = ?2 AND "
-                "(athlete_id IN (SELECT value FROM json_each(?3)) OR team_id IN (SELECT "
-                "team_id FROM team_members WHERE athlete_id IN (SELECT value FROM "
-                "json_each(?3)))) ORDER BY rowid");
-    c.bind(1, tournament_id);
-    c.bind(2, row.match_date);
-    c.bind(3, athletes_json);
-    while (c.executeStep()) cards.push_back(commands::stored_card_of_row(c));
-  }
-  Json card_list = Json::array();
-  for (StoredCard& card : cards) {
-    SQLite::Statement gq(db,
-                         "SELECT gate_number, course, strokes, gate_in_one FROM gate_scores "
-                         "WHERE match_result_id = ?1 ORDER BY rowid");
-    gq.bind(1, card.id);
-    while (gq.executeStep())
-      card.gates.push_back(StoredGate{gq.getColumn(0).getInt64(), gq.getColumn(1).getString(),
-                                      gq.getColumn(2).getInt64(), gq.getColumn(3).getInt() != 0});
-    card_list.push_back(commands::stored_card_json(card, tournament_id));
-  }
+  SQLite::Statement c(db,
+                      std::string("SELECT ") + kStoredCardColumns +
+                          " FROM match_results WHERE tournament_id = ?1 AND match_date = ?2 AND "
+                          "(athlete_id IN (SELECT value FROM json_each(?3)) OR team_id IN (SELECT "
+                          "team_id FROM team_members WHERE athlete_id IN (SELECT value FROM "
+                          "json_each(?3)))) ORDER BY rowid");
+  c.bind(1, tournament_id);
+  c.bind(2, row.match_date);
+  c.bind(3, athletes_json);
+  Json card_list = commands::cards_json(db, c, tournament_id);
   Json out = Json::object();
   out["station"] = {{"id", row.id},
                     {"matchDate", row.match_date},
