@@ -656,7 +656,8 @@ constexpr const char* kPrintFromScreenScript = R"((async () => {
     (b) => b.textContent.includes(text) && !b.disabled);
   for (let i = 0; i < 400; i++) {
     const button = find('button', '%BUTTON%');
-    if (button) {
+    // As an organiser does, print once the screen shows what it is to print.
+    if (button && document.body.innerText.includes('%SHOWN%')) {
       window.addEventListener('afterprint',
         () => fetch('/probe/printed', { method: 'POST', body: JSON.stringify(document.title) }),
         { once: true });
@@ -685,6 +686,7 @@ struct DayPrint {
   std::size_t pages;
   bool landscape;
   std::vector<std::string> texts;
+  const char* shown = "";  // a text the screen shows once its data is in
 };
 
 // The path an organiser takes on match day, through the print dialog: the
@@ -744,7 +746,8 @@ TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
        "รายชื่อนักกีฬา",
        1,
        false,
-       {"รายชื่อนักกีฬา—บุคคล", "สมศักดิ์รักดี"}},
+       {"รายชื่อนักกีฬา—บุคคล", "สมศักดิ์รักดี"},
+       "สมศักดิ์ รักดี"},
   };
 
   auto made = make_backend();
@@ -764,6 +767,7 @@ TEST_F(GtkBackendTest, PrintsThroughTheDialogAsTheOrganiserDoes) {
 
   auto print_step = [&] {
     std::string script = with(kPrintFromScreenScript, "%BUTTON%", day[step].button);
+    script = with(script, "%SHOWN%", day[step].shown);
     backend.run_script_in_all_windows(with(script, "%ITEM%", day[step].item));
   };
   auto open_step = [&] {
