@@ -15,48 +15,25 @@
 // ATHLETES (default 2000) set the run. Needs the built kestrune-server and
 // kestrune_scoring_bench (which writes the tournament). From the repository root:
 //   node bench/memory_bench.mjs
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const serverPath =
-  process.env.KESTRUNE_SERVER ?? path.join(repo, 'build/shell/server/kestrune-server');
-const generatorPath =
-  process.env.KESTRUNE_SCORING_BENCH ?? path.join(repo, 'build/bench/kestrune_scoring_bench');
+import { generatorPath, median, startServer } from './server.mjs';
+
 const DURATION_S = Number(process.env.DURATION_S ?? 180);
 const POLL_MS = Number(process.env.POLL_MS ?? 5000);
 const ATHLETES = Number(process.env.ATHLETES ?? 2000);
 const WINDOWS = 3;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const mb = (kb) => `${(kb / 1024).toFixed(1)} MB`;
 
 function rssKb(pid) {
   const m = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
   return m ? Number(m[1]) : NaN;
-}
-
-function startServer(dataDir) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(serverPath, ['--port', '0', '--data-dir', dataDir], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk.toString('utf8');
-      const m = /http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]+)/.exec(out);
-      if (m) resolve({ child, origin: `http://127.0.0.1:${m[1]}`, token: m[2] });
-    });
-    child.on('exit', (code) => reject(new Error(`kestrune-server ended (${code}): ${out}`)));
-  });
 }
 
 async function stop(server) {

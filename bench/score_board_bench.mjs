@@ -13,45 +13,22 @@
 // tournament). Run from the repository root:
 //   node bench/score_board_bench.mjs
 // RUNS (default 7) sets the repetitions; SCREENSHOT=<file.png> keeps a picture.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+import { generatorPath, median, repo, startServer } from './server.mjs';
+
 // Playwright comes with the end-to-end tests' packages.
 const { chromium } = createRequire(path.join(repo, 'e2e/package.json'))('@playwright/test');
 
-const serverPath =
-  process.env.KESTRUNE_SERVER ?? path.join(repo, 'build/shell/server/kestrune-server');
-const generatorPath =
-  process.env.KESTRUNE_SCORING_BENCH ?? path.join(repo, 'build/bench/kestrune_scoring_bench');
 const RUNS = Number(process.env.RUNS ?? 7);
 const ROWS = 400;
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 const verdict = (ratio, target) => `(target ≤ ${target}×: ${ratio <= target ? 'met' : 'MISSED'})`;
-
-function startServer(dataDir) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(serverPath, ['--port', '0', '--data-dir', dataDir], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk.toString('utf8');
-      const m = /http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/.exec(out);
-      if (m) resolve({ child, address: m[0], origin: new URL(m[0]).origin });
-    });
-    child.on('exit', (code) => reject(new Error(`kestrune-server ended (${code}): ${out}`)));
-  });
-}
 
 const dataDir = await mkdtemp(path.join(os.tmpdir(), 'kestrune-board-bench-'));
 const tid = execFileSync(generatorPath, [`--generate=${dataDir}`])

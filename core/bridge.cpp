@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "commands/commands.hpp"
 #include "util/text.hpp"
@@ -84,16 +85,28 @@ Error unknown_command(std::string_view name) {
   return Error{format_message("ไม่รู้จักคำสั่ง: {}", {name})};
 }
 
-Result<Json> run_command(AppState& state, const Command& command, const RequestJson& args) {
+namespace {
+
+// Reads the arguments and runs one of the command's handlers: arguments of
+// the wrong shape and every exception come back as the command's error.
+template <class Run>
+auto run_guarded(const Command& command, const RequestJson& args, Run&& run)
+    -> decltype(run(std::declval<Args&>())) {
   if (!args.is_object()) return arguments_not_object(command.name);
   try {
     Args a(command.name, args);
-    return command.handler(state, a);
+    return run(a);
   } catch (const std::exception& e) {
     return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด: {}", {command.name, e.what()})};
   } catch (...) {
     return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด", {command.name})};
   }
+}
+
+}  // namespace
+
+Result<Json> run_command(AppState& state, const Command& command, const RequestJson& args) {
+  return run_guarded(command, args, [&](Args& a) { return command.handler(state, a); });
 }
 
 Result<std::string> run_command_text(AppState& state, const Command& command,
@@ -103,15 +116,7 @@ Result<std::string> run_command_text(AppState& state, const Command& command,
     if (!value) return value.error();
     return value->dump(-1, ' ', false, Json::error_handler_t::replace);
   }
-  if (!args.is_object()) return arguments_not_object(command.name);
-  try {
-    Args a(command.name, args);
-    return command.text(state, a);
-  } catch (const std::exception& e) {
-    return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด: {}", {command.name, e.what()})};
-  } catch (...) {
-    return Error{format_message("คำสั่ง {} ล้มเหลวโดยไม่คาดคิด", {command.name})};
-  }
+  return run_guarded(command, args, [&](Args& a) { return command.text(state, a); });
 }
 
 Result<Json> dispatch(AppState& state, std::string_view command, const RequestJson& args) {

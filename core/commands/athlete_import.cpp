@@ -8,7 +8,6 @@
 #include "commands/commands.hpp"
 #include "commands/write.hpp"
 #include "sheets/workbook_reader.hpp"
-#include "util/files.hpp"
 #include "util/limits.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
@@ -42,8 +41,6 @@ Result<NewAthlete> read_athlete(Args& fields) {
 Result<Json> read_xlsx_sheets(AppState&, Args& a) {
   auto path = a.path("path");
   if (!a.ok()) return a.error();
-  if (auto st = check_readable_file(path, kMaxWorkbookFileBytes); !st)
-    return Error{sheets::open_failed_message(st.message())};
   auto grids = sheets::read_sheet_grids(path);
   if (!grids) return grids.error();
   Json out = Json::array();

@@ -310,8 +310,6 @@ Result<PrizeFormula> parse_formula_workbook(sheets::Workbook& book,
 }
 
 Result<PrizeFormula> parse_formula_xlsx(const fs::path& path) {
-  if (auto st = check_readable_file(path, kMaxWorkbookFileBytes); !st)
-    return Error{sheets::open_failed_message(st.message())};
   auto book = sheets::open_workbook(path);
   if (!book) return Error{sheets::open_failed_message(book.message())};
   return parse_formula_workbook(**book, utf8_lossy(path.stem().string()));

@@ -123,8 +123,12 @@ Result<Json> list_tournaments(AppState& state, Args&) {
       if (!db) {
         // The folder was read before the lock: a tournament deleted since is
         // gone, and opening its name would make an empty file in its place.
-        std::error_code gone;
-        if (!fs::exists(p, gone) && !gone) continue;
+        // The stamp taken under the lock says so already; only a stamp that
+        // failed is asked why, since a file that cannot be looked at is named.
+        if (!file_before.exists) {
+          std::error_code gone;
+          if (!fs::exists(p, gone) && !gone) continue;
+        }
         auto opened = open_db_file_to_read(p);
         if (!opened) {
           cannot_read(p, opened.message());

@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 
 #include "sheets/reader_internal.hpp"
@@ -274,20 +273,6 @@ std::string lower_extension(const fs::path& path) {
   return ext;
 }
 
-Result<std::string> read_bounded(const fs::path& path) {
-  std::error_code ec;
-  auto size = fs::file_size(path, ec);
-  if (ec) return file_error(ec);
-  if (size > Limits::kFileBytes) return Error{too_large_file_message()};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{std::error_code(errno, std::generic_category()).message()};
-  std::string bytes(size, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  if (in.bad()) return Error{"อ่านไฟล์ไม่สำเร็จ"};
-  return bytes;
-}
-
 Result<std::unique_ptr<Workbook>> open_by_extension(std::string bytes, const std::string& ext) {
   if (ext == ".xlsx" || ext == ".xlsm") return open_xlsx(std::move(bytes));
   if (ext == ".ods") return open_ods(std::move(bytes));
@@ -305,11 +290,14 @@ Result<std::unique_ptr<Workbook>> open_by_extension(std::string bytes, const std
 
 Result<std::unique_ptr<Workbook>> open_workbook(const fs::path& path) {
   std::string ext = lower_extension(path);
-  // Refuse an unknown kind before reading anything.
+  // The file comes from elsewhere: only a regular file of a sane size, so a
+  // FIFO never holds the command and a device is never read without end.
+  // An unknown kind is refused after that look, before reading anything.
   if (ext != ".xlsx" && ext != ".xlsm" && ext != ".ods" && ext != ".xls") {
+    if (auto st = check_readable_file(path, Limits::kFileBytes); !st) return st.error();
     return open_by_extension({}, ext);
   }
-  auto bytes = read_bounded(path);
+  auto bytes = read_readable_file(path, Limits::kFileBytes);
   if (!bytes) return bytes.error();
   return open_by_extension(std::move(*bytes), ext);
 }

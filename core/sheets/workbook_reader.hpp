@@ -82,8 +82,10 @@ class Workbook {
   ReadBudget budget_;
 };
 
-// Opens a workbook by path, choosing the reader by the file's extension. The
-// error text is the reason alone ("ไฟล์เสียหาย…"), for the caller's message.
+// Opens a workbook by path, choosing the reader by the file's extension. Only
+// a regular file of at most Limits::kFileBytes is read (check_readable_file),
+// a refused one before its extension is judged. The error text is the reason
+// alone ("ไฟล์เสียหาย…"), for the caller's message.
 Result<std::unique_ptr<Workbook>> open_workbook(const std::filesystem::path& path);
 
 // The same from bytes already in memory, with the extension (".xlsx", ".ods",

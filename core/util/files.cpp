@@ -166,6 +166,25 @@ Status check_readable_file(const fs::path& path, std::uintmax_t max_bytes) {
   return open_readable_file(path, max_bytes, in);
 }
 
+Result<std::string> read_readable_file(const fs::path& path, std::uintmax_t max_bytes) {
+  Fd in;
+  if (auto st = open_readable_file(path, max_bytes, in); !st) return st.error();
+  std::string bytes;
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error();
+    }
+    if (n == 0) return bytes;
+    // A file still being written to can grow past the size it was opened at.
+    if (bytes.size() + static_cast<std::uintmax_t>(n) > max_bytes)
+      return too_large(path, max_bytes);
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+}
+
 Status copy_file_atomically(const fs::path& src, const fs::path& dest, std::uintmax_t max_bytes) {
   Fd in;
   if (auto st = open_readable_file(src, max_bytes, in); !st) return st;

@@ -15,11 +15,9 @@ namespace fs = std::filesystem;
 // The system's own text for a failed file operation.
 Error file_error(const std::error_code& ec);
 
-// The largest files taken from elsewhere: a tournament file to restore (a
-// big tournament is a few tens of megabytes), and a workbook to import (the
-// workbook reader refuses a larger one as well).
+// The largest tournament file taken from elsewhere to restore (a big
+// tournament is a few tens of megabytes).
 inline constexpr std::uintmax_t kMaxDatabaseFileBytes = std::uintmax_t{2} << 30;
-inline constexpr std::uintmax_t kMaxWorkbookFileBytes = std::uintmax_t{100} << 20;
 inline constexpr std::uintmax_t kNoSizeLimit = UINTMAX_MAX;
 
 // A file chosen elsewhere that is about to be read: refused with a Thai
@@ -29,6 +27,11 @@ inline constexpr std::uintmax_t kNoSizeLimit = UINTMAX_MAX;
 // without waiting and refused on the opened file. A missing file gets the
 // system's text.
 Status check_readable_file(const fs::path& path, std::uintmax_t max_bytes);
+
+// The whole of such a file, read through the one descriptor that passed
+// check_readable_file's checks; a file that grows past max_bytes while it is
+// read is refused as well.
+Result<std::string> read_readable_file(const fs::path& path, std::uintmax_t max_bytes);
 
 // Copies src over dest so that dest is only ever the old file or the complete
 // new one: the bytes go to a temporary file beside dest, which is flushed and
