@@ -79,6 +79,7 @@ describe('gates entered', () => {
     ['a team with a member not started', [full(), null, full()], { entered: 48, of: 72 }, true],
     ['a team all done', [full(), full()], { entered: 48, of: 48 }, false],
     ['no card at all', [], null, false],
+    ['a team none of whose members has started', [null, null], null, false],
   ])('%s', (_name, cards, thru, playing) => {
     expect(thruOf(cards)).toEqual(thru);
     expect(stillPlaying(thruOf(cards))).toBe(playing);

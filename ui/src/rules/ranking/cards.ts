@@ -99,16 +99,21 @@ export function gatesEntered(
 /**
  * The gates entered over the cards of one entrant: one card for an athlete or
  * a pair, one per member for a team (a member without a card yet counts as
- * none of its gates entered). Null without any card to count.
+ * none of its gates entered). Null when not one of the cards exists yet: the
+ * entrant has not started (or is absent), which the views show as such.
  */
 export function thruOf(
   cards: readonly ({ gates: readonly GateScore[] } | null | undefined)[],
   gateCount: number = rules.gates,
 ): Thru | null {
-  if (cards.length === 0) return null;
   let entered = 0;
-  for (const card of cards) if (card) entered += gatesEntered(card, gateCount);
-  return { entered, of: cards.length * 2 * gateCount };
+  let found = false;
+  for (const card of cards) {
+    if (!card) continue;
+    found = true;
+    entered += gatesEntered(card, gateCount);
+  }
+  return found ? { entered, of: cards.length * 2 * gateCount } : null;
 }
 
 /** Whether some gates of the count are still to be entered. */
