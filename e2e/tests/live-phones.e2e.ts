@@ -48,6 +48,9 @@ const ALLOWED_KEYS = [
   'province',
   'badge',
   'note',
+  'thru',
+  'entered',
+  'of',
   'values',
 ];
 
