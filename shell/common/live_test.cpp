@@ -131,22 +131,35 @@ TEST(LiveSnapshot, RefusesWrongShapesNamingWhere) {
       {"gates entered as text", [&](Json& j) { side(j)["rows"][0]["thru"] = "17/24"; },
        rows + ".thru"},
       {"gates entered past the gates",
-       [&](Json& j) { side(j)["rows"][0]["thru"] = {{"entered", 25}, {"of", 24}}; },
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", 25}, {"of", 24}};
+       },
        rows + ".thru.entered"},
       {"gates entered below zero",
-       [&](Json& j) { side(j)["rows"][0]["thru"] = {{"entered", -1}, {"of", 24}}; },
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", -1}, {"of", 24}};
+       },
        rows + ".thru.entered"},
       {"gates entered as a fraction",
-       [&](Json& j) { side(j)["rows"][0]["thru"] = {{"entered", 1.5}, {"of", 24}}; },
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", 1.5}, {"of", 24}};
+       },
        rows + ".thru.entered"},
       {"no gates at all",
-       [&](Json& j) { side(j)["rows"][0]["thru"] = {{"entered", 0}, {"of", 0}}; },
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", 0}, {"of", 0}};
+       },
        rows + ".thru.of"},
       {"more gates than any entrant has",
-       [&](Json& j) { side(j)["rows"][0]["thru"] = {{"entered", 1}, {"of", 100001}}; },
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", 1}, {"of", 100001}};
+       },
        rows + ".thru.of"},
       {"a count without its gates",
-       [&](Json& j) { side(j)["rows"][0]["thru"] = {{"entered", 3}}; }, rows + ".thru.of"},
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", 3}};
+       },
+       rows + ".thru.of"},
   };
   for (const auto& c : cases) {
     Json in = good_snapshot();

@@ -15,8 +15,20 @@ describe('whether a copy goes out', () => {
   it.each([
     ['nothing taken yet', null, '{"a":1}', 10_000, true],
     ['the same copy just after', sent, '{"a":1}', 10_300, false],
-    ['the same copy just short of the keep-alive', sent, '{"a":1}', 10_000 + KEEP_ALIVE_MS - 1, false],
-    ['the same copy, old enough to say the window is there', sent, '{"a":1}', 10_000 + KEEP_ALIVE_MS, true],
+    [
+      'the same copy just short of the keep-alive',
+      sent,
+      '{"a":1}',
+      10_000 + KEEP_ALIVE_MS - 1,
+      false,
+    ],
+    [
+      'the same copy, old enough to say the window is there',
+      sent,
+      '{"a":1}',
+      10_000 + KEEP_ALIVE_MS,
+      true,
+    ],
     ['a changed copy at once', sent, '{"a":2}', 10_001, true],
   ])('%s', (_name, last, text, now, expected) => {
     expect(needsPublish(last, text, now)).toBe(expected);

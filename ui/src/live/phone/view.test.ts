@@ -152,7 +152,13 @@ describe('boards and rows', () => {
     ],
     ['a row of an older publisher, without a count', { thru: undefined }, []],
   ])('%s', (_name, over, parts) => {
-    const row = { ...side.rows[1]!, badge: null, note: null, thru: { entered: 24, of: 24 }, ...over };
+    const row = {
+      ...side.rows[1]!,
+      badge: null,
+      note: null,
+      thru: { entered: 24, of: 24 },
+      ...over,
+    };
     expect(subParts(row as LiveRow).map((p) => [p.kind, p.text])).toEqual(parts);
   });
 

@@ -75,7 +75,12 @@ describe('gates entered', () => {
     ['course B only (started on B)', [partial(0, 12)], { entered: 12, of: 24 }, true],
     ['a card with no gate yet', [partial(0, 0)], { entered: 0, of: 24 }, true],
     // A team: every member's own card counts, one without a card as none entered.
-    ['a team of three, one still on A', [full(), partial(7, 0), full()], { entered: 55, of: 72 }, true],
+    [
+      'a team of three, one still on A',
+      [full(), partial(7, 0), full()],
+      { entered: 55, of: 72 },
+      true,
+    ],
     ['a team with a member not started', [full(), null, full()], { entered: 48, of: 72 }, true],
     ['a team all done', [full(), full()], { entered: 48, of: 48 }, false],
     ['no card at all', [], null, false],
@@ -94,6 +99,9 @@ describe('gates entered', () => {
     expect(isCardComplete(twice)).toBe(true);
     // Nine gates a course: a full card is 18 of 18.
     applyConfig({ gates: 9 });
-    expect(thruOf([card({ A: strokes({}, 9), B: strokes({}, 4) })])).toEqual({ entered: 13, of: 18 });
+    expect(thruOf([card({ A: strokes({}, 9), B: strokes({}, 4) })])).toEqual({
+      entered: 13,
+      of: 18,
+    });
   });
 });

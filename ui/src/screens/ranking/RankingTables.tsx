@@ -75,8 +75,9 @@ function EmptyRow({ columns, text }: { columns: number; text: string }) {
 /** How many gates are in, while some are missing (see `thruCell`). */
 function ThruCell({ thru }: { thru: Thru | null }) {
   const { text, exported } = thruCell(thru);
+  const open = text !== '' && text !== DASH;
   return (
-    <td className="num thru-cell" data-export-value={exported}>
+    <td className={open ? 'num thru-cell' : 'num'} data-export-value={exported}>
       {text}
     </td>
   );

@@ -186,7 +186,10 @@ describe('the gates-entered column', () => {
 
   it.each([
     [open, { text: '17/24', exported: '17 จาก 24' }],
-    [{ entered: 0, of: 24 }, { text: '0/24', exported: '0 จาก 24' }],
+    [
+      { entered: 0, of: 24 },
+      { text: '0/24', exported: '0 จาก 24' },
+    ],
     [done, { text: '', exported: '' }],
     [null, { text: '-', exported: '-' }],
   ])('a cell of %j', (thru, cell) => {
