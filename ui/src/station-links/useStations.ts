@@ -7,7 +7,7 @@
  * in the browser's storage), and forgets one when its station is revoked.
  */
 import { useEffect, useMemo, useState } from 'react';
-import { errorText, invoke, stations as listener, STATIONS_OFF } from '../platform';
+import { commands, errorText, stations as listener, STATIONS_OFF } from '../platform';
 import type { StationsStatus } from '../platform';
 import type { Station } from '../platform/commands';
 import { useTournamentLists } from '../store';
@@ -29,8 +29,10 @@ export function forgetKey(tournamentId: string, stationId: string) {
 export async function stationKey(tournamentId: string, stationId: string): Promise<string> {
   const held = keys.get(keyId(tournamentId, stationId));
   if (held !== undefined) return held;
-  const answer: unknown = await invoke('get_station_key', { tournamentId, stationId });
-  const key = typeof answer === 'object' && answer !== null ? (answer as { key?: unknown }).key : null;
+  const answer: unknown = await commands.get_station_key({ tournamentId, stationId });
+  // The key goes into every link and QR code: anything but 64 hex digits is refused.
+  const key =
+    typeof answer === 'object' && answer !== null ? (answer as { key?: unknown }).key : null;
   if (typeof key !== 'string' || !/^[0-9a-f]{64}$/i.test(key)) {
     throw new Error('ได้รับกุญแจของสถานีที่ไม่ถูกต้อง');
   }

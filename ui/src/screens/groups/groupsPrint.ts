@@ -69,7 +69,14 @@ function printedGroups(view: GroupsView): ShownGroup[] {
   return view.sides.flatMap((s) => s.groups.filter((g) => g.members.length > 0));
 }
 
-export function scoreSheetInput(view: GroupsView, tournament: TournamentFacts): ScoreSheetInput {
+/** A group's station link by match type and group number (null: none or stations off). */
+export type StationLinkOf = (matchType: string, groupNumber: number) => string | null;
+
+export function scoreSheetInput(
+  view: GroupsView,
+  tournament: TournamentFacts,
+  stationLinkOf: StationLinkOf = () => null,
+): ScoreSheetInput {
   const { w } = view;
   const venue = tournament?.venue?.trim() ?? '';
   const title = [tournament?.name ?? '', venue !== '' ? PRINT_TEXT.venuePrefix + venue : '']
@@ -83,6 +90,8 @@ export function scoreSheetInput(view: GroupsView, tournament: TournamentFacts): 
       label: g.shownName,
       startCourse: g.group.startCourse,
       players: playersOf(g, w),
+      // Stored groups are numbered in list order within their type.
+      stationLink: stationLinkOf(w.activeType, g.index + 1),
     })),
     gates: rules.gates,
     minRows: sizeRange(w.pairMode).max,
