@@ -72,7 +72,7 @@ function SheetQr({ text }: { text: string }) {
         height={mm(PAGE.qr)}
         shapeRendering="crispEdges"
         role="img"
-        aria-label={SHEET_TEXT.stationQr}
+        aria-label={text}
       >
         <rect width={path.full} height={path.full} fill="#fff" />
         <path d={path.d} fill="#000" />
