@@ -117,8 +117,8 @@ TEST_F(Groups, AGroupKeepsItsIdByNumberThroughSaves) {
   EXPECT_NE(ids_of("ทีม").at(0), first[0]);
 
   // Members swapped and a third group added: the two keep their ids, the third is new.
-  ok("save_groups", save_args("บุคคล", Json::array({group({ids_[1]}), group({ids_[0]}),
-                                                     group({ids_[3]})})));
+  ok("save_groups",
+     save_args("บุคคล", Json::array({group({ids_[1]}), group({ids_[0]}), group({ids_[3]})})));
   const auto second = ids_of("บุคคล");
   ASSERT_EQ(second.size(), 3u);
   EXPECT_EQ(second[0], first[0]);

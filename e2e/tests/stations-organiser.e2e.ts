@@ -53,7 +53,7 @@ async function setUp(name: string) {
   await server.invoke('save_groups', {
     tournamentId: t.id,
     matchType: 'บุคคล',
-    groups: [group([ids['สมชาย ใจดี']!, ids['สมศักดิ์ รักดี']!]), group([ids['สมปอง มีสุข']!])],
+    groups: [group([ids['สมชาย ใจดี'], ids['สมศักดิ์ รักดี']]), group([ids['สมปอง มีสุข']])],
   });
   return { id: t.id, ids };
 }
@@ -170,7 +170,7 @@ test('an organiser adds a station, sees its entries and history, revokes it, exp
   await panel(page).screenshot({ path: path.join(screenshotDir, 'stations-panel.png') });
 
   // The station enters gate A-2; the board shows it on its next check, marked.
-  const a1 = t.ids['สมชาย ใจดี']!;
+  const a1 = t.ids['สมชาย ใจดี'];
   const set = await stationCall(link, {
     op: 'set',
     athleteId: a1,
@@ -184,6 +184,9 @@ test('an organiser adds a station, sees its entries and history, revokes it, exp
   const marked = page.locator('td.is-station');
   await expect(marked).toHaveCount(1);
   await expect(marked).toHaveAttribute('title', 'กรอกจากสถานี กลุ่มชาย 1');
+  await page
+    .locator('.score-table-wrap')
+    .screenshot({ path: path.join(screenshotDir, 'stations-board-mark.png') });
   await expect(item).toContainText('ติดต่อล่าสุด: เมื่อสักครู่ · กรอกแล้ว 1 ช่อง', {
     timeout: 8_000,
   });
@@ -246,12 +249,22 @@ test('an organiser adds a station, sees its entries and history, revokes it, exp
   const log = page.locator('table.gate-log-table tbody tr');
   await expect(log).toHaveCount(3);
   await expect(log.nth(2)).toContainText('สถานี กลุ่มชาย 1');
-  await page.screenshot({ path: path.join(screenshotDir, 'stations-gate-log.png'), fullPage: true });
+  await page.screenshot({
+    path: path.join(screenshotDir, 'stations-gate-log.png'),
+    fullPage: true,
+  });
   const dir = await mkdtemp(path.join(tmpdir(), 'kestrune-log-'));
   const csv = await readFile(await exportTo(page, 'CSV', path.join(dir, 'log')), 'utf8');
-  const rows = csv.replace(/^\uFEFF/, '').trim().split(/\r?\n/);
-  expect(rows.find((r) => r.includes('เวลา'))).toContain('แหล่งที่มา,วันแข่ง,นักกีฬา / ทีม,คอร์ส,เกท,เดิม,ใหม่');
-  expect(rows.at(-1)).toMatch(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,สถานี กลุ่มชาย 1,2025-03-02,สมชาย ใจดี,A,2,,4$/);
+  const rows = csv
+    .replace(/^\uFEFF/, '')
+    .trim()
+    .split(/\r?\n/);
+  expect(rows.find((r) => r.includes('เวลา'))).toContain(
+    'แหล่งที่มา,วันแข่ง,นักกีฬา / ทีม,คอร์ส,เกท,เดิม,ใหม่',
+  );
+  expect(rows.at(-1)).toMatch(
+    /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,สถานี กลุ่มชาย 1,2025-03-02,สมชาย ใจดี,A,2,,4$/,
+  );
   await page.getByRole('button', { name: '← กลับไปกระดานคะแนน' }).click();
   await expect(cell(page, 'สมชาย ใจดี', 'A', 2)).toHaveText('5');
 });
@@ -278,14 +291,28 @@ test('printed group sheets carry their station QR while stations are on', async 
     els.map((e) => e.querySelector('.ss-qr svg')?.getAttribute('aria-label') ?? null),
   );
   expect(qrs).toEqual([link, link, null, null]);
-  const pdf = path.join(screenshotDir, 'stations-score-sheet.pdf');
-  await page.pdf({ path: pdf, preferCSSPageSize: true, printBackground: true });
-  execFileSync('pdftoppm', ['-png', '-r', '110', '-f', '1', '-l', '1', '-singlefile', pdf, pdf]);
   // The heading still fits its row beside the QR code.
   const fits = await sheets
     .first()
     .locator('.ss-fields')
     .evaluate((el) => el.scrollWidth <= el.clientWidth + 1);
   expect(fits).toBe(true);
+  // Printing ends the print mode, so the paper is looked at last.
+  const pdf = path.join(screenshotDir, 'stations-score-sheet.pdf');
+  await page.pdf({ path: pdf, preferCSSPageSize: true, printBackground: true });
+  execFileSync('pdftoppm', ['-png', '-r', '110', '-f', '1', '-l', '1', '-singlefile', pdf, pdf]);
   await page.emulateMedia({ media: 'screen' });
+});
+
+test('the help tells how stations are set up, beside the phone page', async ({ page }) => {
+  const t = await setUp('วิธีใช้สถานี');
+  await open(page, t.id, '/help');
+  const phones = page.locator('section.help-panel', { hasText: '📱 อันดับสดบนมือถือ' });
+  const stations = page.locator('section.help-panel', {
+    has: page.getByRole('heading', { name: '📶 สถานีบันทึกคะแนน' }),
+  });
+  await expect(phones).toBeVisible();
+  await expect(stations).toContainText('Wi-Fi เดียวกัน');
+  await expect(stations).toContainText('เพิกถอน');
+  await stations.screenshot({ path: path.join(screenshotDir, 'stations-help.png') });
 });

@@ -54,7 +54,7 @@ export const PAGE = {
   squareFactor: 0.24,
   maxDigit: 4.2,
   /** The station QR code in the heading's corner, when the group has one. */
-  qr: 15,
+  qr: 14,
   digitFactor: 0.62,
 } as const;
 

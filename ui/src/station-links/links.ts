@@ -26,8 +26,7 @@ export function groupStation(
   today: string,
 ): Station | null {
   let best: Station | null = null;
-  const rank = (s: Station) =>
-    s.matchDate === today ? 3 : s.matchDate > today ? 2 : 1;
+  const rank = (s: Station) => (s.matchDate === today ? 3 : s.matchDate > today ? 2 : 1);
   for (const s of stations) {
     if (isRevoked(s) || s.scopeKind !== 'groups' || !s.scopeIds.includes(groupId)) continue;
     if (best === null) {

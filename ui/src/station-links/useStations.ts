@@ -90,14 +90,13 @@ export function useStationLinks(
   status: StationsStatus,
 ): StationLinks {
   const base = baseUrlFor(status, tournamentId);
-  const wanted = useMemo(
-    () => (list ?? []).filter((s) => !isRevoked(s)).map((s) => s.id),
-    [list],
-  );
+  const wanted = useMemo(() => (list ?? []).filter((s) => !isRevoked(s)).map((s) => s.id), [list]);
   const wantedKey = wanted.join(',');
-  const [found, setFound] = useState<{ for: string; keys: Map<string, string>; error: string | null }>(
-    { for: '', keys: new Map(), error: null },
-  );
+  const [found, setFound] = useState<{
+    for: string;
+    keys: Map<string, string>;
+    error: string | null;
+  }>({ for: '', keys: new Map(), error: null });
   const asking = tournamentId === null || base === null ? '' : tournamentId + '|' + wantedKey;
 
   useEffect(() => {

@@ -86,13 +86,16 @@ export function scoreSheetInput(
     title,
     matchType: typeWord(w),
     date: tournament?.eventDate ? thaiLongDate(tournament.eventDate) : '',
-    groups: printedGroups(view).map((g) => ({
-      label: g.shownName,
-      startCourse: g.group.startCourse,
-      players: playersOf(g, w),
+    groups: printedGroups(view).map((g) => {
       // Stored groups are numbered in list order within their type.
-      stationLink: stationLinkOf(w.activeType, g.index + 1),
-    })),
+      const stationLink = stationLinkOf(w.activeType, g.index + 1);
+      return {
+        label: g.shownName,
+        startCourse: g.group.startCourse,
+        players: playersOf(g, w),
+        ...(stationLink !== null && { stationLink }),
+      };
+    }),
     gates: rules.gates,
     minRows: sizeRange(w.pairMode).max,
     namesPerRow: w.pairMode ? 2 : 1,

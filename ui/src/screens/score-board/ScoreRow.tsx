@@ -171,7 +171,11 @@ export const ScoreRow = memo(function ScoreRow({
             'data-gate': gate,
           };
           return (
-            <td key={key} className={classes} title={tips.length > 0 ? tips.join(' · ') : undefined}>
+            <td
+              key={key}
+              className={classes}
+              title={tips.length > 0 ? tips.join(' · ') : undefined}
+            >
               {open?.has(key) ? (
                 <input
                   ref={takeFocus}

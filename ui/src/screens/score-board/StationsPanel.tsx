@@ -292,7 +292,9 @@ function AddStation({
     setBusy(true);
     try {
       // Only ids still on offer: a choice of the other kind is left behind.
-      const offered = new Set(kind === 'groups' ? groups.map((g) => g.id) : athletes.map((a) => a.id));
+      const offered = new Set(
+        kind === 'groups' ? groups.map((g) => g.id) : athletes.map((a) => a.id),
+      );
       const added = await commands.add_station({
         tournamentId,
         name: name.trim(),
@@ -334,11 +336,7 @@ function AddStation({
         </label>
         <label className="field" htmlFor={id + '-day'}>
           {T.dayLabel}
-          <select
-            id={id + '-day'}
-            value={matchDate ?? ''}
-            onChange={(e) => setDay(e.target.value)}
-          >
+          <select id={id + '-day'} value={matchDate ?? ''} onChange={(e) => setDay(e.target.value)}>
             {dates.map((d) => (
               <option key={d} value={d}>
                 {d}
@@ -430,7 +428,10 @@ function AddStation({
       )}
 
       {message !== null && (
-        <p className={message.ok ? 'hint station-added' : 'error-text'} role={message.ok ? 'status' : 'alert'}>
+        <p
+          className={message.ok ? 'hint station-added' : 'error-text'}
+          role={message.ok ? 'status' : 'alert'}
+        >
           {message.text}
         </p>
       )}

@@ -6,7 +6,8 @@ import { gateLogRows, lastContactText, scopeText, stationMarks } from './station
 
 describe('a station’s last contact', () => {
   const now = new Date(2025, 2, 2, 14, 30, 0);
-  const at = (h: number, m: number, s = 0, day = 2) => new Date(2025, 2, day, h, m, s).toISOString();
+  const at = (h: number, m: number, s = 0, day = 2) =>
+    new Date(2025, 2, day, h, m, s).toISOString();
   it.each<[string | null, string]>([
     [null, 'ยังไม่เคยติดต่อ'],
     ['not a time', 'ยังไม่เคยติดต่อ'],
@@ -99,7 +100,13 @@ describe('cells marked as a station’s entry', () => {
         change({ source: 's1', course: 'B', newStrokes: 3 }),
         change({ source: 's1', athleteId: 'a2', newStrokes: 2 }),
       ],
-      [card('a1', [['A', 1, 3], ['B', 1, 3]]), card('a2', [['A', 1, 2]])],
+      [
+        card('a1', [
+          ['A', 1, 3],
+          ['B', 1, 3],
+        ]),
+        card('a2', [['A', 1, 2]]),
+      ],
       ['2025-03-02 a1 B-1 s1', '2025-03-02 a2 A-1 s1'],
     ],
     [
@@ -130,7 +137,9 @@ describe('the gate-change log as a table', () => {
       ],
       { stations, athletes, teams },
     );
-    expect(rows.map((r) => [r.timeValue, r.source, r.card, r.course, r.gate, r.old, r.new])).toEqual([
+    expect(
+      rows.map((r) => [r.timeValue, r.source, r.card, r.course, r.gate, r.old, r.new]),
+    ).toEqual([
       ['2025-03-02 09:05:07', 'สถานีที่ไม่พบแล้ว', '(ไม่พบชื่อ)', 'A', 1, 'ว่าง', '3'],
       ['2025-03-02 09:04:07', 'กระดานคะแนน', 'คู่ที่ 1', 'A', 1, '2', 'ว่าง'],
       ['2025-03-02 09:03:07', 'กระดานคะแนน', 'สมหญิง (ทีม)', 'B', 7, 'ว่าง', '3'],
@@ -151,7 +160,10 @@ describe('what a station covers', () => {
     [{ scopeKind: 'groups', scopeIds: ['g2', 'g1'] }, 'กลุ่ม: บุคคล กลุ่มที่ 2 (เช้า), บุคคล กลุ่มที่ 1'],
     [{ scopeKind: 'groups', scopeIds: ['gone'] }, 'กลุ่ม: (กลุ่มที่ถูกลบ)'],
     [{ scopeKind: 'athletes', scopeIds: ['a1', 'a0'] }, 'นักกีฬา 2 คน: ข, ก'],
-    [{ scopeKind: 'athletes', scopeIds: ['a0', 'a1', 'a2', 'a3', 'a4'] }, 'นักกีฬา 5 คน: ก, ข, ค, ง, …'],
+    [
+      { scopeKind: 'athletes', scopeIds: ['a0', 'a1', 'a2', 'a3', 'a4'] },
+      'นักกีฬา 5 คน: ก, ข, ค, ง, …',
+    ],
   ])('%j', (station, text) => {
     expect(scopeText(station, groups, athletes)).toBe(text);
   });
