@@ -187,8 +187,9 @@ TEST_F(RequiredKeys, EveryKeyThatIsNotNullableIsRequired) {
     auto expect_accepted = [&](const RequestJson& args, const std::string& key) {
       auto r = call(c.command, args);
       // It may fail later (there is no such tournament), but not for the key.
-      if (!r.ok())
+      if (!r.ok()) {
         EXPECT_EQ(r.message().find("ไม่ได้รับค่า"), std::string::npos) << key << ": " << r.message();
+      }
     };
     for (const auto& [key, value] : c.complete.items()) {
       SCOPED_TRACE(std::string(c.command) + " " + key);
