@@ -14,7 +14,7 @@
 // Run: build/bench/kestrune_scoring_bench --benchmark_repetitions=3
 //        --benchmark_report_aggregates_only=true
 // With --generate=<folder> [--athletes=N] it only writes the tournament into
-// that data folder; with --bare-server=<file> --gate=<id> it is that bare server.
+// that data folder; with --bare-server=<file> [--gate=<id>] it is that bare server.
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <benchmark/benchmark.h>
@@ -699,9 +699,19 @@ int generate(const fs::path& dir) {
 
 // The bare server: answers every request on one connection at a time with
 // the bare update of `gate_id` to the request's strokes, committed.
-int bare_server(const fs::path& file, const std::string& gate_id) {
+// Without a gate it takes the one the fixture takes: course B gate 7 of the
+// first individual card (for a page that cannot know gate ids).
+int bare_server(const fs::path& file, std::string gate_id) {
   auto db = open_db_file(file);
   must(db.ok(), "open the bare server's copy");
+  if (gate_id.empty()) {
+    SQLite::Statement q(**db,
+                        "SELECT g.id FROM match_results m JOIN gate_scores g ON "
+                        "g.match_result_id = m.id WHERE m.event = '' AND g.course = 'B' AND "
+                        "g.gate_number = 7 LIMIT 1");
+    must(q.executeStep(), "a full card");
+    gate_id = q.getColumn(0).getString();
+  }
   SQLite::Statement upd(**db,
                         "UPDATE gate_scores SET strokes = ?1, gate_in_one = (?1 = 1) "
                         "WHERE id = ?2");

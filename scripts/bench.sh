@@ -60,7 +60,8 @@ if [ "$desktop" = "ON" ] && ! command -v Xvfb >/dev/null 2>&1; then
 fi
 targets=(kestrune_core_bench kestrune_scoring_bench kestrune_station_bench kestrune-server)
 [ "$desktop" = "ON" ] && targets+=(kestrune kestrune_bare_window)
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+# At most six jobs: the machines are shared with other builds.
+cmake --build "$build" -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target "${targets[@]}" >/dev/null
 
 echo "machine: $(nproc) × $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)," \
   "$(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo), node $(node --version)"
@@ -138,6 +139,13 @@ score_board() {
     KESTRUNE_SCORING_BENCH="$build/bench/kestrune_scoring_bench" node bench/score_board_bench.mjs
 }
 
+# Display window ticks, the ranking screen and the score board opened, a
+# cell left, at 400 and 2,000 athletes (SIZES sets others).
+live_views() {
+  KESTRUNE_SERVER="$build/shell/server/kestrune-server" \
+    KESTRUNE_SCORING_BENCH="$build/bench/kestrune_scoring_bench" node bench/live_views_bench.mjs
+}
+
 desktop_app() {
   if [ "$desktop" = "ON" ]; then
     node bench/desktop_bench.mjs
@@ -153,6 +161,7 @@ part "Scoring stations (station port)" stations
 part "Server memory under three display windows (kestrune-server)" memory
 part "Ranking (interface, node)" node bench/ranking/run.mjs
 part "Score board (interface, headless Chromium)" score_board
+part "Live views at 400 and 2,000 athletes (interface, headless Chromium)" live_views
 part "Desktop application (virtual screen)" desktop_app
 
 echo

@@ -9,6 +9,7 @@ import {
   eventKeyOf,
   fitsDivision,
   freezeCards,
+  freezeCardsFrom,
   freezeEntrants,
   handicapTable,
   individualCards,
@@ -180,10 +181,13 @@ const screenLoad = () =>
     })),
   );
 const screenCards = screenLoad();
+/** The individual cards of a load, as the ranking screen takes them from it. */
+const screenSolo = (loaded: ReturnType<typeof screenLoad>) =>
+  freezeCardsFrom([loaded], individualCards(loaded));
 
 // What the screen keeps between recomputes: the individual cards, the
 // handicap table and the athletes of the chosen division.
-const solo = freezeCards(individualCards(screenCards));
+const solo = screenSolo(screenCards);
 const hcp = handicapTable(athletes, practice);
 const inDivision = Object.freeze(athletes.filter((a) => fitsDivision(a, null)));
 
@@ -212,7 +216,7 @@ for (const sex of ['male', 'female'] as const) {
       const table = handicapTable(athletes, practice);
       return dailyRanking(
         Object.freeze(athletes.filter((a) => fitsDivision(a, null))),
-        freezeCards(individualCards(screenLoad())),
+        screenSolo(screenLoad()),
         sex,
         day,
         'A',
@@ -247,8 +251,7 @@ for (const sex of ['male', 'female'] as const) {
     name: `cumulative ${sex}, first after a load`,
     rows: cumulative.length,
     bare: barePass,
-    recompute: () =>
-      cumulativeRanking(inDivision, freezeCards(individualCards(screenLoad())), sex, 'A'),
+    recompute: () => cumulativeRanking(inDivision, screenSolo(screenLoad()), sex, 'A'),
     ...byAverage,
   });
 }

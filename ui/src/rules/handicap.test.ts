@@ -76,6 +76,44 @@ describe('strokesBehind', () => {
   });
 });
 
+describe('handicaps of many averages', () => {
+  // The averages are compared in whole hundredths; the reference is measured
+  // once a sex. Seeded practice scores (some with many games, so that means
+  // have long fractions) must give what the text rounding of both averages
+  // gives, athlete by athlete.
+  const hundredthsAsText = (x: number) => Math.round(Number((x * 100).toPrecision(15)));
+  const behindAsText = (average: number, reference: number) =>
+    Math.max(0, Math.floor((hundredthsAsText(average) - hundredthsAsText(reference) + 50) / 100));
+  let state = 7;
+  const next = (n: number) => {
+    state = (Math.imul(state, 48271) >>> 0) % 2147483647;
+    return state % n;
+  };
+  it.each([0, 1, 2, 3])('gives what rounding through text gives, field %i', () => {
+    const athletes = Array.from({ length: 60 }, (_, i) => (i % 2 ? man(`m${i}`) : woman(`w${i}`)));
+    const scores = new Map(
+      athletes.map((a) => [
+        a.id,
+        Array.from({ length: next(9) }, () => 40 + next(60) + next(3) / 4),
+      ]),
+    );
+    for (const sex of ['male', 'female']) {
+      const lines = handicapLines(athletes, sex, (id) => scores.get(id) ?? []);
+      const averages = lines.map((l) => l.average).filter((a): a is number => a !== null);
+      const reference = Math.min(...averages);
+      for (const line of lines) {
+        expect(line.handicap).toBe(
+          line.average === null ? null : handicapFor(behindAsText(line.average, reference)),
+        );
+        if (line.average !== null)
+          expect(strokesBehind(line.average, reference)).toBe(
+            behindAsText(line.average, reference),
+          );
+      }
+    }
+  });
+});
+
 describe('handicapTable', () => {
   it('works the example: averages 50.5, 55.25 and 71 give 0, 2 and 10', () => {
     const table = handicapTable(

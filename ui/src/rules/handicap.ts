@@ -31,9 +31,24 @@ function hundredths(x: number): number {
   return Math.round(Number((x * 100).toPrecision(15)));
 }
 
+/**
+ * `hundredths` of an average `roundedMean` gave, without text: such an
+ * average is the double nearest some whole number of hundredths h, and then
+ * h is what `hundredths` gives (times 100 it is within one part in 2^52 of
+ * h, far inside 15 digits). Anything else goes through `hundredths`.
+ */
+function hundredthsOfAverage(average: number): number {
+  const h = Math.round(average * 100);
+  return h / 100 === average && Math.abs(h) < 1e15 ? h : hundredths(average);
+}
+
 /** Strokes behind the reference, to the nearest whole stroke (halves up), never below 0. */
 export function strokesBehind(average: number, reference: number): number {
-  const diff = hundredths(average) - hundredths(reference);
+  return strokesBehindHundredths(hundredthsOfAverage(average), hundredthsOfAverage(reference));
+}
+
+function strokesBehindHundredths(average: number, reference: number): number {
+  const diff = average - reference;
   return Math.max(0, Math.floor((diff + 50) / 100));
 }
 
@@ -72,6 +87,8 @@ export function handicapLines<A extends AthleteLike>(
   for (const { average } of averages) {
     if (average !== null && (reference === null || average < reference)) reference = average;
   }
+  // The reference in hundredths once, not once an athlete.
+  const referenceHundredths = reference === null ? 0 : hundredthsOfAverage(reference);
   return averages.map(({ athlete, games, average }) => ({
     athlete,
     games,
@@ -79,7 +96,7 @@ export function handicapLines<A extends AthleteLike>(
     handicap:
       average === null || reference === null
         ? null
-        : handicapFor(strokesBehind(average, reference)),
+        : handicapFor(strokesBehindHundredths(hundredthsOfAverage(average), referenceHundredths)),
   }));
 }
 

@@ -21,7 +21,7 @@ import type {
   SendCommand,
   Station,
 } from '../platform/commands';
-import { freezeCards, freezeEntrants } from '../rules/ranking';
+import { freezeCards, freezeCardsFrom, freezeEntrants } from '../rules/ranking';
 import { rules } from '../rules/constants';
 import type {
   Athlete,
@@ -130,7 +130,8 @@ export function applyCardChanges(
   const removedDays = asList(changes.removedDates);
   if (changed.length === 0 && removedIds.length === 0 && removedDays.length === 0) return cards;
   const fresh = new Map<string, MatchResult>();
-  for (const card of freezeCards([...changed])) fresh.set(card.id, card);
+  const frozenChanged = freezeCards([...changed]);
+  for (const card of frozenChanged) fresh.set(card.id, card);
   const removed = new Set(removedIds);
   const days = new Set(removedDays);
   const out: MatchResult[] = [];
@@ -152,7 +153,7 @@ export function applyCardChanges(
   }
   // A stable sort: within a day the held order stays and new cards come last.
   if (added) out.sort(byDay);
-  return Object.freeze(out);
+  return freezeCardsFrom([cards, frozenChanged], out);
 }
 
 export class TournamentStore {

@@ -58,12 +58,31 @@ export function countbackVectorFor(
   gates: readonly GateScore[],
   start: Course,
 ): number[] {
+  return countbackVectorInto(
+    gateCount,
+    gates,
+    start,
+    new Array<number>(1 + 2 * Math.max(0, gateCount)),
+  );
+}
+
+/**
+ * Writes the count-back vector under `gateCount` gates a course into the
+ * first 1 + 2n places of `vector` and gives it back: a mean of many cards'
+ * vectors then needs no array per card.
+ */
+export function countbackVectorInto<V extends { [position: number]: number }>(
+  gateCount: number,
+  gates: readonly GateScore[],
+  start: Course,
+  vector: V,
+): V {
   const n = Math.max(0, gateCount);
   const [later, first] = laterCourseFirst(start);
   // Position 1 + (n − g) holds the later course's gate g, 1 + n + (n − g) the
   // start course's. A gate still at +infinity has not been seen yet, so only
   // its first entry is taken (strokes are always finite).
-  const vector = new Array<number>(1 + 2 * n).fill(Infinity);
+  for (let p = 0; p <= 2 * n; p++) vector[p] = Infinity;
   for (const gate of gates) {
     const g = gate.gateNumber;
     if (!(g >= 1 && g <= n && Number.isInteger(g))) continue;

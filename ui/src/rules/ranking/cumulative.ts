@@ -5,7 +5,7 @@
 import { rules } from '../constants';
 import { roundedMean } from '../helpers';
 import type { Athlete, Course } from '../types';
-import { completeCount, type CardLike } from './cards';
+import type { CardLike } from './cards';
 import {
   ALL_GATES_EQUAL,
   countbackOrder,
@@ -16,10 +16,11 @@ import {
 import {
   borrowColumns,
   cardOrder,
-  countbackIn,
+  completeCardsOf,
   deeplyFrozen,
   indexOf,
   keyJoiner,
+  meanCountbackIn,
   NARROW,
   returnColumns,
   sameNamedEntrants,
@@ -52,17 +53,18 @@ export interface CumulativeRow<A = Athlete> {
 export type CumulativeFigures = Omit<CumulativeRow, 'athlete'>;
 
 /**
- * The cumulative figures of a kept list of athletes in Thai name order, and
- * each one's place in the order of the figures (mean, then mean count-back;
- * -1 without a complete card). The list, ids and names it was worked out for
- * are kept to notice a list changed in place.
+ * The cumulative figures of the athletes of one sex of a kept list, in Thai
+ * name order, and each one's place in the order of the figures (mean, then
+ * mean count-back; -1 without a complete card). The list, ids, names and
+ * sexes it was worked out for are kept to notice a list changed in place.
  */
 interface CumulativeSlots {
   frozen: boolean;
   list: unknown[];
   ids: string[];
   names: string[];
-  /** The athletes in name order, and their list positions. */
+  sexes: string[];
+  /** The athletes of the sex in name order. */
   inOrder: unknown[];
   /** Each athlete's row: it holds nothing but the athlete and its figures. */
   rows: CumulativeRow<unknown>[];
@@ -85,7 +87,7 @@ export function cumulativeRanking<
   start: Course,
 ): RankedRow<CumulativeRow<A>>[] {
   const index = indexOf(cards, rules.gates);
-  const slots = cumulativeSlotsOf(index, cards, start, athletes);
+  const slots = cumulativeSlotsOf(index, cards, start, sex, athletes);
   const inOrder = slots.inOrder as A[];
   const n = inOrder.length;
 
@@ -141,8 +143,9 @@ export function cumulativeRanking<
 /**
  * An athlete's figures depend only on the athlete's complete cards and the
  * start course, so they are worked out once per list of cards; a kept list of
- * athletes keeps each athlete's row in its name order, with its place, and
- * every recompute shares them (rows are read, never changed).
+ * athletes keeps the rows of each sex in name order, with their places, and
+ * every recompute shares them (rows are read, never changed). Only the sex
+ * asked for is worked out: a first ranking after a load shows one.
  */
 const cumulativeKey = keyJoiner();
 
@@ -150,33 +153,33 @@ function cumulativeSlotsOf<C extends CardLike>(
   index: CardIndex,
   cards: readonly C[],
   start: Course,
-  athletes: readonly { id: string; name: string }[],
+  sex: string,
+  athletes: readonly { id: string; name: string; sex: string }[],
 ): CumulativeSlots {
-  const key = cumulativeKey('cumulative', start);
+  const key = cumulativeKey('cumulative', start, sex);
   let lists = index.entrants.get(key);
   if (!lists) {
     lists = new WeakMap();
     index.entrants.set(key, lists);
   }
   const known = lists.get(athletes) as CumulativeSlots | undefined;
-  if (known && (known.frozen || sameNamedEntrants(known, athletes))) return known;
+  if (known && (known.frozen || (sameNamedEntrants(known, athletes) && sameSexes(known, athletes))))
+    return known;
 
-  let cardsOf = index.completeOf as Map<string, C[]> | null;
-  if (!cardsOf) {
-    cardsOf = new Map<string, C[]>();
-    for (const card of cards) {
-      if (completeCount(card, index.gateCount) !== 2) continue;
-      const list = cardsOf.get(card.athleteId);
-      if (list) list.push(card);
-      else cardsOf.set(card.athleteId, [card]);
-    }
-    index.completeOf = cardsOf;
-  }
   const figuresByAthlete = index.cumulative[start === 'A' ? 'A' : 'B'];
+  const inOrder = (thaiNameOrderOf(athletes).order as { id: string; sex: string }[]).filter(
+    (a) => a.sex === sex,
+  );
+  // The complete cards of those not worked out yet, found in one pass.
+  const completeOf = completeCardsOf(
+    index,
+    cards,
+    inOrder.filter((a) => !figuresByAthlete.has(a.id)).map((a) => a.id),
+  );
   const figuresOf = (athleteId: string): CumulativeFigures => {
     const known = figuresByAthlete.get(athleteId);
     if (known) return known;
-    const complete = cardsOf.get(athleteId) ?? [];
+    const complete = completeOf.get(athleteId) ?? [];
     const byDate: Record<string, number> = {};
     for (const card of complete) byDate[card.matchDate] = card.total;
     const totals = Object.values(byDate);
@@ -185,13 +188,12 @@ function cumulativeSlotsOf<C extends CardLike>(
       gamesPlayed: totals.length,
       average: totals.length === 0 ? null : roundedMean(totals),
       best: totals.length === 0 ? null : Math.min(...totals),
-      tieKey: meanVector(complete.map((card) => countbackIn(index, card, start))),
+      tieKey: meanCountbackIn(index, complete, start),
     };
     figuresByAthlete.set(athleteId, figures);
     return figures;
   };
 
-  const inOrder = thaiNameOrderOf(athletes).order as { id: string }[];
   const figures = inOrder.map((a) => figuresOf(a.id));
   const scored = figures.filter((f) => f.average !== null);
   const order = cardOrder(
@@ -203,6 +205,7 @@ function cumulativeSlotsOf<C extends CardLike>(
     list: [...athletes],
     ids: athletes.map((a) => a.id),
     names: athletes.map((a) => a.name),
+    sexes: athletes.map((a) => a.sex),
     inOrder,
     rows: inOrder.map((athlete, k) => {
       const f = figures[k]!;
@@ -220,4 +223,9 @@ function cumulativeSlotsOf<C extends CardLike>(
   };
   lists.set(athletes, slots);
   return slots;
+}
+
+function sameSexes(known: { sexes: readonly string[] }, list: readonly { sex: string }[]): boolean {
+  for (let i = 0; i < list.length; i++) if (known.sexes[i] !== list[i]!.sex) return false;
+  return true;
 }

@@ -7,6 +7,7 @@
  */
 import { afterEach, describe, expect, it } from 'vitest';
 import { applyConfig, restoreBuiltInRules } from '../constants';
+import { roundedMean } from '../helpers';
 import type { Course, GateScore } from '../types';
 import {
   ALL_GATES_EQUAL,
@@ -16,7 +17,10 @@ import {
   cumulativeRanking,
   dailyRanking,
   freezeCards,
+  freezeCardsFrom,
   freezeEntrants,
+  isCardComplete,
+  meanVector,
   pairRanking,
   rankRows,
   teamStandings,
@@ -85,6 +89,24 @@ describe('ranking the same lists again', () => {
     expect(rankAll(cards, 'B')).toEqual(rankAll(fresh(cards), 'B'));
     restoreBuiltInRules();
     expect(rankAll(cards, 'A')).toEqual(rankAll(fresh(cards), 'A'));
+  });
+
+  it('freezes a list taken from frozen cards, and every card of a list that is not', () => {
+    const loaded = freezeCards([card({ athleteId: 'p' }), card({ athleteId: 'q', event: 'ทีม' })]);
+    const solo = freezeCardsFrom(
+      [loaded],
+      loaded.filter((c) => c.event === ''),
+    );
+    expect(Object.isFrozen(solo)).toBe(true);
+    expect(dailyRanking([athlete('p')], solo, 'male', DAY, 'A')[0]!.row.result).toBe(loaded[0]);
+
+    const plain = [card({ athleteId: 'p' })];
+    const taken = freezeCardsFrom([plain], [...plain]);
+    expect([
+      Object.isFrozen(taken),
+      Object.isFrozen(taken[0]),
+      Object.isFrozen(taken[0]!.gates),
+    ]).toEqual([true, true, true]);
   });
 
   it('ranks a frozen list as a fresh copy, under any gate count', () => {
@@ -238,6 +260,50 @@ describe('rankings ordered by packed keys', () => {
           ).filter((s) => s.team !== outsider);
           expect(compared.at(-1)?.team).not.toBe(outsider);
           expect(teamStandings(teams, cards, EVENT, DAY, best, () => start)).toEqual(compared);
+        }
+      }
+    },
+  );
+
+  it.each(Array.from({ length: 8 }, (_, seed) => seed))(
+    'works out the cumulative figures of field %i as reading each card plainly does',
+    (seed) => {
+      // Each sex is worked out only when asked for, and its athletes' cards are
+      // read once: both sexes, in either order, under either start course, on
+      // a list frozen as the ranking screen freezes it, must give the figures
+      // of every complete card read one by one.
+      const { people, cards } = field(seed);
+      const plain = (id: string, start: Course) => {
+        const complete = cards.filter((c) => c.athleteId === id && isCardComplete(c));
+        const byDate: Record<string, number> = {};
+        for (const c of complete) byDate[c.matchDate] = c.total;
+        const totals = Object.values(byDate);
+        return {
+          byDate,
+          gamesPlayed: totals.length,
+          average: totals.length === 0 ? null : roundedMean(totals),
+          best: totals.length === 0 ? null : Math.min(...totals),
+          tieKey: meanVector(complete.map((c) => countbackVector(c.gates, start))),
+        };
+      };
+      const loaded = freezeCards(cards.map((c) => ({ ...c, gates: [...c.gates] })));
+      const lists = [cards, loaded, freezeCardsFrom([loaded], [...loaded])];
+      const sexes = seed % 2 === 0 ? ['male', 'female'] : ['female', 'male'];
+      for (const list of lists) {
+        for (const start of ['A', 'B'] as const) {
+          // A daily ranking first keeps some count-back vectors the means then read.
+          if (seed % 3 === 0) dailyRanking(people, list, sexes[0]!, DAY, start);
+          for (const sex of sexes) {
+            const rows = cumulativeRanking(people, list, sex, start).map((r) => r.row);
+            expect(rows.map((r) => r.athlete.id).sort()).toEqual(
+              people
+                .filter((p) => p.sex === sex)
+                .map((p) => p.id)
+                .sort(),
+            );
+            for (const { athlete: a, ...figures } of rows)
+              expect(figures).toEqual(plain(a.id, start));
+          }
         }
       }
     },

@@ -20,6 +20,7 @@ import {
   ALL_GATES_EQUAL,
   countbackOrder,
   countbackVectorFor,
+  countbackVectorInto,
   decidedAtNote,
   firstDifference,
   type CountbackVector,
@@ -50,7 +51,8 @@ export interface CardIndex {
   entries: Uint32Array;
   gateCount: number;
   firstBy: Map<string, Map<string, unknown>>;
-  completeOf: Map<string, unknown[]> | null;
+  /** The complete cards of each athlete asked for, in list order. */
+  completeOf: Map<string, unknown[]>;
   cumulative: Record<Course, Map<string, CumulativeFigures>>;
   complete: Map<object, number>;
   vectors: Record<Course, Map<object, CountbackVector>>;
@@ -61,6 +63,13 @@ export interface CardIndex {
 }
 
 const cardIndexes = new WeakMap<readonly object[], CardIndex>();
+
+/**
+ * The lists `freezeCards` froze, with every card and gate list in them: asking
+ * each card whether it is frozen costs as much as freezing it again, and a
+ * first ranking after a load would do that for every card more than once.
+ */
+const frozenCardLists = new WeakSet<readonly object[]>();
 
 function stillFits(
   index: CardIndex,
@@ -89,15 +98,16 @@ export function indexOf(
   const known = cardIndexes.get(cards);
   if (known && stillFits(known, cards, gateCount)) return known;
   const frozen =
-    Object.isFrozen(cards) &&
-    cards.every((card) => Object.isFrozen(card) && Object.isFrozen(card.gates));
+    frozenCardLists.has(cards) ||
+    (Object.isFrozen(cards) &&
+      cards.every((card) => Object.isFrozen(card) && Object.isFrozen(card.gates)));
   const index: CardIndex = {
     frozen,
     cards: frozen ? [] : [...cards],
     entries: frozen ? new Uint32Array(0) : Uint32Array.from(cards, (card) => card.gates.length),
     gateCount,
     firstBy: new Map(),
-    completeOf: null,
+    completeOf: new Map(),
     cumulative: { A: new Map(), B: new Map() },
     complete: new Map(),
     vectors: { A: new Map(), B: new Map() },
@@ -115,10 +125,28 @@ export function indexOf(
  * look through every card for changes before it uses what it worked out.
  */
 export function freezeCards<C extends { gates: readonly GateScore[] }>(cards: C[]): readonly C[] {
+  if (frozenCardLists.has(cards)) return cards;
   for (const card of cards) {
     Object.freeze(card.gates);
     Object.freeze(card);
   }
+  frozenCardLists.add(cards);
+  return Object.freeze(cards);
+}
+
+/**
+ * Freezes a new list made of cards taken from frozen lists (a day's or an
+ * event's cards, the cards after a change set) and gives it back: when every
+ * source is a list `freezeCards` froze, only the new list itself is frozen,
+ * else each card too. Every card of `cards` must come from one of `sources`
+ * or be frozen already by `freezeCards`.
+ */
+export function freezeCardsFrom<C extends { gates: readonly GateScore[] }>(
+  sources: readonly (readonly C[])[],
+  cards: C[],
+): readonly C[] {
+  if (!sources.every((source) => frozenCardLists.has(source))) return freezeCards(cards);
+  frozenCardLists.add(cards);
   return Object.freeze(cards);
 }
 
@@ -166,6 +194,57 @@ export function firstCardBy<C extends { gates: readonly GateScore[] }>(
   }
   index.firstBy.set(lookup, map);
   return map;
+}
+
+/**
+ * The complete cards of each athlete named, in list order, from one pass over
+ * the list that reads the gates of those athletes' cards only; kept per
+ * athlete, so an athlete asked for again is not looked for again.
+ */
+export function completeCardsOf<C extends CardLike>(
+  index: CardIndex,
+  cards: readonly C[],
+  athleteIds: readonly string[],
+): Map<string, readonly C[]> {
+  const kept = index.completeOf as Map<string, C[]>;
+  const found = new Map<string, C[]>();
+  for (const id of athleteIds) found.set(id, kept.get(id) ?? []);
+  const missing = new Map<string, C[]>();
+  for (const [id, list] of found) if (!kept.has(id)) missing.set(id, list);
+  if (missing.size > 0) {
+    for (const card of cards) {
+      const list = missing.get(card.athleteId);
+      if (list !== undefined && completeCount(card, index.gateCount) === 2) list.push(card);
+    }
+    for (const [id, list] of missing) kept.set(id, list);
+  }
+  return found;
+}
+
+let meanScratch = new Float64Array(0);
+
+/**
+ * `meanVector` of the cards' count-back vectors (./cumulative.ts), summed in
+ * the same order so that every figure is the same, without keeping a vector
+ * per card: vectors the list already holds are read, the others written into
+ * one scratch row.
+ */
+export function meanCountbackIn(
+  index: CardIndex,
+  cards: readonly { gates: readonly GateScore[] }[],
+  start: Course,
+): number[] {
+  if (cards.length === 0) return [];
+  const length = 1 + 2 * Math.max(0, index.gateCount);
+  if (meanScratch.length < length) meanScratch = new Float64Array(length);
+  const kept = index.vectors[start === 'A' ? 'A' : 'B'];
+  const sums = new Array<number>(length).fill(0);
+  for (const card of cards) {
+    const vector =
+      kept.get(card) ?? countbackVectorInto(index.gateCount, card.gates, start, meanScratch);
+    for (let p = 0; p < length; p++) sums[p]! += vector[p]!;
+  }
+  return sums.map((sum) => sum / cards.length);
 }
 
 // ---- Orders by one number ----
@@ -295,15 +374,21 @@ function countbackOrderOf(
   const key = lookupStartKey(lookup, start);
   let order = index.orders.get(key) as CountbackOrder | undefined;
   if (!order) {
-    const vectorOf = (card: { gates: readonly GateScore[] }) => countbackIn(index, card, start);
-    const cards = [...byKey.values()];
-    const found = cardOrder(cards, (a, b) => countbackOrder(vectorOf(a), vectorOf(b)));
-    // One vector per place, in order (the cards are sorted now).
+    // Each card beside its vector, so that the sort compares vectors without
+    // looking them up; the order and places are those of the cards by vector.
+    const pairs: { card: object; vector: CountbackVector }[] = [];
+    for (const card of byKey.values())
+      pairs.push({ card, vector: countbackIn(index, card, start) });
+    pairs.sort((a, b) => countbackOrder(a.vector, b.vector));
+    const place = new Map<object, number>();
+    // One vector per place, in order.
     const vectors: CountbackVector[] = [];
-    for (const card of cards) {
-      if (found.place.get(card) === vectors.length) vectors.push(vectorOf(card));
+    for (let i = 0; i < pairs.length; i++) {
+      const { card, vector } = pairs[i]!;
+      if (i === 0 || firstDifference(pairs[i - 1]!.vector, vector) >= 0) vectors.push(vector);
+      place.set(card, vectors.length - 1);
     }
-    order = { ...found, deciding: decidingPositions(vectors) };
+    order = { place, count: vectors.length, deciding: decidingPositions(vectors) };
     index.orders.set(key, order);
   }
   return order;

@@ -35,7 +35,7 @@ export {
   type CountbackVector,
 } from './countback';
 export { rankRows, type RankedRow } from './rankRows';
-export { freezeCards, freezeEntrants } from './engine';
+export { freezeCards, freezeCardsFrom, freezeEntrants } from './engine';
 export { dailyRanking, type DailyRow } from './daily';
 export { cumulativeRanking, meanVector, type CumulativeRow } from './cumulative';
 export { pairRanking, type PairRow } from './pairs';

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { isOwnWindowFullscreen, listenAppEvent, setOwnWindowFullscreen } from '../../platform';
 import { usePersistedValue } from '../../rules';
 import { LiveQr } from '../../live/LiveQr';
@@ -53,7 +53,29 @@ function Place({ place }: { place: number | null }) {
   return <span className={`place-circle ${medal}`}>{place ?? TEXT.noPlace}</span>;
 }
 
-function Row({ row, side }: { row: DisplayRow; side: DisplaySide }) {
+/** Whether two rows show the same: a tick rebuilds every row, and most are unchanged. */
+function sameRow(
+  a: { row: DisplayRow; side: DisplaySide },
+  b: { row: DisplayRow; side: DisplaySide },
+): boolean {
+  const x = a.row;
+  const y = b.row;
+  return (
+    x.place === y.place &&
+    x.name === y.name &&
+    x.badge === y.badge &&
+    x.note === y.note &&
+    x.thru?.entered === y.thru?.entered &&
+    x.thru?.of === y.thru?.of &&
+    x.values.length === y.values.length &&
+    x.values.every((v, i) => v === y.values[i]) &&
+    a.side.emphasised === b.side.emphasised &&
+    a.side.columns.length === b.side.columns.length &&
+    a.side.columns.every((c, i) => c === b.side.columns[i])
+  );
+}
+
+const Row = memo(function Row({ row, side }: { row: DisplayRow; side: DisplaySide }) {
   const thru = thruNote(row.thru);
   const parts = [
     row.badge && (
@@ -93,7 +115,7 @@ function Row({ row, side }: { row: DisplayRow; side: DisplaySide }) {
       ))}
     </div>
   );
-}
+}, sameRow);
 
 function Side({ side, scale }: { side: DisplaySide; scale: number }) {
   return (

@@ -55,20 +55,25 @@ export function ScrollingRows({ children, speed }: { children: ReactNode; speed:
   const track = useRef<HTMLDivElement | null>(null);
   const second = useRef<HTMLDivElement | null>(null);
   const [overflowing, setOverflowing] = useState(false);
+  // Where the second copy starts, measured when a copy changes size: read on
+  // every frame it would make the page lay out the whole list 60 times a
+  // second, and a change of the rankings would wait behind that.
+  const cycle = useRef(0);
 
   useResize(() => {
     if (!viewport || !copy) return;
     setOverflowing(copy.offsetHeight > viewport.clientHeight + 1);
+    cycle.current = second.current?.offsetTop ?? 0;
   }, [viewport, copy]);
 
   useFrames(overflowing, (elapsed) => {
-    const cycle = second.current?.offsetTop ?? 0;
     if (track.current) {
-      track.current.style.transform = `translateY(${-loopOffset(elapsed, speed, cycle)}px)`;
+      track.current.style.transform = `translateY(${-loopOffset(elapsed, speed, cycle.current)}px)`;
     }
   });
 
   useLayoutEffect(() => {
+    cycle.current = second.current?.offsetTop ?? 0;
     if (!overflowing && track.current) track.current.style.transform = '';
   }, [overflowing]);
 

@@ -4,7 +4,7 @@ import {
   dailyRanking,
   eventKeyOf,
   fitsDivision,
-  freezeCards,
+  freezeCardsFrom,
   handicapTable,
   individualCards,
   pairRanking,
@@ -41,7 +41,7 @@ export function useRankings(
     () => Object.freeze(athletes.filter((a) => fitsDivision(a, division))),
     [athletes, division],
   );
-  const soloCards = useMemo(() => freezeCards(individualCards(cards)), [cards]);
+  const soloCards = useMemo(() => freezeCardsFrom([cards], individualCards(cards)), [cards]);
   // The pairs and teams of the type are kept as lists too: the rankings keep
   // what they work out per list, so a change of day reuses it.
   const typeTeams = useMemo(
