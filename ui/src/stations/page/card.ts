@@ -60,6 +60,22 @@ export function advance(at: Position, players: number, spots: number): Position 
   return at;
 }
 
+/**
+ * Where to pick a group up: the first gate of the order that some player has
+ * not entered, at the first such player; the start when all is entered.
+ */
+export function firstOpen(
+  order: readonly Spot[],
+  shown: readonly ReadonlyMap<string, number>[],
+): Position {
+  for (let spot = 0; spot < order.length; spot++) {
+    const at = order[spot]!;
+    const player = shown.findIndex((gates) => !gates.has(spotKeyOf(at.course, at.gateNumber)));
+    if (player >= 0) return { spot, player };
+  }
+  return { spot: 0, player: 0 };
+}
+
 /** The card a gate is stored on: the athlete's card of the group's event. */
 export interface CardRef {
   athleteId: string;
@@ -77,7 +93,11 @@ export const spotKeyOf = (course: Course, gateNumber: number): string => `${cour
  * of the group's match type; a pair's shared card as it is already stored
  * (only the laptop knows which pair a player plays in), null before that.
  */
-export function cardRefOf(scope: Scope, group: ScopeGroup | null, player: ScopePlayer): CardRef | null {
+export function cardRefOf(
+  scope: Scope,
+  group: ScopeGroup | null,
+  player: ScopePlayer,
+): CardRef | null {
   const type = group?.matchType ?? '';
   if (group !== null && scoringKindOf(type).kind === 'pair') {
     const shared = scope.cards.find(
@@ -166,7 +186,8 @@ export function withStored(
   strokes: number | null,
 ): ScopeCard[] {
   const key = cardKeyOf(ref);
-  const others = (c: ScopeCard) => c.gates.filter((g) => g.course !== course || g.gateNumber !== gateNumber);
+  const others = (c: ScopeCard) =>
+    c.gates.filter((g) => g.course !== course || g.gateNumber !== gateNumber);
   const add = strokes === null ? [] : [{ course, gateNumber, strokes }];
   if (!cards.some((c) => cardKeyOf(c) === key))
     return add.length === 0 ? [...cards] : [...cards, { ...ref, gates: add }];

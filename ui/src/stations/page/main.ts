@@ -9,6 +9,7 @@ import type { Course } from '../../rules/types';
 import {
   advance,
   cardRefOf,
+  firstOpen,
   courseSums,
   coursesOf,
   gatesOf,
@@ -98,8 +99,7 @@ const store = deviceStore();
 
 function pair(): Pairing | null {
   const fromLink = pairingFromFragment(location.hash);
-  if (location.hash !== '')
-    history.replaceState(null, '', location.pathname + location.search);
+  if (location.hash !== '') history.replaceState(null, '', location.pathname + location.search);
   if (fromLink) {
     const before = loadPairing(store);
     if (before?.station !== fromLink.station || before.key !== fromLink.key) {
@@ -126,6 +126,8 @@ let groupId: string | null = null;
 let spot = 0;
 let player = 0;
 let moreOpen = false;
+/** Whether the official's place on the card is known (else it is picked once the scope is read). */
+let placed = false;
 
 if (pairing) {
   queue = loadQueue(store, pairing.station);
@@ -133,6 +135,7 @@ if (pairing) {
   scope = cached ? readScope(cached) : null;
   const place = loadPlace(store, pairing.station);
   if (place) ({ groupId, spot, player } = place);
+  placed = place !== null;
 }
 
 function keep(ok: boolean) {
@@ -166,6 +169,21 @@ function view() {
   const stored = ref ? storedGates(scope.cards, ref) : new Map<string, number>();
   const shown = ref ? shownGates(stored, pendingOf(queue, ref)) : stored;
   return { group, players, gates, start, order, p, s, who, ref, stored, shown };
+}
+
+/** Goes to the group's first gate still open. */
+function pickUp() {
+  const v = view();
+  if (!v || !scope) return;
+  const cards = scope.cards;
+  const shown = v.players.map((p) => {
+    const ref = cardRefOf(scope!, v.group, p);
+    return ref
+      ? shownGates(storedGates(cards, ref), pendingOf(queue, ref))
+      : new Map<string, number>();
+  });
+  ({ spot, player } = firstOpen(v.order, shown));
+  placed = true;
 }
 
 // ---- Entering ----
@@ -279,6 +297,10 @@ async function read(): Promise<void> {
     trouble = null;
     scope = next;
     readAt = Date.now();
+    if (!placed) {
+      pickUp();
+      saveAll();
+    }
     if (pairing) keep(saveScopeBody(store, pairing.station, scopeBodyOf(next)));
     return;
   }
@@ -308,7 +330,10 @@ async function pump(): Promise<void> {
       const now = queue.find((e) => e.id === sent.id);
       const changed = now !== undefined && now.strokes !== sent.strokes;
       if (outcome.kind !== 'refused' && scope)
-        scope = { ...scope, cards: withStored(scope.cards, sent.card, sent.course, sent.gateNumber, outcome.stored) };
+        scope = {
+          ...scope,
+          cards: withStored(scope.cards, sent.card, sent.course, sent.gateNumber, outcome.stored),
+        };
       if (changed && outcome.kind === 'stored')
         queue = queue.map((e) => (e.id === sent.id ? { ...e, expected: outcome.stored } : e));
       else queue = afterOutcome(queue, sent.id, outcome);
@@ -360,7 +385,11 @@ function clock(ms: number): string {
 function thaiDate(date: string): string {
   const d = new Date(`${date}T00:00:00`);
   if (Number.isNaN(d.getTime())) return date;
-  return new Intl.DateTimeFormat('th-TH', { day: 'numeric', month: 'short', year: 'numeric' }).format(d);
+  return new Intl.DateTimeFormat('th-TH', {
+    day: 'numeric',
+    month: 'short',
+    year: 'numeric',
+  }).format(d);
 }
 
 function drawHeader() {
@@ -391,7 +420,11 @@ function drawNotice() {
     if (e.state.kind !== 'refused') continue;
     const row = el('div', 'st-refused');
     row.append(
-      el('div', 'st-refused-what', `${TEXT.refusedHeading}: ${e.name} ${e.course}${e.gateNumber} = ${e.strokes ?? TEXT.emptyValue}`),
+      el(
+        'div',
+        'st-refused-what',
+        `${TEXT.refusedHeading}: ${e.name} ${e.course}${e.gateNumber} = ${e.strokes ?? TEXT.emptyValue}`,
+      ),
       el('div', 'st-refused-why', e.state.error),
       button('st-discard', TEXT.discard, () => {
         queue = discard(queue, e.id);
@@ -421,8 +454,7 @@ function drawGroups() {
         `${TEXT.group(g.groupNumber)} · ${TEXT.startsAt(g.startCourse, g.startGate)}`,
         () => {
           groupId = g.id;
-          spot = 0;
-          player = 0;
+          pickUp();
           saveAll();
           draw();
         },
@@ -444,7 +476,7 @@ function move(to: { spot?: number; player?: number }) {
 function drawCard() {
   const v = view();
   if (!v) {
-    card.replaceChildren(el('div', 'st-empty', pairing ? TEXT.loading : ''));
+    card.replaceChildren(el('div', 'st-empty', trouble === null ? TEXT.loading : ''));
     pad.hidden = true;
     more.hidden = true;
     return;
@@ -491,9 +523,14 @@ function drawCard() {
       if (at && at.course === sum.course && at.gateNumber === g) cls += ' current';
       if (v.ref && isPending(queue, v.ref, sum.course, g)) cls += ' pending';
       if (value === 1) cls += ' one';
-      const cell = button(cls, value === undefined ? '' : String(value), () => {
-        if (index >= 0) move({ spot: index });
-      }, `${sum.course}${g}: ${value ?? TEXT.notEntered}`);
+      const cell = button(
+        cls,
+        value === undefined ? '' : String(value),
+        () => {
+          if (index >= 0) move({ spot: index });
+        },
+        `${sum.course}${g}: ${value ?? TEXT.notEntered}`,
+      );
       cell.dataset.gate = `${sum.course}${g}`;
       const head = el('span', 'st-cell-gate', String(g));
       cell.prepend(head);
@@ -516,7 +553,11 @@ function drawCard() {
   const label = el('div', 'st-gate-label');
   label.append(
     el('div', 'st-gate-name', at ? `${TEXT.course(at.course)} · ${TEXT.gate(at.gateNumber)}` : ''),
-    el('div', 'st-gate-value', current === undefined ? TEXT.notEntered : `${current} ${TEXT.strokes}`),
+    el(
+      'div',
+      'st-gate-value',
+      current === undefined ? TEXT.notEntered : `${current} ${TEXT.strokes}`,
+    ),
   );
   const m = v.order.length;
   gateRow.append(
@@ -532,18 +573,20 @@ function drawCard() {
     more.hidden = true;
     return;
   }
-  pad.hidden = false;
+  // The larger counts take the keys' place, so they stay under the thumb.
+  pad.hidden = moreOpen;
   more.hidden = !moreOpen;
 }
 
 function buildPad() {
   const keys: HTMLElement[] = [];
   for (let k = 1; k <= 9; k++) keys.push(button('st-key', String(k), () => enter(k)));
-  keys.push(button('st-key st-key-small', TEXT.more, () => {
-    moreOpen = !moreOpen;
-    draw();
-    if (moreOpen) moreInput.focus();
-  }));
+  keys.push(
+    button('st-key st-key-small st-key-more', TEXT.more, () => {
+      moreOpen = !moreOpen;
+      draw();
+    }),
+  );
   keys.push(button('st-key st-key-small st-key-clear', TEXT.clear, () => enter(null)));
   pad.replaceChildren(...keys);
 }
@@ -558,14 +601,21 @@ const moreError = el('div', 'st-more-error');
 
 function buildMore() {
   const quick = el('div', 'st-more-quick');
-  for (let k = 10; k <= 15; k++) quick.append(button('st-key', String(k), () => enter(k)));
+  for (let k = 10; k <= 21; k++) quick.append(button('st-key', String(k), () => enter(k)));
   const form = el('form', 'st-more-form');
-  form.append(moreInput, button('st-save', TEXT.save, () => submitMore()));
+  const save = el('button', 'st-save', TEXT.save);
+  save.type = 'submit';
+  form.append(moreInput, save);
   form.addEventListener('submit', (e) => {
     e.preventDefault();
     submitMore();
   });
-  more.replaceChildren(el('div', 'st-more-label', TEXT.moreLabel), quick, form, moreError);
+  const back = button('st-key st-key-small st-more-back', TEXT.cancel, () => {
+    moreOpen = false;
+    moreError.textContent = '';
+    draw();
+  });
+  more.replaceChildren(el('div', 'st-more-label', TEXT.moreLabel), quick, form, moreError, back);
 }
 
 function submitMore() {
@@ -591,7 +641,11 @@ function drawDialog() {
   const box = el('div', 'st-dialog-box');
   box.append(
     el('h2', 'st-dialog-title', TEXT.conflictHeading),
-    el('div', 'st-dialog-what', `${e.name} · ${TEXT.course(e.course)} · ${TEXT.gate(e.gateNumber)}`),
+    el(
+      'div',
+      'st-dialog-what',
+      `${e.name} · ${TEXT.course(e.course)} · ${TEXT.gate(e.gateNumber)}`,
+    ),
     el('p', 'st-dialog-body', TEXT.conflictBody),
   );
   const choose = (choice: 'stored' | 'own') => {
@@ -601,9 +655,15 @@ function drawDialog() {
     void pump();
   };
   const keepStored = button('st-choice stored', '', () => choose('stored'));
-  keepStored.append(el('span', 'st-choice-label', TEXT.keepStored), el('span', 'st-choice-value', show(stored)));
+  keepStored.append(
+    el('span', 'st-choice-label', TEXT.keepStored),
+    el('span', 'st-choice-value', show(stored)),
+  );
   const keepOwn = button('st-choice own', '', () => choose('own'));
-  keepOwn.append(el('span', 'st-choice-label', TEXT.keepOwn), el('span', 'st-choice-value', show(e.strokes)));
+  keepOwn.append(
+    el('span', 'st-choice-label', TEXT.keepOwn),
+    el('span', 'st-choice-value', show(e.strokes)),
+  );
   box.append(keepStored, keepOwn);
   dialog.replaceChildren(box);
   dialog.hidden = false;
@@ -631,21 +691,30 @@ function start() {
 
   // The group's other players, one swipe away.
   let from: { x: number; y: number } | null = null;
-  card.addEventListener('touchstart', (e) => {
-    const t = e.touches[0];
-    from = t ? { x: t.clientX, y: t.clientY } : null;
-  }, { passive: true });
-  card.addEventListener('touchend', (e) => {
-    const t = e.changedTouches[0];
-    if (!from || !t) return;
-    const dx = t.clientX - from.x;
-    const dy = t.clientY - from.y;
-    from = null;
-    const v = view();
-    if (!v || v.players.length < 2 || Math.abs(dx) < 50 || Math.abs(dx) < 1.5 * Math.abs(dy)) return;
-    const n = v.players.length;
-    move({ player: (v.p + (dx < 0 ? 1 : n - 1)) % n });
-  }, { passive: true });
+  card.addEventListener(
+    'touchstart',
+    (e) => {
+      const t = e.touches[0];
+      from = t ? { x: t.clientX, y: t.clientY } : null;
+    },
+    { passive: true },
+  );
+  card.addEventListener(
+    'touchend',
+    (e) => {
+      const t = e.changedTouches[0];
+      if (!from || !t) return;
+      const dx = t.clientX - from.x;
+      const dy = t.clientY - from.y;
+      from = null;
+      const v = view();
+      if (!v || v.players.length < 2 || Math.abs(dx) < 50 || Math.abs(dx) < 1.5 * Math.abs(dy))
+        return;
+      const n = v.players.length;
+      move({ player: (v.p + (dx < 0 ? 1 : n - 1)) % n });
+    },
+    { passive: true },
+  );
 
   window.addEventListener('online', () => void pump());
   document.addEventListener('visibilitychange', () => {

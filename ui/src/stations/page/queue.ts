@@ -32,9 +32,7 @@ export interface Entry {
 }
 
 const sameGate = (a: Entry, b: Pick<Entry, 'card' | 'course' | 'gateNumber'>) =>
-  cardKeyOf(a.card) === cardKeyOf(b.card) &&
-  a.course === b.course &&
-  a.gateNumber === b.gateNumber;
+  cardKeyOf(a.card) === cardKeyOf(b.card) && a.course === b.course && a.gateNumber === b.gateNumber;
 
 /**
  * The queue with a new entry. A gate already waiting takes the new value in

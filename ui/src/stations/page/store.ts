@@ -62,7 +62,10 @@ export function saveQueue(store: KeyValueStore, station: string, queue: readonly
 }
 
 /** The body text of the last read answer that was trusted. */
-export function loadScopeBody(store: KeyValueStore, station: string): Record<string, unknown> | null {
+export function loadScopeBody(
+  store: KeyValueStore,
+  station: string,
+): Record<string, unknown> | null {
   const v = read(store, scopeKey(station));
   return typeof v === 'object' && v !== null && !Array.isArray(v)
     ? (v as Record<string, unknown>)
@@ -86,7 +89,8 @@ export interface Place {
 export function loadPlace(store: KeyValueStore, station: string): Place | null {
   const v = read(store, placeKey(station)) as Partial<Place> | null;
   if (typeof v !== 'object' || v === null) return null;
-  const whole = (n: unknown) => (typeof n === 'number' && Number.isSafeInteger(n) && n >= 0 ? n : 0);
+  const whole = (n: unknown) =>
+    typeof n === 'number' && Number.isSafeInteger(n) && n >= 0 ? n : 0;
   return {
     groupId: typeof v.groupId === 'string' ? v.groupId : null,
     spot: whole(v.spot),
