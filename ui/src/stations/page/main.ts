@@ -525,15 +525,17 @@ function drawCard() {
       if (value === 1) cls += ' one';
       const cell = button(
         cls,
-        value === undefined ? '' : String(value),
+        '',
         () => {
           if (index >= 0) move({ spot: index });
         },
         `${sum.course}${g}: ${value ?? TEXT.notEntered}`,
       );
       cell.dataset.gate = `${sum.course}${g}`;
-      const head = el('span', 'st-cell-gate', String(g));
-      cell.prepend(head);
+      cell.append(
+        el('span', 'st-cell-gate', String(g)),
+        el('span', 'st-cell-value', value === undefined ? '' : String(value)),
+      );
       row.append(cell);
     }
     row.append(el('span', 'st-sum', String(sum.sum)));
