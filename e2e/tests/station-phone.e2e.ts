@@ -1,3 +1,6 @@
+import { readFileSync } from 'node:fs';
+import { mkdtemp } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Locator, Page } from '@playwright/test';
 import { expect, screenshotDir, startSharedServer, test, type SharedServer } from '../fixtures';
@@ -23,8 +26,19 @@ import {
 test.describe.configure({ mode: 'serial' });
 
 let server: SharedServer;
+// The station port's request log, kept in a file the tests read.
+let logFile = '';
 test.beforeAll(async () => {
-  server = await startSharedServer();
+  const dir = await mkdtemp(path.join(tmpdir(), 'kestrune-station-log-'));
+  logFile = path.join(dir, 'station-requests.log');
+  const before = process.env.KESTRUNE_STATION_LOG;
+  process.env.KESTRUNE_STATION_LOG = logFile;
+  try {
+    server = await startSharedServer();
+  } finally {
+    if (before === undefined) delete process.env.KESTRUNE_STATION_LOG;
+    else process.env.KESTRUNE_STATION_LOG = before;
+  }
 });
 test.afterAll(async () => {
   await server?.stop();
@@ -126,7 +140,11 @@ test('a phone paired by its link enters a group’s card by touch, seen on the l
   await expect(cellValue(p, 'A7')).toHaveText('2', ONE_TICK);
 
   await p.screenshot({ path: path.join(screenshotDir, 'station-phone.png') });
+  // The key stays in the fragment: in no request the page made, nor in the server's log.
   for (const line of asked) expect(line).not.toContain(station.key);
+  const requests = readFileSync(logFile, 'utf8');
+  expect(requests).toMatch(/^station-port: GET \/ 200$/m);
+  expect(requests).not.toContain(station.key);
   await context.close();
 });
 

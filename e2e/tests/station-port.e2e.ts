@@ -1,4 +1,6 @@
 import { readFileSync } from 'node:fs';
+import { mkdtemp } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, startSharedServer, test, type SharedServer } from '../fixtures';
@@ -32,8 +34,20 @@ let base: string;
 let sequence = Date.now();
 const next = () => ++sequence;
 
+// The port's request log, kept in a file the test can read.
+let logFile = '';
+
 test.beforeAll(async () => {
-  server = await startSharedServer();
+  const dir = await mkdtemp(path.join(tmpdir(), 'kestrune-station-log-'));
+  logFile = path.join(dir, 'station-requests.log');
+  const before = process.env.KESTRUNE_STATION_LOG;
+  process.env.KESTRUNE_STATION_LOG = logFile;
+  try {
+    server = await startSharedServer();
+  } finally {
+    if (before === undefined) delete process.env.KESTRUNE_STATION_LOG;
+    else process.env.KESTRUNE_STATION_LOG = before;
+  }
   t = await setUpGroups(
     server,
     'สถานีถูกปฏิเสธ',
@@ -220,23 +234,13 @@ test('the station port runs no catalogue command and takes no organiser token', 
   expect((await stationsRoute(server, 'status')).on).toBe(true);
 });
 
-test('the station page is signed for and the key never crosses the network', async () => {
+test('the station page asks for nothing else and the port’s log never holds the key', async () => {
   // The page fetches nothing else: everything it needs is written inside it.
   const html = await (await fetch(`${base}/`)).text();
   expect(html).not.toMatch(/<script[^>]+src=|<link[^>]+href="(?!data:)/);
-  // The server's request log of the station port never holds the key.
-  // (Its place is documented with the listener: a file in the data folder.)
-  const { readdirSync, statSync } = await import('node:fs');
-  const files: string[] = [];
-  const walk = (dir: string) => {
-    for (const name of readdirSync(dir)) {
-      const full = path.join(dir, name);
-      if (statSync(full).isDirectory()) walk(full);
-      else files.push(full);
-    }
-  };
-  walk(server.dataDir);
-  const logs = files.filter((f) => /log/i.test(path.basename(f)));
-  expect(logs.length, 'the station port keeps a request log').toBeGreaterThan(0);
-  for (const file of logs) expect(readFileSync(file).toString('latin1')).not.toContain(station.key);
+  // The server's request log of the station port: a line per request, never the key.
+  const log = readFileSync(logFile, 'utf8');
+  expect(log).toMatch(/^station-port: POST \/api 200$/m);
+  expect(log).toMatch(/^station-port: GET \/ 200$/m);
+  expect(log).not.toContain(station.key);
 });
