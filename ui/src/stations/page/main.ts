@@ -21,15 +21,9 @@ import {
   withStored,
   MAX_STROKES,
 } from './card';
+import { Channel, type CallResult } from './channel';
+import { pairingFromFragment, type Pairing } from './envelope';
 import {
-  checkAnswer,
-  envelopeOf,
-  nextSequence,
-  pairingFromFragment,
-  type Pairing,
-} from './envelope';
-import {
-  afterOutcome,
   bodyOf,
   discard,
   enqueue,
@@ -39,6 +33,7 @@ import {
   outcomeOf,
   pendingOf,
   resolveConflict,
+  settle,
   type Entry,
 } from './queue';
 import { readScope, scopeBodyOf, type Scope, type ScopeGroup } from './scope';
@@ -117,7 +112,6 @@ const root = document.getElementById('station') ?? document.body;
 
 let scope: Scope | null = null;
 let queue: Entry[] = [];
-let sequence = loadSequence(store);
 let online = true;
 let trouble: string | null = null;
 let storageTrouble = false;
@@ -219,50 +213,32 @@ function enter(strokes: number | null) {
 
 // ---- Talking to the organiser's machine ----
 
-type CallResult =
-  | { kind: 'answer'; body: Record<string, unknown> }
-  | { kind: 'offline' }
-  | { kind: 'untrusted'; unsigned: boolean };
+const channel = pairing
+  ? new Channel(
+      pairing,
+      async (envelope) => {
+        const response = await fetch(STATION_API, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify(envelope),
+          cache: 'no-store',
+          credentials: 'omit',
+          referrerPolicy: 'no-referrer',
+          signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
+        });
+        return response.ok ? ((await response.json()) as unknown) : null;
+      },
+      loadSequence(store),
+      (sequence) => keep(saveSequence(store, sequence)),
+    )
+  : null;
 
-let chain: Promise<unknown> = Promise.resolve();
-
-/** One request at a time, so sequence numbers leave in the order they were drawn. */
 function call(body: Record<string, unknown>): Promise<CallResult> {
-  const run = async (): Promise<CallResult> => {
-    if (!pairing) return { kind: 'offline' };
-    // Drawn and kept at send time, never at queue time.
-    sequence = nextSequence(sequence, Date.now());
-    const used = sequence;
-    keep(saveSequence(store, used));
-    const envelope = envelopeOf(pairing, used, body);
-    let answer: unknown;
-    try {
-      const response = await fetch(STATION_API, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(envelope),
-        cache: 'no-store',
-        credentials: 'omit',
-        referrerPolicy: 'no-referrer',
-        signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
-      });
-      if (!response.ok) return { kind: 'offline' };
-      answer = await response.json();
-    } catch {
-      return { kind: 'offline' };
-    }
-    const checked = checkAnswer(pairing, used, answer);
-    return checked.trusted
-      ? { kind: 'answer', body: checked.body }
-      : { kind: 'untrusted', unsigned: checked.unsigned };
-  };
-  const result = chain.then(run, run);
-  chain = result.catch(() => undefined);
-  return result;
+  return channel ? channel.call(body) : Promise.resolve({ kind: 'offline' });
 }
 
 /** Handles what is common to every answer; false when nothing more should be read of it. */
-function settle(result: CallResult): result is { kind: 'answer'; body: Record<string, unknown> } {
+function settled(result: CallResult): result is { kind: 'answer'; body: Record<string, unknown> } {
   if (result.kind === 'offline') {
     online = false;
     return false;
@@ -275,35 +251,22 @@ function settle(result: CallResult): result is { kind: 'answer'; body: Record<st
   return true;
 }
 
-/** Takes a replay refusal's next sequence; true when the request should go again. */
-function caughtUp(body: Record<string, unknown>): boolean {
-  const next = body.nextSequence;
-  if (body.ok !== false || typeof next !== 'number' || !Number.isSafeInteger(next)) return false;
-  sequence = Math.max(sequence, next - 1);
-  keep(saveSequence(store, sequence));
-  return true;
-}
-
 async function read(): Promise<void> {
-  for (let attempt = 0; attempt < 3; attempt++) {
-    const result = await call({ op: 'read' });
-    if (!settle(result)) return;
-    if (caughtUp(result.body)) continue;
-    const next = readScope(result.body);
-    if (!next) {
-      trouble = typeof result.body.error === 'string' ? result.body.error : TEXT.unreadable;
-      return;
-    }
-    trouble = null;
-    scope = next;
-    readAt = Date.now();
-    if (!placed) {
-      pickUp();
-      saveAll();
-    }
-    if (pairing) keep(saveScopeBody(store, pairing.station, scopeBodyOf(next)));
+  const result = await call({ op: 'read' });
+  if (!settled(result)) return;
+  const next = readScope(result.body);
+  if (!next) {
+    trouble = typeof result.body.error === 'string' ? result.body.error : TEXT.unreadable;
     return;
   }
+  trouble = null;
+  scope = next;
+  readAt = Date.now();
+  if (!placed) {
+    pickUp();
+    saveAll();
+  }
+  if (pairing) keep(saveScopeBody(store, pairing.station, scopeBodyOf(next)));
 }
 
 let pumping = false;
@@ -318,29 +281,23 @@ async function pump(): Promise<void> {
     for (let entry = nextToSend(queue); entry && budget > 0; entry = nextToSend(queue), budget--) {
       const sent = entry;
       const result = await call(bodyOf(sent));
-      if (!settle(result)) return;
+      if (!settled(result)) return;
       const outcome = outcomeOf(result.body, TEXT.refusedAnswer);
-      if (outcome.kind === 'replay') {
-        caughtUp(result.body);
-        continue;
-      }
+      // Still a replay after catching up: try again on the next tick.
+      if (outcome.kind === 'replay') return;
       trouble = null;
-      // The entry may have been changed while its answer was on the way:
-      // only the value that was sent is settled by it.
-      const now = queue.find((e) => e.id === sent.id);
-      const changed = now !== undefined && now.strokes !== sent.strokes;
       if (outcome.kind !== 'refused' && scope)
         scope = {
           ...scope,
           cards: withStored(scope.cards, sent.card, sent.course, sent.gateNumber, outcome.stored),
         };
-      if (changed && outcome.kind === 'stored')
-        queue = queue.map((e) => (e.id === sent.id ? { ...e, expected: outcome.stored } : e));
-      else queue = afterOutcome(queue, sent.id, outcome);
+      queue = settle(queue, sent, outcome);
       saveAll();
       draw();
     }
+    // Read once the line is empty; an entry made meanwhile goes on the next tick.
     if (nextToSend(queue) === null) await read();
+    if (nextToSend(queue) !== null) setTimeout(() => void pump(), 0);
   } finally {
     pumping = false;
     draw();

@@ -8,6 +8,7 @@ import {
   outcomeOf,
   readQueue,
   resolveConflict,
+  settle,
   type Entry,
 } from './queue';
 
@@ -168,6 +169,24 @@ describe('answers and choices', () => {
     expect(line(resolveConflict(cleared, 'e0', 'own'))[0]).toBe('e0:A5=3/null');
     // Only an entry in conflict can be resolved.
     expect(resolveConflict(q, 'e0', 'stored')).toEqual(q);
+  });
+});
+
+describe('settle', () => {
+  it('settles only the value sent when the gate was typed again meanwhile', () => {
+    const sent = entry('e0', 5, 3);
+    // The official changed 3 to 6 while the 3 was on its way.
+    const typedAgain = enqueue([sent], entry('e1', 5, 6));
+    expect(line(settle(typedAgain, sent, { kind: 'stored', stored: 3 }))).toEqual(['e0:A5=6/3']);
+    // Changed back to what the answer says is stored: nothing left to send.
+    const back = enqueue([sent], entry('e1', 5, 3));
+    expect(settle(back, { ...sent, strokes: 7 }, { kind: 'stored', stored: 3 })).toEqual([]);
+    // Untouched meanwhile: the entry is done.
+    expect(settle([sent], sent, { kind: 'stored', stored: 3 })).toEqual([]);
+    expect(settle([sent], sent, { kind: 'conflict', stored: 4 })[0]!.state).toEqual({
+      kind: 'conflict',
+      stored: 4,
+    });
   });
 });
 

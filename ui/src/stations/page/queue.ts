@@ -116,6 +116,23 @@ export function afterOutcome(queue: readonly Entry[], id: string, outcome: Outco
 }
 
 /**
+ * The queue after the answer to `sent`. The official may have typed the gate
+ * again while the answer was on its way: the answer then settles only the
+ * value that was sent, and the newer one stays to go next, over what is now
+ * stored.
+ */
+export function settle(queue: readonly Entry[], sent: Entry, outcome: Outcome): Entry[] {
+  const now = queue.find((e) => e.id === sent.id);
+  if (outcome.kind === 'stored' && now !== undefined && now.strokes !== sent.strokes) {
+    if (now.strokes === outcome.stored) return queue.filter((e) => e.id !== sent.id);
+    return queue.map((e) =>
+      e.id === sent.id ? { ...e, expected: outcome.stored, state: { kind: 'waiting' } } : e,
+    );
+  }
+  return afterOutcome(queue, sent.id, outcome);
+}
+
+/**
  * The official's choice in a conflict: keep what is stored (the entry is
  * dropped), or keep the station's own value, sent again as a change of the
  * stored value, which the official has now seen.
