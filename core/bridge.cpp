@@ -48,6 +48,7 @@ constexpr std::array kCatalogue = {
     Command{"list_stations", commands::list_stations},
     Command{"add_station", commands::add_station},
     Command{"revoke_station", commands::revoke_station},
+    Command{"get_station_key", commands::get_station_key},
     Command{"get_revision", commands::get_revision},
     Command{"get_changes_since", commands::get_changes_since},
     Command{"get_practice_rounds", commands::get_practice_rounds},

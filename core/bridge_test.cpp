@@ -117,6 +117,7 @@ std::vector<CommandKeys> catalogue_keys() {
         {"course", "A"}},
        {"course"}},
       {"revoke_station", {{"tournamentId", t}, {"stationId", "s"}}, {}},
+      {"get_station_key", {{"tournamentId", t}, {"stationId", "s"}}, {}},
       {"get_practice_rounds", {{"tournamentId", t}}, {}},
       {"set_practice_score",
        {{"tournamentId", t}, {"athleteId", "a"}, {"roundNumber", 1}, {"score", 50}},

@@ -2,7 +2,10 @@
 // file back in, replacing the tournament with the same id whole.
 #include <SQLiteCpp/Statement.h>
 
+#include <chrono>
+
 #include "commands/commands.hpp"
+#include "stations/stations.hpp"
 #include "storage/database.hpp"
 #include "storage/paths.hpp"
 #include "util/files.hpp"
@@ -102,6 +105,16 @@ Result<Json> restore_database(AppState& state, Args& a) {
     auto found = tournament_id_of(**db);
     if (!found) return discard(found.error());
     id = *found;
+    // A station request captured before the backup was taken would pass
+    // again against the file's older sequence numbers: every station starts
+    // from now (its pages sign with the time in ms), and stays paired.
+    try {
+      raise_sequence_floor(**db, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
+    } catch (const SQLite::Exception& e) {
+      return discard(Error{e.what()});
+    }
   }  // closing folds the copy's log into it
   settle_db_file(scratch);
 

@@ -260,6 +260,10 @@ std::vector<CommandCase> read_cases() {
       of_tournament("get_prizes"),
       of_tournament("get_revision"),
       of_tournament("list_stations"),
+      {"get_station_key", "get_station_key",
+       [](Revisions& r) -> RequestJson {
+         return {{"tournamentId", r.tid}, {"stationId", r.station}};
+       }},
       of_tournament("list_gate_changes"),
       {"get_gate_history", "get_gate_history",
        [](Revisions& r) { return r.gate_args(r.a1, kDay1, "A", 1); }},

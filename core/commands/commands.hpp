@@ -59,6 +59,7 @@ Result<Json> delete_gate_score(AppState&, Args&);
 Result<Json> list_stations(AppState&, Args&);
 Result<Json> add_station(AppState&, Args&);
 Result<Json> revoke_station(AppState&, Args&);
+Result<Json> get_station_key(AppState&, Args&);
 Result<Json> get_gate_history(AppState&, Args&);
 Result<Json> list_gate_changes(AppState&, Args&);
 

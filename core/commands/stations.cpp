@@ -141,6 +141,28 @@ Result<Json> revoke_station(AppState& state, Args& a) {
   });
 }
 
+// The key of a station again, for a printed sheet's code or a lost link:
+// worked out as on adding, never read from anywhere. A revoked station's key
+// opens nothing, and is not told.
+Result<Json> get_station_key(AppState& state, Args& a) {
+  std::string tournament_id = a.text("tournamentId");
+  std::string station_id = a.text("stationId");
+  if (!a.ok()) return a.error();
+  auto secret = installation_secret();
+  if (!secret) return secret.error();
+  Result<Json> out = with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+    auto stored = load_station(db, tournament_id, station_id);
+    if (!stored) return Error{"ไม่พบสถานีบันทึกคะแนนนี้ในทัวร์นาเมนต์"};
+    if (stored->row.revoked) return Error{"สถานีนี้ถูกยกเลิกแล้ว จึงไม่มีรหัสให้ใช้อีก"};
+    StationKey key = derive_station_key(*secret, tournament_id, stored->row.id, stored->nonce);
+    Json answer = {{"key", to_hex(key)}};
+    sodium_memzero(key.data(), key.size());
+    return answer;
+  });
+  sodium_memzero(secret->data(), secret->size());
+  return out;
+}
+
 Result<Json> get_gate_history(AppState& state, Args& a) {
   CardIdentity card = read_identity(a);
   std::string course = a.text("course");

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -96,6 +98,23 @@ Status make_secret(const std::filesystem::path& path) {
   return fsync_dir(path.parent_path());
 }
 
+// The secret of the data folder last asked for.
+struct SecretCache {
+  SecretCache() { (void)sodium_mlock(secret.data(), secret.size()); }
+  ~SecretCache() { sodium_munlock(secret.data(), secret.size()); }  // wipes it too
+  SecretCache(const SecretCache&) = delete;
+  SecretCache& operator=(const SecretCache&) = delete;
+
+  std::mutex mutex;
+  std::optional<std::filesystem::path> path;
+  StationKey secret{};
+};
+
+SecretCache& secret_cache() {
+  static SecretCache cache;
+  return cache;
+}
+
 }  // namespace
 
 StationNonce new_station_nonce() {
@@ -110,12 +129,23 @@ Result<StationKey> installation_secret() {
   auto dir = data_dir();
   if (!dir) return dir.error();
   const std::filesystem::path path = *dir / kSecretFileName;
+  // Every station request needs the secret: it is read from its file once
+  // per data folder and kept in memory (locked out of swap where the system
+  // allows, and wiped when the program ends), not opened per request.
+  SecretCache& cache = secret_cache();
+  std::lock_guard lock(cache.mutex);
+  if (cache.path && *cache.path == path) return cache.secret;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     if (ec) return file_error(ec);
     if (auto made = make_secret(path); !made) return made.error();
   }
-  return read_secret(path);
+  auto read = read_secret(path);
+  if (!read) return read.error();
+  cache.secret = *read;
+  cache.path = path;
+  sodium_memzero(read->data(), read->size());
+  return cache.secret;
 }
 
 StationKey derive_station_key(const StationKey& secret, std::string_view tournament_id,

@@ -32,8 +32,9 @@ using StationNonce = std::array<unsigned char, kStationNonceBytes>;
 StationNonce new_station_nonce();
 
 // The installation's secret: data_dir()/station-secret.key, made on first
-// use (mode 0600) and read afterwards; a file of the wrong size is refused
-// rather than replaced, since replacing it would unpair every station.
+// use (mode 0600) and read once per data folder, then answered from memory;
+// a file of the wrong size is refused rather than replaced, since replacing
+// it would unpair every station.
 Result<StationKey> installation_secret();
 
 // The key of one station of one tournament.

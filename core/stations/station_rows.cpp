@@ -27,7 +27,7 @@ std::optional<StoredStation> load_station(Db& db, const std::string& tournament_
                                           const std::string& station_id) {
   auto q = db.kept(
       "SELECT id, match_date, scope_kind, scope_ids, course, revoked_at IS NOT NULL, "
-      "last_sequence, key_nonce FROM stations WHERE id = ?1 AND tournament_id = ?2");
+      "last_sequence, key_nonce, name FROM stations WHERE id = ?1 AND tournament_id = ?2");
   q->bind(1, station_id);
   q->bind(2, tournament_id);
   if (!q->executeStep()) return std::nullopt;
@@ -43,6 +43,7 @@ std::optional<StoredStation> load_station(Db& db, const std::string& tournament_
   if (!q->getColumn(4).isNull()) out.row.course = q->getColumn(4).getString();
   out.row.revoked = q->getColumn(5).getInt() != 0;
   out.row.last_sequence = q->getColumn(6).getInt64();
+  out.row.name = q->getColumn(8).getString();
   const std::string nonce = q->getColumn(7).getString();
   std::size_t got = 0;
   if (sodium_hex2bin(out.nonce.data(), out.nonce.size(), nonce.data(), nonce.size(), nullptr, &got,

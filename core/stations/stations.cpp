@@ -184,10 +184,13 @@ Json read_scope(Db& db, const std::string& tournament_id, const StationRow& row)
   c.bind(2, row.match_date);
   c.bind(3, athletes_json);
   Json card_list = commands::cards_json(db, c, tournament_id);
+  const FileRevision revision = read_revision(db);
   Json out = Json::object();
   out["station"] = {{"id", row.id},
+                    {"name", row.name},
                     {"matchDate", row.match_date},
                     {"course", row.course ? Json(*row.course) : Json(nullptr)}};
+  out["revision"] = {{"epoch", revision.epoch}, {"counter", revision.revision}};
   out["groups"] = std::move(groups);
   out["athletes"] = std::move(athletes);
   out["cards"] = std::move(card_list);
@@ -235,43 +238,62 @@ StationReply station_call(AppState& state, const std::string& tournament_id,
   auto secret = installation_secret();
   if (!secret) return refused(secret.error().message);
   std::optional<StationKey> key;
-  auto result =
-      write_tournament(state, tournament_id, Lists::stations, [&](Db& db) -> Result<Json> {
-        auto stored = load_station(db, tournament_id, request.station_id);
-        if (stored) key = derive_station_key(*secret, tournament_id, stored->row.id, stored->nonce);
-        const Status checked = check_request(stored ? std::optional(stored->row) : std::nullopt,
-                                             key.value_or(StationKey{}), request);
-        if (!checked) {
-          // A signature that did not hold earns no signed answer.
-          if (key && !request_signature_holds(*key, request.station_id, request.sequence,
-                                              request.body, request.signature))
-            key.reset();
-          return checked.error();
-        }
-        const StationRow& row = stored->row;
-        const RequestJson body = RequestJson::parse(request.body, nullptr, false);
-        if (!body.is_object()) return Error{"คำขอของสถานีไม่ใช่ข้อมูลที่อ่านได้"};
-        {
-          auto q = db.kept(
-              "UPDATE stations SET last_sequence = ?2, last_contact_at = "
-              "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1");
-          q->bind(1, row.id);
-          q->bind(2, request.sequence);
-          q->exec();
-        }
-        Args a("station", body);
-        const std::string op = a.text("op");
-        if (!a.ok()) return a.error();
-        if (op == "read") return read_scope(db, tournament_id, row);
-        if (op == "set" || op == "delete") return gate_op(db, tournament_id, row, a, op == "set");
-        return Error{format_message("สถานีไม่มีคำสั่ง {}", {op})};
-      });
+  std::optional<int64_t> next_sequence;
+  // Like write_tournament, but only the gate a request stores or clears
+  // advances the revision; the station's own bookkeeping (its sequence and
+  // last contact) rides along in the same transaction without it.
+  auto result = with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
+    Db::KeptTransaction tx(db);
+    auto stored = load_station(db, tournament_id, request.station_id);
+    if (stored) key = derive_station_key(*secret, tournament_id, stored->row.id, stored->nonce);
+    const Status checked = check_request(stored ? std::optional(stored->row) : std::nullopt,
+                                         key.value_or(StationKey{}), request);
+    if (!checked) {
+      // A signature that did not hold earns no signed answer.
+      if (key && !request_signature_holds(*key, request.station_id, request.sequence,
+                                          request.body, request.signature))
+        key.reset();
+      // A page whose counter fell behind (its storage cleared, a backup
+      // restored here) is told where to go on.
+      else if (key && !stored->row.revoked && request.sequence <= stored->row.last_sequence)
+        next_sequence = stored->row.last_sequence + 1;
+      return checked.error();
+    }
+    const StationRow& row = stored->row;
+    const RequestJson body = RequestJson::parse(request.body, nullptr, false);
+    if (!body.is_object()) return Error{"คำขอของสถานีไม่ใช่ข้อมูลที่อ่านได้"};
+    {
+      auto q = db.kept(
+          "UPDATE stations SET last_sequence = ?2, last_contact_at = "
+          "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1");
+      q->bind(1, row.id);
+      q->bind(2, request.sequence);
+      q->exec();
+    }
+    Args a("station", body);
+    const std::string op = a.text("op");
+    if (!a.ok()) return a.error();
+    Result<Json> out = Error{format_message("สถานีไม่มีคำสั่ง {}", {op})};
+    if (op == "read") {
+      (void)a.opt_integer("since");
+      if (!a.ok()) return a.error();
+      out = read_scope(db, tournament_id, row);
+    } else if (op == "set" || op == "delete") {
+      const sqlite3_int64 before = sqlite3_total_changes64(db.getHandle());
+      out = gate_op(db, tournament_id, row, a, op == "set");
+      if (out && sqlite3_total_changes64(db.getHandle()) != before)
+        advance_revision(db, Lists::stations);
+    }
+    if (out) tx.commit();
+    return out;
+  });
   Json body = Json::object();
   body["ok"] = static_cast<bool>(result);
   if (result) {
     for (auto& [k, v] : result->items()) body[k] = v;
   } else {
     body["error"] = result.error().message;
+    if (next_sequence) body["nextSequence"] = *next_sequence;
   }
   StationReply reply{body.dump(), {}};
   if (key)
@@ -279,6 +301,12 @@ StationReply station_call(AppState& state, const std::string& tournament_id,
   sodium_memzero(secret->data(), secret->size());
   if (key) sodium_memzero(key->data(), key->size());
   return reply;
+}
+
+void raise_sequence_floor(Db& db, int64_t floor) {
+  SQLite::Statement q(db, "UPDATE stations SET last_sequence = ?1 WHERE last_sequence < ?1");
+  q.bind(1, floor);
+  q.exec();
 }
 
 }  // namespace kestrune

@@ -33,6 +33,7 @@ enum class ScopeKind { groups, athletes };
 // What verifying a station needs of its row.
 struct StationRow {
   std::string id;
+  std::string name;
   std::string match_date;
   ScopeKind scope_kind = ScopeKind::groups;
   std::vector<std::string> scope_ids;
@@ -74,7 +75,10 @@ struct StationReply {
 };
 
 // Runs one request of a station of a tournament. The body is one of
-//   {"op":"read"}: the station's groups, athletes and their cards of its day;
+//   {"op":"read", "since"?}: the station, the file's revision
+//    ({"epoch","counter"}), and its groups, athletes and their cards of its
+//    day ("since", a counter the station read before, is taken but the
+//    answer is whole: one station's cards are few);
 //   {"op":"set", "athleteId", "event"?, "teamId"?, "course", "gateNumber",
 //    "strokes", "expected"}: stores a gate;
 //   {"op":"delete", the same without "strokes"}: clears a gate;
@@ -82,11 +86,19 @@ struct StationReply {
 // empty). When the stored value differs, and is not already the one asked
 // for, nothing is written and the answer is
 //   {"ok":true,"conflict":true,"stored":v,"expected":e}.
-// Other answers: {"ok":true,...} or {"ok":false,"error":"..."}.
+// Other answers: {"ok":true,...} or {"ok":false,"error":"..."}; a replay
+// refusal also carries "nextSequence", the least sequence that is taken.
 // Every accepted request (a conflict too) uses up its sequence number and
-// counts as the station's last contact; a refused one changes nothing.
+// counts as the station's last contact; a refused one changes nothing. Only
+// a stored or cleared gate advances the file's revision: a read, a conflict
+// or the same value again leave it as it was, so stations that poll cost
+// the windows that follow the revision nothing.
 StationReply station_call(AppState& state, const std::string& tournament_id,
                           const SignedRequest& request);
+
+// Raises every station's last sequence to at least `floor`, so that no
+// request signed before (a file brought back from a backup) is taken again.
+void raise_sequence_floor(Db& db, int64_t floor);
 
 // The largest body a station may send.
 inline constexpr std::size_t kMaxStationBody = 4096;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -348,12 +349,15 @@ TEST_F(StationFlow, RefusedRequestsChangeNothing) {
     std::function<Json()> request;
     const char* refusal;
     bool signed_answer;
+    bool tells_next_sequence = false;
   };
   StationKey wrong = key;
   wrong[0] ^= 1;
   const std::vector<Case> cases = {
       {"replayed sequence", [&] { return send(gate(athletes[0], 3, 7), std::nullopt, seq_used); },
-       "ส่งซ้ำ", true},
+       "ส่งซ้ำ", true, true},
+      {"an older sequence, forged",
+       [&] { return send(gate(athletes[0], 3, 7), wrong, seq_used - 1); }, "ลายเซ็น", false},
       {"re-signed with a wrong key", [&] { return send(gate(athletes[0], 3, 7), wrong); }, "ลายเซ็น",
        false},
       {"an athlete of another group", [&] { return send(gate(athletes[2], nullptr, 7)); }, "กลุ่ม",
@@ -395,7 +399,14 @@ TEST_F(StationFlow, RefusedRequestsChangeNothing) {
     EXPECT_NE(answer.value("error", "").find(c.refusal), std::string::npos)
         << c.what << ": " << answer.dump();
     EXPECT_EQ(!last.signature.empty(), c.signed_answer) << c.what;
-    if (c.signed_answer) EXPECT_TRUE(answer_signed()) << c.what;
+    if (c.signed_answer) {
+      EXPECT_TRUE(answer_signed()) << c.what;
+    }
+    // Only a page that signed right but fell behind is told where to go on.
+    EXPECT_EQ(answer.contains("nextSequence"), c.tells_next_sequence) << c.what;
+    if (c.tells_next_sequence) {
+      EXPECT_EQ(answer["nextSequence"], seq_used + 1) << c.what;
+    }
   }
   EXPECT_EQ(stored(athletes[0]), 3);
   EXPECT_EQ(stored(athletes[2]), nullptr);
@@ -444,6 +455,76 @@ TEST_F(StationFlow, TheKeyIsNeitherInTheFileNorReadableByOthers) {
   ASSERT_EQ(::stat((data() / "station-secret.key").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600U);
   EXPECT_EQ(st.st_size, 32);
+}
+
+TEST_F(StationFlow, ReadsTellTheRevisionAndNeverAdvanceIt) {
+  send(gate(athletes[0], nullptr, 3));
+  const Json revision = ok("get_revision", {{"tournamentId", tid}});
+  const Json before_list = listed();
+  for (const Json& body : {Json{{"op", "read"}}, Json{{"op", "read"}, {"since", 0}},
+                           Json{{"op", "read"}, {"since", revision["revision"]}}}) {
+    Json read = send(body);
+    ASSERT_TRUE(read["ok"]) << body.dump() << ": " << read.dump();
+    EXPECT_TRUE(answer_signed());
+    EXPECT_EQ(read["station"], (Json{{"id", station},
+                                     {"name", "กลุ่มชาย 1"},
+                                     {"matchDate", day},
+                                     {"course", nullptr}}));
+    EXPECT_EQ(read["revision"],
+              (Json{{"epoch", revision["epoch"]}, {"counter", revision["revision"]}}));
+    EXPECT_EQ(read["cards"].size(), 1U) << "the answer is whole, whatever it was since";
+  }
+  EXPECT_EQ(ok("get_revision", {{"tournamentId", tid}}), revision);
+  Json changes = ok("get_changes_since", {{"tournamentId", tid},
+                                          {"epoch", revision["epoch"]},
+                                          {"revision", revision["revision"]}});
+  EXPECT_TRUE(changes["cards"].empty());
+  EXPECT_FALSE(changes.contains("lists") && !changes["lists"].empty()) << changes.dump();
+  // The reads still count as contact and used up their sequence numbers.
+  EXPECT_NE(listed()["lastContactAt"], before_list["lastContactAt"]);
+  EXPECT_FALSE(send({{"op", "read"}}, std::nullopt, sequence)["ok"]);
+  // Neither does a conflict or the same value sent again.
+  send(gate(athletes[0], nullptr, 5));
+  send(gate(athletes[0], 1, 3));
+  EXPECT_EQ(ok("get_revision", {{"tournamentId", tid}}), revision);
+  EXPECT_FALSE(send({{"op", "read"}, {"since", "x"}})["ok"]);
+}
+
+TEST_F(StationFlow, TheKeyIsToldAgainToTheOrganiserUntilRevoked) {
+  const Json args = {{"tournamentId", tid}, {"stationId", station}};
+  EXPECT_EQ(ok("get_station_key", args), (Json{{"key", key_hex}}));
+  EXPECT_NE(err("get_station_key", {{"tournamentId", tid}, {"stationId", "nope"}}).find("ไม่พบสถานี"),
+            std::string::npos);
+  ok("revoke_station", args);
+  EXPECT_NE(err("get_station_key", args).find("ยกเลิก"), std::string::npos);
+}
+
+TEST_F(StationFlow, ARestoredFileTakesNoRequestSignedBeforeIt) {
+  EXPECT_TRUE(send(gate(athletes[0], nullptr, 3))["ok"]);
+  const fs::path copy = data() / "backup.db";
+  ok("backup_database", {{"tournamentId", tid}, {"destPath", copy.string()}});
+  // A request captured on the network after the backup, while its sequence
+  // was still new to the copy.
+  const int64_t captured_sequence = ++sequence;
+  const SignedRequest captured =
+      signed_by(key, station, captured_sequence, gate(athletes[0], 3, 8).dump());
+  EXPECT_TRUE(Json::parse(station_call(state_, tid, captured).body)["ok"]);
+  const int64_t before_restore =
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  ok("restore_database", {{"srcPath", copy.string()}});
+  EXPECT_EQ(stored(athletes[0]), 3);
+
+  Json replayed = Json::parse(station_call(state_, tid, captured).body);
+  EXPECT_FALSE(replayed["ok"]);
+  EXPECT_NE(replayed["error"].get<std::string>().find("ส่งซ้ำ"), std::string::npos);
+  ASSERT_TRUE(replayed["nextSequence"].is_number_integer()) << replayed.dump();
+  EXPECT_GT(replayed["nextSequence"].get<int64_t>(), before_restore);
+  EXPECT_EQ(stored(athletes[0]), 3);
+  // The station stays paired: the sequence it is told is taken.
+  Json next = send(gate(athletes[0], 3, 8), std::nullopt, replayed["nextSequence"].get<int64_t>());
+  EXPECT_EQ(next, (Json{{"ok", true}, {"stored", 8}}));
 }
 
 TEST_F(StationFlow, AddingChecksItsScope) {

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <unordered_map>
 
 namespace kestrune::live {
@@ -26,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kListenId = 0;
 constexpr std::uint64_t kWakeId = 1;
+constexpr std::uint64_t kDoneId = 2;  // answers made elsewhere are in
 // Connections taken from the backlog before the loop looks at the others again.
 constexpr int kAcceptsPerTurn = 32;
 // How long accepting rests when the process is out of file descriptors.
@@ -35,8 +37,10 @@ constexpr auto kAcceptRest = std::chrono::milliseconds(100);
 constexpr int kSendBuffer = 128 << 10;
 
 enum class Phase {
-  head,    // reading the request head
-  answer,  // writing the answer
+  head,     // reading the request head
+  body,     // reading the body the head announced
+  waiting,  // for an answer made elsewhere (LateResponder)
+  answer,   // writing the answer
   linger,  // answered: dropping what the client still sends until it closes
 };
 
@@ -46,7 +50,8 @@ struct Connection {
   std::string peer;  // the remote address, as bytes
   Phase phase = Phase::head;
   Clock::time_point deadline;
-  std::string in;  // the head so far
+  std::string in;  // the head (and body) so far
+  std::size_t wanted = 0;  // of a body being read: the bytes of head and body
   Reply reply;
   std::size_t piece = 0;   // the piece of the reply being written
   std::size_t offset = 0;  // into that piece
@@ -99,6 +104,28 @@ bool lost_one_connection(int error) {
 
 }  // namespace
 
+struct Later::Mailbox {
+  Mailbox() = default;
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+  ~Mailbox() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  std::mutex mutex;
+  bool open = true;  // false once the loop is gone
+  int fd = -1;       // an eventfd the loop watches
+  std::vector<std::pair<std::uint64_t, Reply>> done;
+};
+
+void Later::operator()(Reply reply) const {
+  std::lock_guard lock(box_->mutex);
+  if (!box_->open) return;
+  box_->done.emplace_back(connection_, std::move(reply));
+  std::uint64_t one = 1;
+  (void)::write(box_->fd, &one, sizeof one);
+}
+
 Piece Piece::of(std::string text) {
   return of(std::make_shared<const std::string>(std::move(text)));
 }
@@ -136,10 +163,17 @@ int open_listening_socket(const std::string& address, int port) {
 }
 
 struct EventListener::Loop {
-  Loop(const ConnectionLimits& l, Responder r) : limits(l), respond(std::move(r)) {}
+  Loop(const ConnectionLimits& l, LateResponder r)
+      : limits(l), respond(std::move(r)), mailbox(std::make_shared<Later::Mailbox>()) {}
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
   ~Loop() {
+    {
+      // Answers still being made go nowhere.
+      std::lock_guard lock(mailbox->mutex);
+      mailbox->open = false;
+      mailbox->done.clear();
+    }
     for (auto& c : connections) ::close(c.fd);
     for (int fd : {listen_fd, epoll_fd, wake_fd})
       if (fd >= 0) ::close(fd);
@@ -148,14 +182,15 @@ struct EventListener::Loop {
   using Iter = std::list<Connection>::iterator;
 
   ConnectionLimits limits;
-  Responder respond;
+  LateResponder respond;
+  std::shared_ptr<Later::Mailbox> mailbox;
   int listen_fd = -1;
   int epoll_fd = -1;
   int wake_fd = -1;
   std::list<Connection> connections;  // oldest first
   std::unordered_map<std::uint64_t, Iter> by_id;
   std::unordered_map<std::string, std::size_t> per_peer;
-  std::uint64_t next_id = kWakeId + 1;
+  std::uint64_t next_id = kDoneId + 1;
   bool accepting = true;
   Clock::time_point accept_again{};
   std::array<char, 16384> scratch{};
@@ -184,6 +219,10 @@ struct EventListener::Loop {
       for (int i = 0; i < n; ++i) {
         std::uint64_t id = events[static_cast<std::size_t>(i)].data.u64;
         if (id == kWakeId) return;
+        if (id == kDoneId) {
+          take_answers();
+          continue;
+        }
         if (id == kListenId) {
           try {
             accept_some();
@@ -234,7 +273,7 @@ struct EventListener::Loop {
   // room only once a good part of its buffer is free, which a slow reader
   // can take longer than that to drain while reading all along.
   bool still_taking(Connection& c, Clock::time_point now) const {
-    if (c.phase == Phase::head) return false;
+    if (c.phase != Phase::answer && c.phase != Phase::linger) return false;
     int unsent = unsent_bytes(c.fd);
     if (unsent <= 0 || unsent >= c.unsent) return false;
     c.unsent = unsent;
@@ -300,10 +339,11 @@ struct EventListener::Loop {
   }
 
   // Closes the oldest connection (of `peer`, when given) that is not being
-  // answered; false when every one is.
+  // answered (its answer written, or made elsewhere); false when every one is.
   bool make_room(const std::string* peer) {
     for (Iter it = connections.begin(); it != connections.end(); ++it) {
-      if (it->phase != Phase::answer && (!peer || it->peer == *peer)) {
+      if (it->phase != Phase::answer && it->phase != Phase::waiting &&
+          (!peer || it->peer == *peer)) {
         close(it);
         return true;
       }
@@ -335,7 +375,12 @@ struct EventListener::Loop {
     }
     switch (it->phase) {
       case Phase::head:
+      case Phase::body:
         read_head(it);
+        return;
+      case Phase::waiting:
+        // Nothing is read meanwhile; a connection that ends is let go.
+        if ((events & EPOLLHUP) != 0) close(it);
         return;
       case Phase::answer:
         if ((events & EPOLLHUP) != 0) {
@@ -352,7 +397,9 @@ struct EventListener::Loop {
 
   void read_head(Iter it) {
     Connection& c = *it;
-    std::size_t room = std::min(limits.head_bytes - c.in.size(), scratch.size());
+    const bool in_body = c.phase == Phase::body;
+    const std::size_t most = in_body ? c.wanted : limits.head_bytes;
+    std::size_t room = std::min(most - c.in.size(), scratch.size());
     ssize_t n = ::recv(c.fd, scratch.data(), room, 0);
     if (n < 0 && try_again(errno)) return;
     if (n <= 0) {
@@ -361,11 +408,52 @@ struct EventListener::Loop {
     }
     std::size_t checked = c.in.size();
     c.in.append(scratch.data(), static_cast<std::size_t>(n));
+    if (in_body) {
+      if (c.in.size() < c.wanted) return;
+      // Read again over the bytes as they now lie (the views moved with them).
+      RequestHead head = read_request_head(c.in, limits.head_bytes);
+      head.body = std::string_view(c.in).substr(head.length, c.wanted - head.length);
+      answer_request(it, head);
+      return;
+    }
     if (!head_may_be_complete(c.in, checked, limits.head_bytes)) return;
     RequestHead head = read_request_head(c.in, limits.head_bytes);
     if (head.state == HeadState::incomplete) return;
-    c.reply = respond(head);
+    if (takes_body(head)) {
+      c.wanted = head.length + *head.content_length;
+      if (c.in.size() < c.wanted) {
+        c.phase = Phase::body;
+        c.deadline = Clock::now() + limits.body;
+        return;
+      }
+      head.body = std::string_view(c.in).substr(head.length, *head.content_length);
+    }
+    answer_request(it, head);
+  }
+
+  // A body is read only where the port takes one, of a stated length it takes.
+  bool takes_body(const RequestHead& head) const {
+    return limits.body_bytes > 0 && head.state == HeadState::complete && !head.transfer_encoding &&
+           head.content_length && *head.content_length > 0 &&
+           *head.content_length <= limits.body_bytes;
+  }
+
+  void answer_request(Iter it, const RequestHead& head) {
+    Connection& c = *it;
+    std::optional<Reply> reply = respond(head, Later(mailbox, c.id));
     c.in = std::string();
+    if (!reply) {
+      c.phase = Phase::waiting;
+      c.deadline = Clock::now() + limits.answer_wait;
+      if (!watch(EPOLL_CTL_MOD, c.fd, 0, c.id)) close(it);
+      return;
+    }
+    start_answer(it, std::move(*reply));
+  }
+
+  void start_answer(Iter it, Reply reply) {
+    Connection& c = *it;
+    c.reply = std::move(reply);
     c.phase = Phase::answer;
     c.deadline = Clock::now() + limits.write_idle;
     c.unsent = 0;
@@ -374,6 +462,27 @@ struct EventListener::Loop {
       return;
     }
     write_answer(it);
+  }
+
+  // The answers made elsewhere since the last look, each to its connection
+  // if that is still waiting for it.
+  void take_answers() {
+    std::uint64_t count = 0;
+    (void)::read(mailbox->fd, &count, sizeof count);
+    std::vector<std::pair<std::uint64_t, Reply>> done;
+    {
+      std::lock_guard lock(mailbox->mutex);
+      done.swap(mailbox->done);
+    }
+    for (auto& [id, reply] : done) {
+      auto found = by_id.find(id);
+      if (found == by_id.end() || found->second->phase != Phase::waiting) continue;
+      try {
+        start_answer(found->second, std::move(reply));
+      } catch (...) {
+        if (auto again = by_id.find(id); again != by_id.end()) close(again->second);
+      }
+    }
   }
 
   void write_answer(Iter it) {
@@ -451,6 +560,15 @@ struct EventListener::Loop {
 std::unique_ptr<EventListener> EventListener::open(const std::string& address, int port,
                                                    const ConnectionLimits& limits,
                                                    Responder respond) {
+  return open(address, port, limits,
+              LateResponder([respond = std::move(respond)](const RequestHead& head, const Later&) {
+                return std::optional<Reply>(respond(head));
+              }));
+}
+
+std::unique_ptr<EventListener> EventListener::open(const std::string& address, int port,
+                                                   const ConnectionLimits& limits,
+                                                   LateResponder respond) {
   auto loop = std::make_unique<Loop>(limits, std::move(respond));
   loop->listen_fd = open_listening_socket(address, port);
   if (loop->listen_fd < 0) return nullptr;
@@ -464,9 +582,11 @@ std::unique_ptr<EventListener> EventListener::open(const std::string& address, i
     bound = ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port);
   loop->epoll_fd = ::epoll_create1(EPOLL_CLOEXEC);
   loop->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (loop->epoll_fd < 0 || loop->wake_fd < 0 ||
+  loop->mailbox->fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (loop->epoll_fd < 0 || loop->wake_fd < 0 || loop->mailbox->fd < 0 ||
       !loop->watch(EPOLL_CTL_ADD, loop->listen_fd, EPOLLIN, kListenId) ||
-      !loop->watch(EPOLL_CTL_ADD, loop->wake_fd, EPOLLIN, kWakeId))
+      !loop->watch(EPOLL_CTL_ADD, loop->wake_fd, EPOLLIN, kWakeId) ||
+      !loop->watch(EPOLL_CTL_ADD, loop->mailbox->fd, EPOLLIN, kDoneId))
     return nullptr;
   std::unique_ptr<EventListener> listener(new EventListener());
   listener->port_ = bound;

@@ -1,15 +1,19 @@
-// The live port's listener: one thread and an epoll loop that read each
-// request head under a deadline, answer it from memory and write the answer
+// The venue network's listener (the live port, the station port): one
+// thread and an epoll loop that read each request head (and, where the port
+// takes one, a small body) under a deadline, answer it and write the answer
 // without ever waiting on one client. An idle or slow connection costs a
 // file descriptor and a few hundred bytes, never a thread, so however many
 // connections the venue network opens and leaves idle, a phone that asks is
-// answered at once.
+// answered at once. An answer that needs work the loop must not wait for (a
+// tournament file) is made elsewhere and handed back (LateResponder).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -39,6 +43,18 @@ struct ConnectionLimits {
   // is being answered, the new one is closed at once.
   std::size_t per_address = 16;
   std::size_t connections = 256;
+  // The largest body read after a head that states its length; 0: no body
+  // is ever read (the head is answered as soon as it is in, and what follows
+  // is dropped as above). A head with a longer length, a transfer coding or
+  // no length is answered at once, its body unread, for the responder to
+  // refuse (411, 413).
+  std::size_t body_bytes = 0;
+  // From the end of the head to the end of its body: as short as the
+  // head's, since a station's body is a few hundred bytes sent with it.
+  std::chrono::milliseconds body{2000};
+  // How long a request answered later may wait for its answer; past it the
+  // connection is closed without one (the client asks again).
+  std::chrono::milliseconds answer_wait{10000};
 };
 
 // An answer as pieces written one after another, none copied: each piece is
@@ -60,17 +76,38 @@ std::string reply_text(const Reply& reply);
 // system's usual backlog (SOMAXCONN) and SO_REUSEADDR only; -1 on failure.
 int open_listening_socket(const std::string& address, int port);
 
+// The way to answer one request later, from any thread, once. Answering
+// after the connection is gone (closed at a deadline, the listener stopped)
+// does nothing.
+class Later {
+ public:
+  struct Mailbox;
+  Later(std::shared_ptr<Mailbox> box, std::uint64_t connection)
+      : box_(std::move(box)), connection_(connection) {}
+  void operator()(Reply reply) const;
+
+ private:
+  std::shared_ptr<Mailbox> box_;
+  std::uint64_t connection_;
+};
+
 class EventListener {
  public:
   // What a request head is answered; called on the listener's thread for
   // every head that is complete, malformed or too large. The connection is
   // closed after each answer.
   using Responder = std::function<Reply(const RequestHead&)>;
+  // The same, or nothing when the answer comes later through `later`; the
+  // head's views last only for the call, so what the work needs is copied.
+  using LateResponder = std::function<std::optional<Reply>(const RequestHead&, Later later)>;
 
   // Listens on address:port (port 0: any free port) and starts the loop;
   // nullptr when the port cannot be opened.
   static std::unique_ptr<EventListener> open(const std::string& address, int port,
                                              const ConnectionLimits& limits, Responder respond);
+  static std::unique_ptr<EventListener> open(const std::string& address, int port,
+                                             const ConnectionLimits& limits,
+                                             LateResponder respond);
   ~EventListener();
   EventListener(const EventListener&) = delete;
   EventListener& operator=(const EventListener&) = delete;

@@ -65,6 +65,20 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+// A Content-Length value: digits only (no sign, no list); a length past
+// what a size holds reads as the largest size, which no limit takes.
+std::optional<std::size_t> length_of(std::string_view value) {
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  std::size_t n = 0;
+  for (char c : value) {
+    const auto digit = static_cast<std::size_t>(c - '0');
+    if (n > (static_cast<std::size_t>(-1) - digit) / 10) return static_cast<std::size_t>(-1);
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
 // Checks one header line and keeps the fields the port reads.
 bool read_header_line(std::string_view line, RequestHead& head) {
   auto colon = line.find(':');
@@ -73,10 +87,20 @@ bool read_header_line(std::string_view line, RequestHead& head) {
   const std::string_view name = line.substr(0, colon);
   const std::string_view value = line.substr(colon + 1);
   if (!is_token(name) || !is_field_value(value)) return false;
-  if (head.if_none_match.empty() && same_letters(name, "If-None-Match"))
+  if (head.if_none_match.empty() && same_letters(name, "If-None-Match")) {
     head.if_none_match = trimmed(value);
-  else if (head.accept_encoding.empty() && same_letters(name, "Accept-Encoding"))
+  } else if (head.accept_encoding.empty() && same_letters(name, "Accept-Encoding")) {
     head.accept_encoding = trimmed(value);
+  } else if (head.content_type.empty() && same_letters(name, "Content-Type")) {
+    head.content_type = trimmed(value);
+  } else if (same_letters(name, "Transfer-Encoding")) {
+    head.transfer_encoding = true;
+  } else if (same_letters(name, "Content-Length")) {
+    // Two lengths that differ would frame the body two ways.
+    const auto length = length_of(trimmed(value));
+    if (!length || (head.content_length && *head.content_length != *length)) return false;
+    head.content_length = length;
+  }
   return true;
 }
 

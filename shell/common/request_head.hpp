@@ -1,11 +1,13 @@
 // The head of an HTTP/1.x request (request line and header fields) as the
-// live port reads it from bytes that come from anyone on the venue network.
-// The port answers GET and HEAD of a few paths and reads no body, so of the
-// fields only the two that choose the answer's form are kept (the tag the
-// client holds, the codings it reads); every one is checked to be well formed.
+// venue network's ports read it from bytes that come from anyone there.
+// Of the fields only those that choose the answer's form are kept (the tag
+// the client holds, the codings it reads) and those that frame a body (its
+// length, a transfer coding, its type); every one is checked to be well
+// formed. The live port reads no body; the station port reads a small one.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace kestrune::live {
@@ -29,6 +31,16 @@ struct RequestHead {
   // the spaces around them; empty when absent.
   std::string_view if_none_match;
   std::string_view accept_encoding;
+  std::string_view content_type;
+  // The Content-Length, when sent (digits only; two that differ are
+  // malformed; one past what a size holds reads as the largest size).
+  std::optional<std::size_t> content_length;
+  // Whether a Transfer-Encoding field was sent (a chunked body, whose
+  // length is not known before it is read).
+  bool transfer_encoding = false;
+  // The body that followed the head, when the listener reads bodies and
+  // this one was whole (see ConnectionLimits::body_bytes); else empty.
+  std::string_view body;
 };
 
 // Reads the head at the start of `bytes`. Lines end in CRLF or a bare LF;
@@ -37,7 +49,8 @@ struct RequestHead {
 // that many, the answer is too_large. Malformed: a request line that is not
 // "token SP target SP HTTP/1.0|1.1" (the target without spaces or control
 // characters), a header line that is not "token: value" (no control
-// characters in the value), a folded header line, a CR that ends no line.
+// characters in the value), a folded header line, a CR that ends no line,
+// a Content-Length that is not digits or is sent twice with two values.
 RequestHead read_request_head(std::string_view bytes, std::size_t max_bytes);
 
 // Whether the head of a connection whose bytes so far are `bytes` may have

@@ -6,6 +6,7 @@
 #include "assets.hpp"
 #include "invoke.hpp"
 #include "live_page.hpp"
+#include "station_port.hpp"
 #include "product.hpp"
 #include "routes.hpp"
 #include "util/text.hpp"
@@ -52,7 +53,11 @@ WindowOptions main_window_options() {
 }
 
 DesktopApp::DesktopApp(AppState& state, Backend& backend, WorkerPool& pool)
-    : state_(state), backend_(backend), pool_(pool), live_(std::make_unique<live::LivePage>()) {
+    : state_(state),
+      backend_(backend),
+      pool_(pool),
+      live_(std::make_unique<live::LivePage>()),
+      stations_(std::make_unique<live::StationPort>(state)) {
   backend_.on_request(
       [this](SchemeRequest request, Reply reply) { handle(std::move(request), std::move(reply)); });
   backend_.on_window_closed([this](const std::string& label) { window_closed(label); });
@@ -91,6 +96,8 @@ void DesktopApp::handle(SchemeRequest request, Reply reply) {
       return invoke(route.command, std::move(request.body), std::move(reply));
     case RouteKind::live:
       return live(route.command, std::move(request.body), std::move(reply));
+    case RouteKind::stations:
+      return stations(route.command, std::move(request.body), std::move(reply));
     case RouteKind::not_found:
       return reply(error_response(404, "ไม่พบสิ่งที่ขอ"));
     case RouteKind::wrong_method:
@@ -195,6 +202,23 @@ void DesktopApp::live(const std::string& action, std::string body, Reply reply) 
     InvokeAnswer answer{500, ""};
     try {
       answer = live::live_route(page, action, body);
+    } catch (const std::exception& e) {
+      answer = error_answer(500, e.what());
+    }
+    backend.post([reply = std::move(reply), answer = std::move(answer)]() mutable {
+      reply(json_response(answer.status, std::move(answer.body)));
+    });
+  };
+  if (!pool_.submit(std::move(task))) reply(error_response(503, "โปรแกรมกำลังปิด"));
+}
+
+void DesktopApp::stations(const std::string& action, std::string body, Reply reply) {
+  // Like the live port: opening and closing wait on threads, never the main loop.
+  auto task = [&port = *stations_, &backend = backend_, action, body = std::move(body),
+               reply]() mutable {
+    InvokeAnswer answer{500, ""};
+    try {
+      answer = live::station_route(port, action, body);
     } catch (const std::exception& e) {
       answer = error_answer(500, e.what());
     }

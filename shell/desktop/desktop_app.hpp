@@ -16,7 +16,8 @@ namespace kestrune {
 struct AppState;
 namespace live {
 class LivePage;
-}
+class StationPort;
+}  // namespace live
 }  // namespace kestrune
 
 namespace kestrune::desktop {
@@ -30,7 +31,7 @@ class DesktopApp {
  public:
   // Registers itself with the backend; state, backend and pool must outlive it.
   DesktopApp(AppState& state, Backend& backend, WorkerPool& pool);
-  // Closes the phones' live ranking port, if it is open.
+  // Closes the phones' live ranking port and the stations' port, if open.
   ~DesktopApp();
   DesktopApp(const DesktopApp&) = delete;
   DesktopApp& operator=(const DesktopApp&) = delete;
@@ -48,6 +49,7 @@ class DesktopApp {
  private:
   void invoke(const std::string& command, std::string body, Reply reply);
   void live(const std::string& action, std::string body, Reply reply);
+  void stations(const std::string& action, std::string body, Reply reply);
   void ask_for_files(const FileDialogOptions& options, const std::string& window, Reply reply);
 
   AppState& state_;
@@ -56,6 +58,8 @@ class DesktopApp {
   // The phones' live ranking: off until the interface switches it on, and
   // gone with the application.
   std::unique_ptr<live::LivePage> live_;
+  // The scoring stations' port: the same, for one tournament at a time.
+  std::unique_ptr<live::StationPort> stations_;
 };
 
 // The main window's options: "main", "Kestrune", 1280 x 800, at least 800 x 600.

@@ -275,6 +275,28 @@ TEST_F(DesktopAppTest, TheLiveRankingPortOpensWhenAskedAndClosesWithTheApplicati
   EXPECT_FALSE(phone.Get("/live.json"));
 }
 
+TEST_F(DesktopAppTest, TheStationPortOpensForOneTournamentAndClosesWithTheApplication) {
+  EXPECT_EQ(json_of(ask("POST", "/platform/stations/status", "{}"))["on"], false);
+  EXPECT_EQ(ask("GET", "/platform/stations/status").status, 405);
+  EXPECT_EQ(ask("POST", "/platform/stations/everything", "{}").status, 404);
+  const std::string tid = make_tournament();
+
+  Json on = json_of(ask("POST", "/platform/stations/start", Json{{"tournamentId", tid}}.dump()));
+  ASSERT_EQ(on["on"], true) << on.dump();
+  EXPECT_EQ(on["tournamentId"], tid);
+  std::string url = on["urls"][0].get<std::string>();
+  int port = std::stoi(url.substr(url.rfind(':') + 1));
+  httplib::Client device("127.0.0.1", port);
+  device.set_connection_timeout(3);
+  auto command = device.Post("/invoke/list_tournaments", "{}", "application/json");
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->status, 404);
+
+  // The application quits: the port goes with it.
+  app_.reset();
+  EXPECT_FALSE(device.Get("/"));
+}
+
 TEST_F(DesktopAppTest, OpensADisplayWindowOncePerLabel) {
   std::string body =
       R"({"label":"ranking-display","url":"/?view=ranking-display&event=x","title":"อันดับบุคคล","width":1280,"height":800,"x":60,"y":60})";

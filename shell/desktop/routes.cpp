@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kInvokePrefix = "/invoke/";
 constexpr std::string_view kLivePrefix = "/platform/live/";
+constexpr std::string_view kStationsPrefix = "/platform/stations/";
 
 // Limits that keep a window on some screen and usable; larger or smaller
 // values are pulled in rather than refused.
@@ -103,6 +104,10 @@ Route route_for(std::string_view method, std::string_view path) {
   if (path.starts_with(kLivePrefix)) {
     if (method != "POST") return {RouteKind::wrong_method, {}};
     return {RouteKind::live, std::string(path.substr(kLivePrefix.size()))};
+  }
+  if (path.starts_with(kStationsPrefix)) {
+    if (method != "POST") return {RouteKind::wrong_method, {}};
+    return {RouteKind::stations, std::string(path.substr(kStationsPrefix.size()))};
   }
   if (path == "/platform/info") return only("GET", RouteKind::platform_info);
   if (path == "/platform/unreadable-files") return only("GET", RouteKind::unreadable_files);

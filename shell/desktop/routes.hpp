@@ -27,13 +27,14 @@ enum class RouteKind {
   window_is_fullscreen,  // POST /platform/window/is-fullscreen
   event_emit,            // POST /platform/event/emit
   live,                  // POST /platform/live/<action>: the phones' live ranking
+  stations,              // POST /platform/stations/<action>: the scoring stations' port
   not_found,
   wrong_method,
 };
 
 struct Route {
   RouteKind kind = RouteKind::not_found;
-  std::string command;  // for invoke; the action for live
+  std::string command;  // for invoke; the action for live and stations
 };
 
 Route route_for(std::string_view method, std::string_view path);

@@ -33,6 +33,8 @@ TEST(RouteFor, NamesEachServiceAndItsMethod) {
       {"POST", "/platform/event/emit", RouteKind::event_emit},
       {"POST", "/platform/live/start", RouteKind::live},
       {"GET", "/platform/live/status", RouteKind::wrong_method},
+      {"POST", "/platform/stations/start", RouteKind::stations},
+      {"GET", "/platform/stations/status", RouteKind::wrong_method},
       {"POST", "/platform/unknown", RouteKind::not_found},
       {"GET", "/platform", RouteKind::not_found},
       {"POST", "/invoke", RouteKind::not_found},

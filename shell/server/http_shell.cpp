@@ -11,6 +11,7 @@
 #include "assets.hpp"
 #include "invoke.hpp"
 #include "live_page.hpp"
+#include "station_port.hpp"
 
 namespace kestrune {
 
@@ -59,6 +60,7 @@ std::string_view trimmed(std::string_view s) {
 
 constexpr std::string_view kInvokePrefix = "/invoke/";
 constexpr std::string_view kLivePrefix = "/platform/live/";
+constexpr std::string_view kStationsPrefix = "/platform/stations/";
 
 }  // namespace
 
@@ -152,7 +154,8 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
                      options.token))
       return refuse(res, 403, "กรุณาเปิดโปรแกรมจากที่อยู่ที่ kestrune-server พิมพ์ไว้ (มีรหัสเข้าใช้)");
 
-    const bool live_route = req.path.starts_with(kLivePrefix);
+    const bool live_route =
+        req.path.starts_with(kLivePrefix) || req.path.starts_with(kStationsPrefix);
     if (req.method == "POST" && (req.path.starts_with(kInvokePrefix) || live_route)) {
       std::string command = live_route ? "" : req.path.substr(kInvokePrefix.size());
       // JSON only: a form or a no-cors fetch of another page can only send
@@ -168,7 +171,9 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
         char* end = nullptr;
         errno = 0;
         unsigned long long n = std::strtoull(length.c_str(), &end, 10);
-        size_t most = live_route ? live::kMaxLiveBody : max_request_body(command);
+        size_t most = req.path.starts_with(kLivePrefix) ? live::kMaxLiveBody
+                      : live_route                         ? kMaxJsonBody
+                                                           : max_request_body(command);
         if (errno != 0 || *end != '\0' || n > most) return refuse(res, body_too_large());
       }
     } else if (req.method != "GET" && req.method != "HEAD") {
@@ -190,6 +195,14 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
                                                        httplib::Response& res) {
     answer(res, options.live ? live::live_route(*options.live, req.matches[1].str(), req.body)
                              : error_answer(404, "ไม่พบสิ่งที่ขอ"));
+  });
+
+  // The scoring stations' port: switched by this page, for one tournament.
+  server.Post(R"(/platform/stations/([a-z]+))", [&options](const httplib::Request& req,
+                                                           httplib::Response& res) {
+    answer(res, options.stations
+                    ? live::station_route(*options.stations, req.matches[1].str(), req.body)
+                    : error_answer(404, "ไม่พบสิ่งที่ขอ"));
   });
 
   server.Get("/platform/info", [&state](const httplib::Request&, httplib::Response& res) {

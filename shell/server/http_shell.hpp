@@ -18,12 +18,14 @@ struct AppState;
 
 namespace live {
 class LivePage;
-}
+class StationPort;
+}  // namespace live
 
 struct HttpShellOptions {
   std::string token;               // the secret the start-up address carries
   int port = 0;                    // filled in once bound
   live::LivePage* live = nullptr;  // the phones' live ranking, switched from the page
+  live::StationPort* stations = nullptr;  // the scoring stations' port, switched likewise
 };
 
 // What POST /invoke/<command> does once the guards have let it through. The
@@ -33,7 +35,8 @@ using CommandRunner =
 
 // Installs the guards and the routes: GET / and assets, GET /platform/info,
 // GET /platform/unreadable-files, POST /invoke/<command>, and, when
-// options.live is set, POST /platform/live/<action>.
+// options.live (options.stations) is set, POST /platform/live/<action>
+// (POST /platform/stations/<action>).
 void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& options,
                     CommandRunner run = invoke_command);
 

@@ -528,5 +528,71 @@ TEST(HttpShell, ABrokenLegacyDatabaseStopsStartUp) {
   EXPECT_EQ(text.rfind("failed to split legacy database", 0), 0u) << text;
 }
 
+// The scoring stations' port, switched by the page: it answers on a port of
+// its own, refuses the organiser's routes there whatever proof they carry,
+// and writes one line per request (never a body) to the log it is named.
+TEST(HttpShell, SwitchesTheStationPortAndLogsItsRequests) {
+  testing::TempDir tmp;
+  const fs::path log_file = tmp.path / "station-requests.log";
+  ::setenv("KESTRUNE_STATION_LOG", log_file.c_str(), 1);
+  ServerProcess server(tmp.path);
+  ::unsetenv("KESTRUNE_STATION_LOG");
+  ASSERT_GT(server.port, 0);
+  auto c = server.client();
+  auto route = [&](const std::string& action, const std::string& body) {
+    return c.Post("/platform/stations/" + action, server.auth(), body, "application/json");
+  };
+  auto r = c.Post("/invoke/create_tournament", server.auth(),
+                  R"({"name":"สนามทดสอบ","eventDate":null,"venue":null,"format":"hat"})",
+                  "application/json");
+  ASSERT_TRUE(r);
+  const std::string tid = Json::parse(r->body)["id"];
+  r = route("status", "{}");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Json::parse(r->body)["on"], false);
+  // Only the page may switch it: without the token nothing opens.
+  auto stranger = c.Post("/platform/stations/start", Json{{"tournamentId", tid}}.dump(),
+                         "application/json");
+  ASSERT_TRUE(stranger);
+  EXPECT_EQ(stranger->status, 403);
+
+  r = route("start", Json{{"tournamentId", tid}}.dump());
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  Json on = Json::parse(r->body);
+  EXPECT_EQ(on["tournamentId"], tid);
+  std::smatch m;
+  const std::string url = on["urls"][0];
+  ASSERT_TRUE(std::regex_search(url, m, std::regex(R"(:(\d+)/$)"))) << url;
+  const int station_port = std::stoi(m[1]);
+  EXPECT_NE(station_port, server.port);
+
+  httplib::Client station("127.0.0.1", station_port);
+  station.set_connection_timeout(5);
+  station.set_read_timeout(10);
+  auto page = station.Get("/?k=not-a-key");
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->status == 200 || page->status == 503) << page->status;
+  auto command = station.Post("/invoke/list_tournaments", server.auth(), "{}", "application/json");
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->status, 404);
+  auto call = station.Post("/api", R"({"station":"s","sequence":1,"body":"{}","signature":"ab"})",
+                           "application/json");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->status, 200);
+  EXPECT_EQ(Json::parse(call->body)["signature"], "");
+
+  r = route("stop", "{}");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Json::parse(r->body)["on"], false);
+  EXPECT_EQ(connect_loopback(station_port), -1);
+
+  const std::string log = testing::read_file(log_file);
+  EXPECT_EQ(log,
+            "station-port: GET /?k=not-a-key " + std::to_string(page->status) +
+                "\nstation-port: POST /invoke/list_tournaments 404\nstation-port: POST /api 200\n");
+  EXPECT_EQ(log.find("signature"), std::string::npos) << "no body is logged";
+}
+
 }  // namespace
 }  // namespace kestrune

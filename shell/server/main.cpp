@@ -13,6 +13,7 @@
 
 #include "http_shell.hpp"
 #include "live_page.hpp"
+#include "station_port.hpp"
 #include "product.hpp"
 #include "setup.hpp"
 #include "storage/paths.hpp"
@@ -129,9 +130,13 @@ int main(int argc, char** argv) {
   kestrune::GuardedServer server;
   // Off until the page switches it on; closed again when the server stops.
   kestrune::live::LivePage live;
+  // The same for the scoring stations; each of its requests is a line of
+  // the log (method, target, status; never a body), see the README.
+  kestrune::live::StationPort stations(**state, {}, kestrune::live::station_log_from_environment());
   kestrune::HttpShellOptions options;
   options.token = random_token();
   options.live = &live;
+  options.stations = &stations;
   if (const char* handed = std::getenv(kTokenHandover); handed && valid_token(handed)) {
     options.token = handed;
   }
@@ -184,5 +189,8 @@ int main(int argc, char** argv) {
             << "/?token=" << options.token << std::endl;
   bool ok = server.listen_after_bind();
   running = nullptr;
+  // Closed before anything else goes: no station call outlives the server.
+  stations.stop();
+  live.stop();
   return ok ? 0 : 1;
 }

@@ -230,6 +230,10 @@ const catalogue = {
     answer: answer<Station & { key: string }>(),
   },
   revoke_station: { args: { ...ofTournament, stationId: text() }, answer: answer<null>() },
+  get_station_key: {
+    args: { ...ofTournament, stationId: text() },
+    answer: answer<{ key: string }>(),
+  },
   get_practice_rounds: { args: ofTournament, answer: answer<PracticeRound[]>() },
   set_practice_score: { args: { ...ofPracticeRound, score: integer() }, answer: answer<null>() },
   delete_practice_score: { args: ofPracticeRound, answer: answer<null>() },

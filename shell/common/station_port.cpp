@@ -1,0 +1,406 @@
+#include "station_port.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+#include "assets.hpp"
+#include "commands/handler.hpp"
+#include "live_page.hpp"
+#include "request_head.hpp"
+
+namespace kestrune::live {
+
+namespace {
+
+constexpr const char* kPagePath = "/station.html";
+constexpr const char* kText = "text/plain; charset=utf-8";
+constexpr const char* kJson = "application/json; charset=utf-8";
+// Enough for a station id (a UUID) with room to spare; longer is not ours.
+constexpr std::size_t kMaxStationId = 100;
+
+// The page's own script and styles are written inside it; it may ask its own
+// origin and nothing else, and no other page may frame it.
+constexpr const char* kPagePolicy =
+    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+    "connect-src 'self'; img-src 'self' data:; base-uri 'none'; form-action 'none'; "
+    "frame-ancestors 'none'";
+
+constexpr std::string_view kCommonHeaders =
+    "Connection: close\r\n"
+    "X-Content-Type-Options: nosniff\r\n"
+    "Referrer-Policy: no-referrer\r\n"
+    "X-Frame-Options: DENY\r\n";
+
+std::string_view reason_of(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 304:
+      return "Not Modified";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 411:
+      return "Length Required";
+    case 413:
+      return "Content Too Large";
+    case 415:
+      return "Unsupported Media Type";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Service Unavailable";
+  }
+}
+
+Reply reply(int status, std::string_view type, std::string_view headers, Reply body,
+            bool head_only) {
+  std::size_t length = 0;
+  for (const auto& p : body) length += p.bytes.size();
+  std::string head = "HTTP/1.1 " + std::to_string(status) + " ";
+  head += reason_of(status);
+  if (status != 304) {
+    head += "\r\nContent-Type: ";
+    head += type;
+    head += "\r\nContent-Length: " + std::to_string(length);
+  }
+  head += "\r\n";
+  head += kCommonHeaders;
+  head += headers;
+  head += "\r\n";
+  Reply out;
+  out.reserve(body.size() + 1);
+  out.push_back(Piece::of(std::move(head)));
+  if (!head_only && status != 304)
+    for (auto& p : body) out.push_back(std::move(p));
+  return out;
+}
+
+Reply text(int status, std::string body, std::string_view headers = {}, bool head_only = false) {
+  Reply pieces;
+  pieces.push_back(Piece::of(std::move(body)));
+  return reply(status, kText, headers, std::move(pieces), head_only);
+}
+
+// A call's answer: the station's answer body and its signature, as JSON.
+Reply api(int status, const StationReply& answer, std::string_view headers = {}) {
+  Json envelope = {{"body", answer.body}, {"signature", answer.signature}};
+  Reply pieces;
+  pieces.push_back(Piece::of(envelope.dump(-1, ' ', false, Json::error_handler_t::replace)));
+  return reply(status, kJson, std::string("Cache-Control: no-store\r\n") + std::string(headers),
+               std::move(pieces), false);
+}
+
+// An answer the port gives before any station is known: never signed.
+Reply unsigned_refusal(int status, std::string_view message, std::string_view headers = {}) {
+  Json body = {{"ok", false}, {"error", message}};
+  return api(status, StationReply{body.dump(), {}}, headers);
+}
+
+bool is_json_type(std::string_view content_type) {
+  std::string_view type = content_type.substr(0, content_type.find(';'));
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+  constexpr std::string_view kWanted = "application/json";
+  if (type.size() != kWanted.size()) return false;
+  for (std::size_t i = 0; i < type.size(); ++i) {
+    char c = type[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != kWanted[i]) return false;
+  }
+  return true;
+}
+
+// The envelope of a call, or the Thai reason it is not one.
+Result<SignedRequest> envelope_of(std::string_view body) {
+  const RequestJson json = RequestJson::parse(body, nullptr, false);
+  constexpr const char* kNotEnvelope = "คำขอของสถานีไม่อยู่ในรูปแบบที่อ่านได้ โปรดเปิดหน้าสถานีใหม่จากลิงก์ที่ได้รับ";
+  if (!json.is_object()) return Error{kNotEnvelope};
+  auto station = json.find("station");
+  auto sequence = json.find("sequence");
+  auto inner = json.find("body");
+  auto signature = json.find("signature");
+  if (station == json.end() || !station->is_string() || sequence == json.end() ||
+      !is_int64(*sequence) || inner == json.end() || !inner->is_string() ||
+      signature == json.end() || !signature->is_string())
+    return Error{kNotEnvelope};
+  SignedRequest out;
+  out.station_id = station->get<std::string>();
+  out.sequence = sequence->get<int64_t>();
+  out.body = inner->get<std::string>();
+  out.signature = signature->get<std::string>();
+  if (out.station_id.empty() || out.station_id.size() > kMaxStationId)
+    return Error{"ไม่พบสถานีบันทึกคะแนนนี้ในทัวร์นาเมนต์"};
+  return out;
+}
+
+std::string url_for(const std::string& host, int port) {
+  return "http://" + host + ":" + std::to_string(port) + "/";
+}
+
+// One whole line per write, so lines of two threads never mix.
+void write_line(int fd, std::string_view method, std::string_view target, int status) {
+  std::string line = "station-port: ";
+  line += method;
+  line += ' ';
+  line += target;
+  line += ' ';
+  line += std::to_string(status);
+  line += '\n';
+  (void)!::write(fd, line.data(), line.size());
+}
+
+}  // namespace
+
+ConnectionLimits station_limits() {
+  ConnectionLimits limits;
+  limits.body_bytes = kMaxStationEnvelope;
+  limits.body = limits.head;
+  return limits;
+}
+
+StationRequestLog station_log_from_environment() {
+  int fd = STDERR_FILENO;
+  if (const char* path = std::getenv("KESTRUNE_STATION_LOG"); path && *path) {
+    const int opened = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (opened >= 0) fd = opened;
+  }
+  // The descriptor stays open for the life of the process, like stderr.
+  return [fd](std::string_view method, std::string_view target, int status) {
+    write_line(fd, method, target, status);
+  };
+}
+
+StationPort::StationPort(AppState& state, StationPortOptions options, StationRequestLog log)
+    : state_(state), options_(std::move(options)), log_(std::move(log)) {
+  if (const assets::Asset* a = assets::find(kPagePath)) {
+    page_ = Piece::of_static({reinterpret_cast<const char*>(a->data), a->size});
+    page_type_ = a->mime;
+    page_deflated_ = deflate_part(page_.bytes);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", page_deflated_.crc);
+    page_etag_ = "\"station-" + std::string(crc) + "-" + std::to_string(page_deflated_.size) + "\"";
+  }
+}
+
+StationPort::~StationPort() { stop(); }
+
+int StationPort::port() {
+  std::lock_guard lock(data_);
+  return port_;
+}
+
+Json StationPort::status() {
+  int port = 0;
+  std::string tournament;
+  {
+    std::lock_guard lock(data_);
+    port = port_;
+    tournament = tournament_id_;
+  }
+  Json urls = Json::array();
+  if (port > 0)
+    for (const auto& host : phone_hosts(network_addresses())) urls.push_back(url_for(host, port));
+  return Json{{"on", port > 0},
+              {"tournamentId", port > 0 ? Json(tournament) : Json(nullptr)},
+              {"urls", std::move(urls)}};
+}
+
+Result<Json> StationPort::start(const std::string& tournament_id) {
+  {
+    std::lock_guard life(life_);
+    // Already open for it: the status only.
+    bool same = false;
+    {
+      std::lock_guard lock(data_);
+      same = listener_ && tournament_id_ == tournament_id;
+    }
+    if (!same) {
+      // The tournament is known before anything opens for it.
+      auto known = with_tournament(state_, tournament_id, [](Db&) -> Result<Json> { return Json(nullptr); });
+      if (!known) return known.error();
+      listener_.reset();
+      stop_worker();
+      const std::string tid = tournament_id;
+      auto respond = [this, tid](const RequestHead& head, const Later& later) {
+        return answer(head, later, tid);
+      };
+      {
+        std::lock_guard lock(work_);
+        stopping_ = false;
+      }
+      std::unique_ptr<EventListener> listener;
+      if (options_.preferred_port > 0)
+        listener = EventListener::open(options_.bind_address, options_.preferred_port,
+                                       options_.limits, EventListener::LateResponder(respond));
+      if (!listener)
+        listener = EventListener::open(options_.bind_address, 0, options_.limits,
+                                       EventListener::LateResponder(respond));
+      if (!listener) {
+        std::lock_guard lock(data_);
+        port_ = 0;
+        tournament_id_.clear();
+        return Error{"เปิดพอร์ตสำหรับสถานีบันทึกคะแนนไม่ได้ (เครือข่ายของเครื่องนี้ไม่ยอมให้เปิด)"};
+      }
+      worker_ = std::thread([this] { run_worker(); });
+      std::lock_guard lock(data_);
+      port_ = listener->port();
+      tournament_id_ = tournament_id;
+      listener_ = std::move(listener);
+    }
+  }
+  return status();
+}
+
+Json StationPort::stop() {
+  {
+    std::lock_guard life(life_);
+    {
+      std::lock_guard lock(data_);
+      port_ = 0;
+      tournament_id_.clear();
+    }
+    // The loop first, so nothing more is queued; then the worker.
+    listener_.reset();
+    stop_worker();
+  }
+  return status();
+}
+
+void StationPort::stop_worker() {
+  {
+    std::lock_guard lock(work_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  work_ready_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void StationPort::run_worker() {
+  for (;;) {
+    std::optional<Task> task;
+    {
+      std::unique_lock lock(work_);
+      work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      task.emplace(std::move(queue_.front()));
+      queue_.pop_front();
+    }
+    try {
+      StationReply answer = station_call(state_, task->tournament_id, task->request);
+      log(task->method, task->target, 200);
+      task->later(api(200, answer));
+    } catch (const std::exception&) {
+      // Out of memory, most likely: nothing was stored, the page asks again.
+      try {
+        log(task->method, task->target, 500);
+        task->later(unsigned_refusal(500, "เครื่องผู้จัดการบันทึกคำขอนี้ไม่สำเร็จ โปรดลองอีกครั้ง"));
+      } catch (const std::exception&) {
+        // The connection closes at its deadline without an answer.
+      }
+    }
+  }
+}
+
+void StationPort::log(std::string_view method, std::string_view target, int status) const {
+  if (log_) log_(method, target, status);
+}
+
+std::optional<Reply> StationPort::answer(const RequestHead& head, const Later& later,
+                                         const std::string& tournament_id) {
+  auto done = [&](int status, Reply r) -> std::optional<Reply> {
+    log(head.method, head.target, status);
+    return r;
+  };
+  if (head.state == HeadState::too_large) return done(431, text(431, "คำขอยาวเกินไป (431)"));
+  if (head.state != HeadState::complete) return done(400, text(400, "คำขอไม่ถูกต้อง (400)"));
+  const bool head_only = head.method == "HEAD";
+  if (head.path == "/api") {
+    if (head.method != "POST")
+      return done(405, text(405, "ส่งคำขอของสถานีด้วย POST เท่านั้น", "Allow: POST\r\n", head_only));
+    return call(head, later, tournament_id);
+  }
+  // Nothing else is here, whatever it is asked with: no command, no
+  // platform route, no file of the organiser's interface.
+  if (head.path != "/")
+    return done(404, text(404, "ไม่พบหน้านี้ — หน้าสถานีบันทึกคะแนนอยู่ที่ /", {}, head_only));
+  if (head.method != "GET" && !head_only)
+    return done(405, text(405, "หน้านี้ดูได้อย่างเดียว (ใช้ " + std::string(head.method) + " ไม่ได้)",
+                          "Allow: GET, HEAD\r\n"));
+  if (page_.bytes.empty())
+    return done(503, text(503, "โปรแกรมนี้ไม่มีหน้าสถานีบันทึกคะแนน", {}, head_only));
+  std::string headers = "Cache-Control: no-cache\r\nVary: Accept-Encoding\r\n";
+  headers += "Content-Security-Policy: ";
+  headers += kPagePolicy;
+  headers += "\r\nETag: " + page_etag_ + "\r\n";
+  if (none_match_names(head.if_none_match, page_etag_))
+    return done(304, reply(304, page_type_, headers, {}, true));
+  if (accepts_gzip(head.accept_encoding)) {
+    headers += "Content-Encoding: gzip\r\n";
+    return done(200,
+                reply(200, page_type_, headers, gzip_around("", page_deflated_, ""), head_only));
+  }
+  return done(200, reply(200, page_type_, headers, Reply{page_}, head_only));
+}
+
+std::optional<Reply> StationPort::call(const RequestHead& head, const Later& later,
+                                       const std::string& tournament_id) {
+  auto done = [&](int status, Reply r) -> std::optional<Reply> {
+    log(head.method, head.target, status);
+    return r;
+  };
+  // The body is read only when its length is stated and within the limit.
+  if (head.transfer_encoding || !head.content_length)
+    return done(411, text(411, "ต้องบอกขนาดข้อมูลที่ส่งมา (Content-Length)"));
+  if (*head.content_length > options_.limits.body_bytes)
+    return done(413, text(413, "คำขอของสถานียาวเกินกำหนด"));
+  if (!is_json_type(head.content_type))
+    return done(415, text(415, "ข้อมูลที่ส่งมาต้องเป็น application/json"));
+  auto request = envelope_of(head.body);
+  if (!request) return done(200, unsigned_refusal(200, request.message()));
+  {
+    std::lock_guard lock(work_);
+    if (!stopping_ && queue_.size() < options_.queue) {
+      queue_.push_back(Task{tournament_id, std::move(*request), std::string(head.method),
+                            std::string(head.target), later});
+      work_ready_.notify_one();
+      return std::nullopt;
+    }
+  }
+  return done(503, unsigned_refusal(503, "เครื่องผู้จัดการกำลังบันทึกคำขออื่นอยู่มาก โปรดลองอีกครั้งในอีกสักครู่",
+                                    "Retry-After: 2\r\n"));
+}
+
+bool is_station_route(std::string_view action) {
+  return action == "status" || action == "start" || action == "stop";
+}
+
+InvokeAnswer station_route(StationPort& port, std::string_view action, std::string_view body) {
+  auto json = [](const Json& v) {
+    return InvokeAnswer{200, v.dump(-1, ' ', false, Json::error_handler_t::replace)};
+  };
+  if (!is_station_route(action)) return error_answer(404, "ไม่พบสิ่งที่ขอ");
+  if (body.size() > kMaxJsonBody) return body_too_large();
+  auto args = parse_body_object(body);
+  if (!args) return error_answer(400, args.message());
+  if (action == "status") return json(port.status());
+  if (action == "stop") return json(port.stop());
+  auto id = args->find("tournamentId");
+  if (id == args->end() || !id->is_string() || id->get_ref<const std::string&>().empty())
+    return error_answer(400, "ไม่ได้ระบุทัวร์นาเมนต์ของสถานีบันทึกคะแนน (tournamentId)");
+  auto started = port.start(id->get<std::string>());
+  if (!started) return error_answer(500, started.message());
+  return json(*started);
+}
+
+}  // namespace kestrune::live
