@@ -253,3 +253,23 @@ export const gateCell = (page: Page, code: string) => page.locator(`.st-cell[dat
 /** The strokes a gate cell of the card shows ('' for none). */
 export const cellValue = (page: Page, code: string) =>
   gateCell(page, code).locator('.st-cell-value');
+
+/** A real finger's swipe across the card, through the browser's touch input. */
+export async function swipe(page: Page, direction: 'left' | 'right') {
+  const box = await page.locator('.st-table').boundingBox();
+  if (!box) throw new Error('no card to swipe on');
+  const y = box.y + box.height / 2;
+  const [from, to] =
+    direction === 'left'
+      ? [box.x + box.width - 30, box.x + 30]
+      : [box.x + 30, box.x + box.width - 30];
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from, y }] });
+  for (let i = 1; i <= 5; i++)
+    await cdp.send('Input.dispatchTouchEvent', {
+      type: 'touchMove',
+      touchPoints: [{ x: from + ((to - from) * i) / 5, y }],
+    });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}

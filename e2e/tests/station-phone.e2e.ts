@@ -17,6 +17,7 @@ import {
   startStations,
   stationsRoute,
   storedGate,
+  swipe,
   tapKey,
   waitingCount,
 } from '../stations';
@@ -168,15 +169,23 @@ test('entries made without a network are kept, survive a reload and go in order'
   await tapKey(p, '4'); // มานะ B12
   await expect(waitingCount(p)).toHaveText('รอส่ง 3 รายการ');
   await expect(p.locator('.st-net')).toHaveText(/ไม่มีสัญญาณ/);
-  // Shown on the card while waiting, stored nowhere yet.
+  // Shown on the cards while waiting (the other player a swipe away), stored nowhere yet.
+  await expect(playerName(p)).toHaveText(names[1]);
+  await expect(cellValue(p, 'B11')).toHaveText('3');
+  await swipe(p, 'right');
+  await expect(playerName(p)).toHaveText(names[0]);
+  await expect(cellValue(p, 'B11')).toHaveText('2');
   await expect(cellValue(p, 'B12')).toHaveText('4');
-  await expect(p.locator('.st-cell[data-gate="B12"].pending')).toHaveCount(1);
+  await expect(p.locator('.st-cell.pending')).toHaveCount(2);
+  await swipe(p, 'left');
+  await expect(playerName(p)).toHaveText(names[1]);
   expect(await gateChanges(server, t.tournamentId)).toEqual([]);
 
   // Still there after the page is opened again on the dead network.
   await p.reload();
   await expect(waitingCount(p)).toHaveText('รอส่ง 3 รายการ');
-  await expect(cellValue(p, 'B12')).toHaveText('4');
+  await expect(playerName(p)).toHaveText(names[1]);
+  await expect(cellValue(p, 'B11')).toHaveText('3');
   await p.screenshot({ path: path.join(screenshotDir, 'station-offline.png') });
 
   // The network comes back: all three are stored, in the order they were made.
