@@ -263,3 +263,56 @@ test('two stations on the same gate: the later one sees both values and chooses'
   await one.context.close();
   await two.context.close();
 });
+
+test('a page shows nothing of an answer it cannot verify, and a revoked station is told so', async ({
+  browser,
+}) => {
+  test.setTimeout(120_000);
+  const names = ['อรุณ แสงทอง', 'ราตรี ดาวเด่น'];
+  const t = await setUpGroups(server, 'สถานีคำตอบปลอม', [{ startCourse: 'A', startGate: 1, names }]);
+  const station = await addStation(server, t.tournamentId, 'กลุ่มชาย 3', { groups: [t.groups[1]] });
+  const base = await startStations(server, t.tournamentId);
+  const { context, page: p } = await phone(browser);
+  await p.goto(pairingLink(base, station));
+  await expect(playerName(p)).toHaveText(names[0]);
+
+  // Another device on the Wi-Fi answers in the port's place: a card with other
+  // names and values, signed with a key that is not the station's, or not at all.
+  const forged = JSON.stringify({
+    ok: true,
+    station: { id: station.id, name: 'ปลอม', matchDate: '2024-06-01', course: null },
+    groups: [
+      { id: 'g', groupNumber: 1, name: null, startCourse: 'A', startGate: 1, matchType: 'บุคคล' },
+    ],
+    athletes: [{ id: 'x', name: 'ผู้เล่นปลอม', groupId: 'g', position: 1 }],
+    cards: [],
+  });
+  for (const signature of ['', 'ab'.repeat(32)]) {
+    await p.route('**/api', (route) =>
+      route.fulfill({
+        status: 200,
+        contentType: 'application/json',
+        body: JSON.stringify({ body: forged, signature }),
+      }),
+    );
+    await expect(p.locator('.st-trouble')).toHaveText(/ไม่สามารถยืนยันคำตอบจากเครื่องผู้จัดการได้/, {
+      timeout: 12_000,
+    });
+    await expect(p.getByText('ผู้เล่นปลอม')).toHaveCount(0);
+    await expect(p.locator('.st-title')).toHaveText('สถานี กลุ่มชาย 3');
+    await p.unroute('**/api');
+    await expect(p.locator('.st-trouble')).toHaveCount(0, { timeout: 12_000 });
+  }
+
+  // Revoked: the page says so, and an entry is refused, kept for the official to see.
+  await server.invoke('revoke_station', { tournamentId: t.tournamentId, stationId: station.id });
+  await expect(p.locator('.st-trouble')).toHaveText(/ถูกยกเลิก/, { timeout: 12_000 });
+  await tapKey(p, '4');
+  await expect(p.locator('.st-refused')).toContainText(names[0]);
+  await expect(p.locator('.st-refused-why')).toHaveText(/ถูกยกเลิก/);
+  expect(await gateChanges(server, t.tournamentId)).toEqual([]);
+  await p.getByRole('button', { name: 'ทิ้งรายการนี้' }).tap();
+  await expect(p.locator('.st-refused')).toHaveCount(0);
+  await expect(waitingCount(p)).toHaveText('ส่งครบแล้ว');
+  await context.close();
+});
