@@ -1,6 +1,9 @@
 // Play groups: per tournament and match type, an ordered list of groups, each
 // with its start course and gate and its athletes in playing order. A save
-// replaces the whole list of one match type.
+// replaces the whole list of one match type. A group keeps its id through
+// saves by its number within the match type: a scoring station given "group
+// 3" (and the printed sheet carrying its QR) still covers group 3 after the
+// organiser moves an athlete between groups.
 #include <SQLiteCpp/Statement.h>
 
 #include <cstdint>
@@ -97,7 +100,8 @@ Result<Json> get_groups(AppState& state, Args& a) {
       members.reset();
       members.bind(1, groups.getColumn(0).getString());
       while (members.executeStep()) athlete_ids.push_back(members.getColumn(0).getString());
-      out.push_back(Json{{"matchType", groups.getColumn(1).getString()},
+      out.push_back(Json{{"id", groups.getColumn(0).getString()},
+                         {"matchType", groups.getColumn(1).getString()},
                          {"groupNumber", groups.getColumn(2).getInt64()},
                          {"startCourse", groups.getColumn(3).getString()},
                          {"startGate", groups.getColumn(4).getInt64()},
@@ -120,6 +124,15 @@ Result<Json> save_groups(AppState& state, Args& a) {
   return write_tournament(state, id, Lists::groups, [&](Db& db) -> Result<Json> {
     // One transaction: a failed insert (an unknown athlete's foreign key) rolls
     // back the delete too, so the stored groups stay as they were.
+    std::vector<std::string> kept_ids;
+    {
+      SQLite::Statement old(db,
+                            "SELECT id FROM play_groups WHERE tournament_id = ?1 AND match_type = "
+                            "?2 ORDER BY group_number");
+      old.bind(1, id);
+      old.bind(2, match_type);
+      while (old.executeStep()) kept_ids.push_back(old.getColumn(0).getString());
+    }
     SQLite::Statement del(db,
                           "DELETE FROM play_groups WHERE tournament_id = ?1 AND match_type = ?2");
     del.bind(1, id);
@@ -135,7 +148,8 @@ Result<Json> save_groups(AppState& state, Args& a) {
                                  "position) VALUES (?1, ?2, ?3, ?4)");
     int64_t number = 1;
     for (const auto& g : groups) {
-      std::string group_id = new_uuid();
+      const auto index = static_cast<std::size_t>(number - 1);
+      std::string group_id = index < kept_ids.size() ? kept_ids[index] : new_uuid();
       ins_group.reset();
       ins_group.bind(1, group_id);
       ins_group.bind(2, id);

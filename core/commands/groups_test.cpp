@@ -65,8 +65,12 @@ TEST_F(Groups, SaveThenReadBackInTheReturnedShape) {
                              group({}, {{"ageDivision", "   "}, {"name", ""}}), group({ids_[1]})});
   EXPECT_TRUE(ok("save_groups", save_args("บุคคล", groups)).is_null());
 
+  // Ids are the file's own; they lead each group.
+  const Json got = stored();
+  ASSERT_EQ(got.size(), 3u);
   Json expected = Json::array();
-  expected.push_back(Json{{"matchType", "บุคคล"},
+  expected.push_back(Json{{"id", got[0]["id"]},
+                          {"matchType", "บุคคล"},
                           {"groupNumber", 1},
                           {"startCourse", "B"},
                           {"startGate", 7},
@@ -74,7 +78,8 @@ TEST_F(Groups, SaveThenReadBackInTheReturnedShape) {
                           {"ageDivision", "o55"},
                           {"name", "ทีมเช้า"},
                           {"athleteIds", {ids_[2], ids_[0]}}});
-  expected.push_back(Json{{"matchType", "บุคคล"},
+  expected.push_back(Json{{"id", got[1]["id"]},
+                          {"matchType", "บุคคล"},
                           {"groupNumber", 2},
                           {"startCourse", "A"},
                           {"startGate", 1},
@@ -82,7 +87,8 @@ TEST_F(Groups, SaveThenReadBackInTheReturnedShape) {
                           {"ageDivision", nullptr},
                           {"name", nullptr},
                           {"athleteIds", Json::array()}});
-  expected.push_back(Json{{"matchType", "บุคคล"},
+  expected.push_back(Json{{"id", got[2]["id"]},
+                          {"matchType", "บุคคล"},
                           {"groupNumber", 3},
                           {"startCourse", "A"},
                           {"startGate", 1},
@@ -91,7 +97,38 @@ TEST_F(Groups, SaveThenReadBackInTheReturnedShape) {
                           {"name", nullptr},
                           {"athleteIds", {ids_[1]}}});
   // dump() compares key order too, which callers rely on.
-  EXPECT_EQ(stored().dump(), expected.dump());
+  EXPECT_EQ(got.dump(), expected.dump());
+}
+
+// A station scoped to a group names it by id: the id stays with the group's
+// number through later saves of its type, whatever its members become.
+TEST_F(Groups, AGroupKeepsItsIdByNumberThroughSaves) {
+  auto ids_of = [&](const std::string& type) {
+    std::vector<std::string> out;
+    for (const auto& g : stored())
+      if (g["matchType"] == type) out.push_back(g["id"].get<std::string>());
+    return out;
+  };
+  ok("save_groups", save_args("บุคคล", Json::array({group({ids_[0]}), group({ids_[1]})})));
+  ok("save_groups", save_args("ทีม", Json::array({group({ids_[2]})})));
+  const auto first = ids_of("บุคคล");
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_NE(first[0], first[1]);
+  EXPECT_NE(ids_of("ทีม").at(0), first[0]);
+
+  // Members swapped and a third group added: the two keep their ids, the third is new.
+  ok("save_groups",
+     save_args("บุคคล", Json::array({group({ids_[1]}), group({ids_[0]}), group({ids_[3]})})));
+  const auto second = ids_of("บุคคล");
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(second[0], first[0]);
+  EXPECT_EQ(second[1], first[1]);
+  EXPECT_NE(second[2], first[0]);
+  EXPECT_NE(second[2], first[1]);
+
+  // Fewer groups: the last ones go, and so do their ids.
+  ok("save_groups", save_args("บุคคล", Json::array({group({ids_[0], ids_[1]})})));
+  EXPECT_EQ(ids_of("บุคคล"), std::vector<std::string>{first[0]});
 }
 
 TEST_F(Groups, OrderedByMatchTypeThenNumberAndOtherTypesUntouched) {

@@ -48,6 +48,9 @@ const ALLOWED_KEYS = [
   'province',
   'badge',
   'note',
+  'thru',
+  'entered',
+  'of',
   'values',
 ];
 
@@ -56,20 +59,20 @@ interface Made {
   name: string;
 }
 
-/** Twelve 4s per course with some gates changed. */
-function gates(a: Record<number, number> = {}, b: Record<number, number> = {}) {
+/** Twelve 4s per course with some gates changed; `bGates` stops course B early. */
+function gates(a: Record<number, number> = {}, b: Record<number, number> = {}, bGates = 12) {
   const list: { gateNumber: number; course: string; strokes: number }[] = [];
   for (let g = 1; g <= 12; g++) list.push({ gateNumber: g, course: 'A', strokes: a[g] ?? 4 });
-  for (let g = 1; g <= 12; g++) list.push({ gateNumber: g, course: 'B', strokes: b[g] ?? 4 });
+  for (let g = 1; g <= bGates; g++) list.push({ gateNumber: g, course: 'B', strokes: b[g] ?? 4 });
   return list;
 }
 
-async function athlete(tournamentId: string, name: string, province: string) {
+async function athlete(tournamentId: string, name: string, province: string, sex = 'male') {
   return server.invoke<Made>('add_athlete', {
     tournamentId,
     name,
     age: 40,
-    sex: 'male',
+    sex,
     province,
     matchType: 'บุคคล',
     ...PRIVATE,
@@ -147,10 +150,13 @@ test('phones follow the display live, see nothing private, and can change nothin
   await server.invoke('create_match_date', { tournamentId: t.id, matchDate: DAY });
   const somchai = await athlete(t.id, 'สมชาย ตีแม่น', 'เชียงใหม่');
   const prayut = await athlete(t.id, 'ประยุทธ ตีไกล', 'ลำพูน');
+  // Still on course B: her card is open all through.
+  const malee = await athlete(t.id, 'มาลี ยังตีอยู่', 'ลำปาง', 'female');
   // Both 96 with equal course B totals: B12 decides for สมชาย.
   for (const [who, list] of [
     [somchai, gates({}, { 12: 3, 11: 5 })],
     [prayut, gates()],
+    [malee, gates({}, {}, 6)],
   ] as const) {
     await server.invoke('save_match_result', {
       tournamentId: t.id,
@@ -181,6 +187,9 @@ test('phones follow the display live, see nothing private, and can change nothin
   expect(displayNotes).toEqual([
     'คะแนนเท่ากัน · ตัดสินที่คอร์ส B เกท 12',
     'คะแนนเท่ากัน · ตัดสินที่คอร์ส B เกท 12',
+  ]);
+  await expect(display.locator('[data-side="female"] .display-sub')).toHaveText([
+    'รอคอร์ส B · เล่นแล้ว 18/24',
   ]);
   // Off by default.
   const livePanel = page.locator('.live-panel');
@@ -216,7 +225,17 @@ test('phones follow the display live, see nothing private, and can change nothin
   await expect(firstSide.locator('.live-detail').first()).toHaveText('เชียงใหม่ · ประเภท บุคคล');
   await expect(mobile.locator('.live-place').first()).toHaveClass(/gold/);
   await expect(mobile.locator('.live-ticker')).toContainText('1. ร้านข้าวซอยป้าศรี 2,000 บาท ✦');
+  // Her open card says how far it is, beside the note, as on the display.
+  const womenSide = mobile.locator('.live-side').nth(1);
+  await expect(womenSide.locator('.live-name')).toHaveText(['มาลี ยังตีอยู่']);
+  await expect(womenSide.locator('.live-sub')).toHaveText(['รอคอร์ส B · เล่นแล้ว 18/24']);
+  await expect(firstSide.locator('.live-thru')).toHaveCount(0);
+  // When it was last updated, large enough to read at arm's length.
   await expect(mobile.locator('.live-stamp')).toContainText('อัปเดต ');
+  const stampTime = mobile.locator('.live-stamp-time');
+  await expect(stampTime).toHaveText(/^\d\d:\d\d:\d\d$/);
+  const stampSize = await stampTime.evaluate((e) => parseFloat(getComputedStyle(e).fontSize));
+  expect(stampSize).toBeGreaterThanOrEqual(18);
   await expect(mobile.locator('.live-notice')).toBeHidden();
   // Portrait at 360 px: nothing runs off the side.
   expect(await mobile.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(
@@ -277,7 +296,7 @@ test('phones follow the display live, see nothing private, and can change nothin
   expect(data.state).toBe('live');
   for (const key of keysOf(data)) expect(ALLOWED_KEYS).toContain(key);
   const text = JSON.stringify(data);
-  for (const secret of [...Object.values(PRIVATE), somchai.id, prayut.id, t.id])
+  for (const secret of [...Object.values(PRIVATE), somchai.id, prayut.id, malee.id, t.id])
     expect(text).not.toContain(secret);
 
   // Nothing writable and nothing else is served on that port.

@@ -164,20 +164,22 @@ test('OPEN daily ranking: count-back order, tie notes, absent athletes', async (
   // OPEN: no view selector, no handicap columns.
   await expect(page.getByRole('button', { name: 'อันดับสะสม' })).toHaveCount(0);
   await expect(page.getByRole('heading', { name: 'อันดับ OPEN ชาย — 2024-06-01' })).toBeVisible();
+  // A card still open: the gates entered so far, in a column while any card is open.
   expect(await headersOf(page)).toEqual([
     'อันดับ',
     'ชื่อ-สกุล',
     'จังหวัด',
+    'เล่นแล้ว',
     'คอร์ส A',
     'คอร์ส B',
     'คะแนนรวม',
   ]);
   expect(await rowsOf(page)).toEqual([
-    ['1', 'อนันต์ ศรีสุข คะแนนเท่ากัน · ตัดสินที่คะแนนคอร์ส B', 'เชียงใหม่', '50', '46', '96'],
-    ['2', 'ศักดา ใจดี คะแนนเท่ากัน · ตัดสินที่คะแนนคอร์ส B', 'เชียงใหม่', '48', '48', '96'],
-    ['3', 'ประเสริฐ ทองคำ คะแนนเท่ากัน · ตัดสินที่คอร์ส B เกท 12', 'ลำพูน', '48', '48', '96'],
-    ['4', 'ชัย บุญมา รอคอร์ส B', 'เชียงใหม่', '48', '-', '68'],
-    ['-', 'วิทย์ ไม่มา', 'เชียงใหม่', '-', '-', 'ไม่มาแข่งขัน'],
+    ['1', 'อนันต์ ศรีสุข คะแนนเท่ากัน · ตัดสินที่คะแนนคอร์ส B', 'เชียงใหม่', '', '50', '46', '96'],
+    ['2', 'ศักดา ใจดี คะแนนเท่ากัน · ตัดสินที่คะแนนคอร์ส B', 'เชียงใหม่', '', '48', '48', '96'],
+    ['3', 'ประเสริฐ ทองคำ คะแนนเท่ากัน · ตัดสินที่คอร์ส B เกท 12', 'ลำพูน', '', '48', '48', '96'],
+    ['4', 'ชัย บุญมา รอคอร์ส B', 'เชียงใหม่', '17/24', '48', '-', '68'],
+    ['-', 'วิทย์ ไม่มา', 'เชียงใหม่', '-', '-', '-', 'ไม่มาแข่งขัน'],
   ]);
   await expect(page.locator('.explanation')).toContainText(
     'เสมอกันตามกติกาสมาคม:ชายเริ่มคอร์ส A จึงดูคะแนนคอร์ส B (คอร์สที่เล่นทีหลัง)',
@@ -189,6 +191,8 @@ test('OPEN daily ranking: count-back order, tie notes, absent athletes', async (
   await page.getByRole('button', { name: 'หญิง', exact: true }).click();
   await expect(page.getByRole('heading', { name: 'อันดับ OPEN หญิง — 2024-06-01' })).toBeVisible();
   await expect(table(page).locator('.gio-badge')).toHaveText('⛳ Gate in One ×2 (A3, B7)');
+  // Every card of this table is in: no column of gates entered.
+  expect(await headersOf(page)).not.toContain('เล่นแล้ว');
 
   // Changing the men's start course to B turns the count-back round: course A first.
   await page.getByRole('button', { name: 'ชาย', exact: true }).click();
@@ -369,11 +373,13 @@ test('team and pair tabs', async ({ page }) => {
   await page.getByRole('tab', { name: 'ทีม' }).click();
   await expect(page.getByRole('heading', { name: 'อันดับทีม — 2024-06-01' })).toBeVisible();
   const rows = await rowsOf(page);
-  expect(rows[0]).toEqual(['1', 'ทีมเสือ', '1', 'เสือ 1', 'ลำปาง', '48', '48', '96', '96']);
-  expect(rows[4]).toEqual(['5', 'เสือ 5', 'เชียงราย', '52', '48', '100', '']);
-  expect(rows[5]).toEqual(['', '', '', 'รวม 4 คนที่น้อยที่สุด', '384']);
+  // The eagles' fourth member has not played: the team has 72 of its 96 gates.
+  expect(rows[0]).toEqual(['1', 'ทีมเสือ', '1', 'เสือ 1', 'ลำปาง', '', '48', '48', '96', '96']);
+  expect(rows[4]).toEqual(['5', 'เสือ 5', 'เชียงราย', '', '52', '48', '100', '']);
+  expect(rows[5]).toEqual(['', '', '', '', 'รวม 4 คนที่น้อยที่สุด', '384']);
   expect(rows[6]?.slice(0, 2)).toEqual(['-', 'ทีมอินทรี']);
-  expect(rows[rows.length - 1]).toEqual(['', '', '', 'คะแนนไม่ครบ 4 คน', '-']);
+  expect(rows[rows.length - 2]?.slice(-5)).toEqual(['-', '-', '-', '-', '']);
+  expect(rows[rows.length - 1]).toEqual(['', '', '', '72/96', 'คะแนนไม่ครบ 4 คน', '-']);
   await expect(page.getByLabel('รุ่นอายุ').locator('option').first()).toHaveText('ทุกรุ่น (2)');
 
   // On paper and in the workbook the team column carries the provinces.
@@ -385,24 +391,27 @@ test('team and pair tabs', async ({ page }) => {
   const [sheet] = await readWorkbook(
     await exportTo(page, 'Excel', path.join(server.dataDir, 'ทีม.xlsx')),
   );
-  expect(['A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'].map((c) => sheet?.cells[`${c}5`])).toEqual([
+  expect(['A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'].map((c) => sheet?.cells[`${c}5`])).toEqual([
     'อันดับ',
     'ทีม / จังหวัด',
     'ที่',
     'ชื่อ-สกุล',
+    'เล่นแล้ว',
     'คอร์ส A',
     'คอร์ส B',
     'คะแนน',
     'คะแนนทีม',
   ]);
-  expect(['A', 'B', 'C', 'D', 'H'].map((c) => sheet?.cells[`${c}6`])).toEqual([
+  expect(['A', 'B', 'C', 'D', 'I'].map((c) => sheet?.cells[`${c}6`])).toEqual([
     1,
     'ทีมเสือ (ลำปาง / เชียงราย)',
     1,
     'เสือ 1',
     96,
   ]);
-  expect(sheet?.cells.H11).toBe(384);
+  expect(sheet?.cells.I11).toBe(384);
+  // A spreadsheet would read "72/96" as a date: the export says it in words.
+  expect(Object.values(sheet?.cells ?? {})).toContain('72 จาก 96');
   await page.screenshot({ path: path.join(screenshotDir, 'ranking-team.png'), fullPage: true });
 
   await page.getByRole('tab', { name: 'คู่ผสม' }).click();
@@ -459,6 +468,9 @@ test('the display window opens, shows the day and follows a new score', async ({
   await expect(women.locator('.display-badge').first()).toHaveText('⛳ Gate in One A2');
   await expect(men.locator('.display-name-text')).toHaveText(['ชาตรี ตามมา']);
   await expect(men.locator('.display-note')).toHaveText(['รอคอร์ส B']);
+  // Beside the note, how far the card is; a complete card says nothing of it.
+  await expect(men.locator('.display-sub')).toHaveText(['รอคอร์ส B · เล่นแล้ว 18/24']);
+  await expect(women.locator('.display-thru')).toHaveCount(0);
   await expect(display.locator('.ticker-item').first()).toHaveText('1. บริษัทไม้ตีทอง 25,000 บาท ✦');
   await expect(display.locator('.display-stamp')).toContainText('อัปเดต ');
 
@@ -469,6 +481,7 @@ test('the display window opens, shows the day and follows a new score', async ({
     timeout: 7_000,
   });
   expect(Date.now() - entered).toBeLessThan(7_000);
+  await expect(men.locator('.display-thru')).toHaveText(['เล่นแล้ว 18/24']);
 
   // Font keys: "+" grows, "0" goes back to 100 %.
   await display.keyboard.press('+');

@@ -102,9 +102,28 @@ class Copier {
     out["province"] = optional_text(in, "province", at);
     out["badge"] = optional_text(in, "badge", at);
     out["note"] = optional_text(in, "note", at);
+    out["thru"] = thru(in, at);
     out["values"] = list(in, "values", at, limits_.columns, true,
                          [&](const RequestJson& v, const std::string& a) { return value(v, a); });
     return out;
+  }
+
+  // How many gates are entered: two whole numbers that a phone can show as
+  // they are, or null without a card.
+  Json thru(const RequestJson& in, const std::string& at) {
+    auto it = in.find("thru");
+    if (it == in.end() || it->is_null()) return nullptr;
+    const std::string here = join(at, "thru");
+    if (!it->is_object()) return fail(here, "ต้องเป็น object หรือ null");
+    auto of = it->find("of");
+    if (of == it->end() || !of->is_number_integer() || of->get<long long>() < 1 ||
+        of->get<long long>() > limits_.gates)
+      return fail(join(here, "of"), "ต้องเป็นจำนวนเกท 1 ถึง " + std::to_string(limits_.gates));
+    auto entered = it->find("entered");
+    if (entered == it->end() || !entered->is_number_integer() || entered->get<long long>() < 0 ||
+        entered->get<long long>() > of->get<long long>())
+      return fail(join(here, "entered"), "ต้องเป็นจำนวนเกทที่เล่นแล้ว 0 ถึง of");
+    return Json{{"entered", entered->get<long long>()}, {"of", of->get<long long>()}};
   }
 
   Json value(const RequestJson& in, const std::string& at) {

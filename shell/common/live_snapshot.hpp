@@ -20,12 +20,15 @@ struct SnapshotLimits {
   std::size_t columns = 8;
   std::size_t rows = 4000;  // of one side
   std::size_t sponsors = 500;
+  long long gates = 100000;  // of one entrant's cards (a team has one card per member)
 };
 
 // The copy of `published` with exactly these keys (anything else dropped):
 //   {tournament, message, boards: [{type, line, sections: [{heading,
 //    sides: [{title, unit, columns, emphasised, rows: [{place, name, province,
-//    badge, note, values}]}]}]}], sponsors}
+//    badge, note, thru: {entered, of} or null, values}]}]}]}], sponsors}
+// where thru counts the gates entered of the gates of the entrant's cards
+// (0 <= entered <= of, 1 <= of <= limits.gates)
 // or, when a field has the wrong type or size, an error naming where.
 Result<Json> clean_snapshot(const RequestJson& published, const SnapshotLimits& limits = {});
 

@@ -30,8 +30,13 @@ using kestrune::testing::connect_loopback;
 // ---- The published ranking ----
 
 Json row(const char* name) {
-  return Json{{"place", 1},       {"name", name},    {"province", "เชียงใหม่"},
-              {"badge", nullptr}, {"note", nullptr}, {"values", Json::array({"บุคคล", 96})}};
+  return Json{{"place", 1},
+              {"name", name},
+              {"province", "เชียงใหม่"},
+              {"badge", nullptr},
+              {"note", "รอคอร์ส B"},
+              {"thru", Json{{"entered", 17}, {"of", 24}}},
+              {"values", Json::array({"บุคคล", 96})}};
 }
 
 Json good_snapshot() {
@@ -58,11 +63,12 @@ TEST(LiveSnapshot, KeepsOnlyTheSpectatorsFields) {
   in["boards"][0]["sections"][0]["sides"][0]["rows"][0]["phone"] = "0812345678";
   in["boards"][0]["sections"][0]["sides"][0]["rows"][0]["idCard"] = "1509900123456";
   in["boards"][0]["sections"][0]["sides"][0]["rows"][0]["athlete"] = {{"address", "12 ถนน"}};
+  in["boards"][0]["sections"][0]["sides"][0]["rows"][0]["thru"]["cardId"] = "c-1";
   auto clean = clean_snapshot(in);
   ASSERT_TRUE(clean) << clean.message();
   EXPECT_EQ(*clean, good_snapshot());
   std::string text = clean->dump();
-  for (const char* secret : {"0812345678", "1509900123456", "12 ถนน", "b-1"})
+  for (const char* secret : {"0812345678", "1509900123456", "12 ถนน", "b-1", "c-1"})
     EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }
 
@@ -72,6 +78,7 @@ TEST(LiveSnapshot, OptionalPartsDefault) {
   in.erase("sponsors");
   auto& r = in["boards"][0]["sections"][0]["sides"][0]["rows"][0];
   r.erase("province");
+  r.erase("thru");
   r["place"] = nullptr;
   r["values"] = Json::array({48.5, "-"});
   auto clean = clean_snapshot(in);
@@ -81,7 +88,17 @@ TEST(LiveSnapshot, OptionalPartsDefault) {
   const auto& out = (*clean)["boards"][0]["sections"][0]["sides"][0]["rows"][0];
   EXPECT_TRUE(out["province"].is_null());
   EXPECT_TRUE(out["place"].is_null());
+  EXPECT_TRUE(out["thru"].is_null());
   EXPECT_EQ(out["values"], Json::array({48.5, "-"}));
+
+  // A count of every gate, a team's included, and one with nothing entered yet.
+  for (const auto& [entered, of] : {std::pair{0, 24}, std::pair{24, 24}, std::pair{72, 96}}) {
+    r["thru"] = Json{{"entered", entered}, {"of", of}};
+    auto counted = clean_snapshot(in);
+    ASSERT_TRUE(counted) << counted.message();
+    EXPECT_EQ((*counted)["boards"][0]["sections"][0]["sides"][0]["rows"][0]["thru"],
+              (Json{{"entered", entered}, {"of", of}}));
+  }
 }
 
 TEST(LiveSnapshot, RefusesWrongShapesNamingWhere) {
@@ -111,6 +128,38 @@ TEST(LiveSnapshot, RefusesWrongShapesNamingWhere) {
        },
        "boards[0].sections[0].sides"},
       {"a sponsor that is not text", [](Json& j) { j["sponsors"][0] = nullptr; }, "sponsors[0]"},
+      {"gates entered as text", [&](Json& j) { side(j)["rows"][0]["thru"] = "17/24"; },
+       rows + ".thru"},
+      {"gates entered past the gates",
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", 25}, {"of", 24}};
+       },
+       rows + ".thru.entered"},
+      {"gates entered below zero",
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", -1}, {"of", 24}};
+       },
+       rows + ".thru.entered"},
+      {"gates entered as a fraction",
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", 1.5}, {"of", 24}};
+       },
+       rows + ".thru.entered"},
+      {"no gates at all",
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", 0}, {"of", 0}};
+       },
+       rows + ".thru.of"},
+      {"more gates than any entrant has",
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", 1}, {"of", 100001}};
+       },
+       rows + ".thru.of"},
+      {"a count without its gates",
+       [&](Json& j) {
+         side(j)["rows"][0]["thru"] = {{"entered", 3}};
+       },
+       rows + ".thru.of"},
   };
   for (const auto& c : cases) {
     Json in = good_snapshot();

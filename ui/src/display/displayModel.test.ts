@@ -25,6 +25,7 @@ import {
   type DisplayParams,
 } from './displayParams';
 import { loopOffset } from './motion';
+import { thruNote } from './strings';
 import { qrModules } from './qr';
 
 afterEach(() => restoreBuiltInRules());
@@ -134,6 +135,11 @@ describe('individual display', () => {
       [2, 'นักกีฬา m1', null, ['บุคคล', 97]],
     ]);
     expect(women!.rows.map((r) => r.note)).toEqual(['รอคอร์ส B']);
+    // How far each one is: said only while gates are missing.
+    expect(women!.rows.map((r) => [r.thru, thruNote(r.thru)])).toEqual([
+      [{ entered: 18, of: 24 }, 'เล่นแล้ว 18/24'],
+    ]);
+    expect(men!.rows.map((r) => thruNote(r.thru))).toEqual([null, null]);
   });
 
   it('goes compact with two divisions: headings and only the score', () => {
@@ -184,6 +190,8 @@ describe('team and pair display', () => {
       [1, 'ทีมเต็ม', null, [384]],
       [null, 'ทีมขาด', 'คะแนนไม่ครบ 4 คน', ['-']],
     ]);
+    // Over every member's card: two of four members have played.
+    expect(side.rows.map((r) => thruNote(r.thru))).toEqual([null, 'เล่นแล้ว 48/96']);
   });
 
   it('ranks pairs on their shared card with members and notes', () => {
@@ -205,6 +213,21 @@ describe('team and pair display', () => {
       [1, 'คู่ที่ 2', 'นักกีฬา c / นักกีฬา d', [48, 48, 96]],
       [2, 'คู่ที่ 1', 'นักกีฬา a / นักกีฬา b · รอคอร์ส B', [48, 12, 60]],
     ]);
+    // The shared card is the pair's one card.
+    expect(side.rows.map((r) => thruNote(r.thru))).toEqual([null, 'เล่นแล้ว 15/24']);
+  });
+});
+
+describe('the gates-entered note', () => {
+  it.each([
+    [{ entered: 18, of: 24 }, 'เล่นแล้ว 18/24'],
+    [{ entered: 0, of: 24 }, 'เล่นแล้ว 0/24'],
+    [{ entered: 95, of: 96 }, 'เล่นแล้ว 95/96'],
+    [{ entered: 24, of: 24 }, null],
+    [null, null],
+    [undefined, null],
+  ])('%j reads %s', (thru, text) => {
+    expect(thruNote(thru)).toBe(text);
   });
 });
 

@@ -19,11 +19,13 @@ import {
   startCourseOf,
   teamInDivision,
   teamStandings,
+  thruOf,
   waitingCoursesNote,
   type Athlete,
   type MatchResult,
   type ScoringKind,
   type Team,
+  type Thru,
   type Tournament,
 } from '../rules';
 import { ALL_DIVISIONS, divisionKeysFor, type DisplayParams } from './displayParams';
@@ -51,6 +53,8 @@ export interface DisplayRow {
   name: string;
   badge: string | null;
   note: string | null;
+  /** The gates entered over the entrant's cards; shown beside the note while some are missing. */
+  thru: Thru | null;
   values: (string | number)[];
 }
 
@@ -150,6 +154,7 @@ function individualSections(
             name: row.athlete.name,
             badge: gateInOneNote(row.result),
             note: waitingCoursesNote(row.result) ?? tieText(tieNote),
+            thru: thruOf([row.result]),
             values: compact ? [row.result.total] : [types.join(' · '), row.result.total],
           };
         }),
@@ -195,6 +200,7 @@ function teamSections(
           name: s.team.name,
           badge: null,
           note: s.total === null ? `คะแนนไม่ครบ ${countBest} คน` : tieText(s.tieNote),
+          thru: thruOf(s.members.map((m) => m.result)),
           values: [s.total ?? '-'],
         })),
     };
@@ -236,6 +242,7 @@ function pairSections(
         name: row.pair.name,
         badge: gateInOneNote(row.result),
         note: note === '' ? null : note,
+        thru: thruOf([row.result]),
         values: [row.result.courseATotal, row.result.courseBTotal, row.result.total],
       };
     }),

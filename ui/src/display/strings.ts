@@ -49,9 +49,20 @@ export const TEXT = {
   colA: 'คอร์ส A',
   colB: 'คอร์ส B',
   tiePrefix: 'คะแนนเท่ากัน · ',
+  thruPrefix: 'เล่นแล้ว ',
   noPlace: '–',
   titlePrefix: 'อันดับ',
 } as const;
+
+/**
+ * "เล่นแล้ว 18/24" while an entrant still has gates to enter; nothing once
+ * every gate is in, as the waiting note. The phone page says it the same way,
+ * so this stays free of imports.
+ */
+export function thruNote(thru: { entered: number; of: number } | null | undefined): string | null {
+  if (!thru || !(thru.entered < thru.of)) return null;
+  return `${TEXT.thruPrefix}${thru.entered}/${thru.of}`;
+}
 
 export function isRankingDisplay(search: string): boolean {
   return new URLSearchParams(search).get(VIEW_PARAM) === VIEW_VALUE;

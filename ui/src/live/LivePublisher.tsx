@@ -11,6 +11,7 @@ import { DISPLAY_LISTS, displayDataOf } from '../display/displayData';
 import { DISPLAY_EVENT } from '../display/strings';
 import { useTournaments } from '../shell/TournamentContext';
 import { mayWrite, tournamentStore } from '../store';
+import { publishRounds } from './publishRounds';
 import { liveSnapshot } from './snapshot';
 import { AFTER_CHANGE_MS, LIVE_ROUND_MS, SOURCE_KEY } from './strings';
 import { useLiveStatus } from './useLiveStatus';
@@ -32,7 +33,9 @@ function sourceId(): string {
 /**
  * While the live page is on, this window makes the phones' copy of the
  * ranking every round, as the display windows do, and at once after a
- * change typed in it (a score, an athlete, a sponsor, a display setting).
+ * change typed in it (a score, an athlete, a sponsor, a display setting);
+ * the copy goes out when it changed, or to say the window is still there
+ * (./publishRounds.ts).
  * It runs behind every screen of the main window, so the phones keep
  * following while the organiser types scores elsewhere.
  */
@@ -46,19 +49,12 @@ export function LivePublisher() {
     const source = sourceId();
     const lists = tournamentId === null ? null : tournamentStore(tournamentId);
     let stopped = false;
-    let busy = false;
-    let again = false;
 
-    const round = async () => {
-      if (busy) {
-        again = true;
-        return;
-      }
-      busy = true;
-      try {
+    const rounds = publishRounds({
+      make: async () => {
         const data = lists === null ? null : displayDataOf(await lists.load(DISPLAY_LISTS));
         const store = browserStorage();
-        const snapshot = liveSnapshot({
+        return liveSnapshot({
           tournamentId,
           data,
           storedDate:
@@ -75,25 +71,22 @@ export function LivePublisher() {
               ? { on: false, divisions: [] }
               : storedDisplaySettings(store, tournamentId, type),
         });
-        if (!stopped) await live.publish(source, snapshot);
-      } catch {
-        // The phones keep the last copy and say how old it is; the next round tries again.
-      }
-      busy = false;
-      if (again && !stopped) {
-        again = false;
-        void round();
-      }
+      },
+      publish: (snapshot) => live.publish(source, snapshot),
+      now: () => Date.now(),
+    });
+    const round = () => {
+      if (!stopped) void rounds.round();
     };
 
     let soon: ReturnType<typeof setTimeout> | undefined;
     const roundSoon = () => {
       clearTimeout(soon);
-      soon = setTimeout(() => void round(), AFTER_CHANGE_MS);
+      soon = setTimeout(round, AFTER_CHANGE_MS);
     };
 
-    void round();
-    const timer = setInterval(() => void round(), LIVE_ROUND_MS);
+    round();
+    const timer = setInterval(round, LIVE_ROUND_MS);
     const stopCommands = onCommandDone((command) => {
       if (mayWrite(command)) roundSoon();
     });
@@ -108,6 +101,7 @@ export function LivePublisher() {
     const stopEvents = listenAppEvent(DISPLAY_EVENT, roundSoon);
     return () => {
       stopped = true;
+      rounds.stop();
       clearInterval(timer);
       clearTimeout(soon);
       stopCommands();

@@ -49,14 +49,21 @@ function person(label: string, sex: string, province: string, matchType = 'บ�
   };
 }
 
-/** Twelve 4s per course; `a1` at A1, `b12` at B12. */
+/** Twelve 4s per course (course B up to gate `bGates`); `a1` at A1, `b12` at B12. */
 function card(
   label: string,
-  opts: { a1?: number; b12?: number; date?: string; event?: string; teamId?: string } = {},
+  opts: {
+    a1?: number;
+    b12?: number;
+    bGates?: number;
+    date?: string;
+    event?: string;
+    teamId?: string;
+  } = {},
 ): MatchResult {
   const gates: GateScore[] = [];
   for (const course of ['A', 'B'])
-    for (let g = 1; g <= 12; g++) {
+    for (let g = 1; g <= (course === 'B' ? (opts.bGates ?? 12) : 12); g++) {
       const strokes =
         course === 'A' && g === 1
           ? (opts.a1 ?? 4)
@@ -144,6 +151,9 @@ const ALLOWED_KEYS = new Set([
   'province',
   'badge',
   'note',
+  'thru',
+  'entered',
+  'of',
   'values',
 ]);
 
@@ -190,6 +200,7 @@ describe('the phones copy what the display shows', () => {
       province: 'ลำปาง',
       badge: '⛳ Gate in One A1',
       note: null,
+      thru: { entered: 24, of: 24 },
       values: ['บุคคล', 93],
     });
     expectNothingPrivate(snapshot, ['m1', 'm2', 'm3', 'f1'].map(idOf));
@@ -232,7 +243,26 @@ describe('the phones copy what the display shows', () => {
     const pairRow = snapshot.boards[2]!.sections[0]!.sides[0]!.rows[0]!;
     expect(pairRow).toMatchObject({ name: 'คู่ฟ้า', province: 'ตาก', place: 1 });
     expect(pairRow.note).toContain('นักกีฬา p1 / นักกีฬา p2');
+    // Gates entered, as the display counts them: a team over its three members' cards.
+    expect(teamRow.thru).toEqual({ entered: 24, of: 72 });
+    expect(pairRow.thru).toEqual({ entered: 24, of: 24 });
     expectNothingPrivate(snapshot, ['team-1', 'pair-1', idOf('x1'), idOf('p1')]);
+  });
+
+  it('carries the gates entered of a card still open, as the display counts them', () => {
+    const playing = data({ cards: [card('m1', { bGates: 5 }), card('m2')] });
+    const snapshot = liveSnapshot(input({ data: playing }));
+    const rows = snapshot.boards[0]!.sections[0]!.sides[0]!.rows;
+    expect(rows.map((r) => [r.name, r.note, r.thru])).toEqual([
+      ['นักกีฬา m2', null, { entered: 24, of: 24 }],
+      ['นักกีฬา m1', 'รอคอร์ส B', { entered: 17, of: 24 }],
+    ]);
+    const shown = displayLayout(
+      playing,
+      { tournamentId: 't1', date: DAY1, divisions: ['all'], divisionsByEvent: null },
+      'บุคคล',
+    );
+    expect(rows.map((r) => r.thru)).toEqual(shown.sections[0]!.sides[0]!.rows.map((r) => r.thru));
   });
 
   it('follows the remembered day when it is a match day, else the latest', () => {

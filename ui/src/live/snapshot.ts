@@ -1,7 +1,7 @@
 /**
  * What the phones are given: the ranking the display windows show, copied
  * into a record of its own that holds only what a spectator may read
- * (places, names, provinces, scores, notes, the tournament's name and day,
+ * (places, names, provinces, scores, notes, gates entered, the tournament's name and day,
  * the sponsors). Nothing of the stored records travels as it is, so a
  * phone number, an ID card, an address or a medical condition can never
  * leave the machine by way of this page.
@@ -17,6 +17,12 @@ import {
 } from '../display/displayModel';
 import { TEXT } from './strings';
 
+/** How many gates an entrant has entered of the gates of its cards. */
+export interface LiveThru {
+  entered: number;
+  of: number;
+}
+
 export interface LiveRow {
   /** Null shows "–". */
   place: number | null;
@@ -24,6 +30,8 @@ export interface LiveRow {
   province: string | null;
   badge: string | null;
   note: string | null;
+  /** Null without a card; the phone says it only while gates are missing, as the display. */
+  thru: LiveThru | null;
   values: (string | number)[];
 }
 
@@ -95,6 +103,7 @@ function rowOf(row: DisplayRow, provinces: Map<string, string | null>): LiveRow 
     province: provinces.get(row.key) ?? null,
     badge: row.badge,
     note: row.note,
+    thru: row.thru === null ? null : { entered: row.thru.entered, of: row.thru.of },
     values: row.values.map((v) => (typeof v === 'number' ? v : String(v))),
   };
 }

@@ -50,6 +50,14 @@ export const LIVE_ROUND_MS = 5000;
 /** A change typed in this window goes out this soon, without waiting for the round. */
 export const AFTER_CHANGE_MS = 300;
 
+/**
+ * A window that still shows the same ranking says so when its last copy is
+ * this old: half a round, so a round never finds it just short, and the port
+ * hears from the window every round (it hands the page to another window
+ * after 15 s of silence, and keeps one tag for a ranking 10 s).
+ */
+export const KEEP_ALIVE_MS = LIVE_ROUND_MS / 2;
+
 /** Older than this, a phone says its copy may not be the latest. */
 export const STALE_AFTER_S = 30;
 

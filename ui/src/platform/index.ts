@@ -15,6 +15,7 @@ export {
   type SendCommandUnread,
 } from './commands';
 export { live, LIVE_OFF, type LiveStatus } from './live';
+export { stations, STATIONS_OFF, type StationsStatus } from './stations';
 export {
   platformInfo,
   unreadableTournamentFiles,

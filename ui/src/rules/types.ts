@@ -183,6 +183,8 @@ export interface GroupInput {
 
 /** One stored play group as `get_groups` returns it. */
 export interface GroupAssignment extends GroupInput {
+  /** Kept through saves by the group's number within its match type (stations name it). */
+  id: string;
   matchType: string;
   groupNumber: number;
 }

@@ -3,7 +3,8 @@
  * page laid out in millimetres. Drawn only for printing; while it is on the
  * page it installs the page rule it is measured against.
  */
-import type { CSSProperties } from 'react';
+import { useMemo, type CSSProperties } from 'react';
+import QRCode from 'qrcode';
 import {
   digitSize,
   gateColumnWidth,
@@ -43,6 +44,43 @@ function Field({ label, value, width }: { label: string; value: string; width: n
   );
 }
 
+/**
+ * The station's QR code for paper: the lowest error correction keeps the
+ * modules of a long link as big as the corner allows, and a one-module quiet
+ * zone does since the paper around it is blank.
+ */
+function SheetQr({ text }: { text: string }) {
+  const path = useMemo(() => {
+    try {
+      const { modules } = QRCode.create(text, { errorCorrectionLevel: 'L' });
+      let d = '';
+      for (let row = 0; row < modules.size; row++)
+        for (let col = 0; col < modules.size; col++)
+          if (modules.get(row, col)) d += `M${col + 1} ${row + 1}h1v1h-1z`;
+      return { d, full: modules.size + 2 };
+    } catch {
+      return null;
+    }
+  }, [text]);
+  if (path === null) return null;
+  return (
+    <div className="ss-qr" title={SHEET_TEXT.stationQr}>
+      <div className="ss-qr-label">{SHEET_TEXT.stationQrLabel}</div>
+      <svg
+        viewBox={`0 0 ${path.full} ${path.full}`}
+        width={mm(PAGE.qr)}
+        height={mm(PAGE.qr)}
+        shapeRendering="crispEdges"
+        role="img"
+        aria-label={text}
+      >
+        <rect width={path.full} height={path.full} fill="#fff" />
+        <path d={path.d} fill="#000" />
+      </svg>
+    </div>
+  );
+}
+
 function Tally({ square }: { square: number }) {
   const style = {
     '--ss-square': mm(square),
@@ -73,17 +111,20 @@ function SheetPage({ sheet, input }: { sheet: Sheet; input: ScoreSheetInput }) {
 
   return (
     <section className="score-sheet" data-course={course} data-sheet={number}>
-      <header className="ss-heading">
-        <div className="ss-title">{SHEET_TEXT.heading + input.title}</div>
-        <div className="ss-fields">
-          <Field label={SHEET_TEXT.group} value={group.label} width={28} />
-          <Field label={SHEET_TEXT.matchType} value={input.matchType} width={20} />
-          <Field label={SHEET_TEXT.date} value={input.date} width={32} />
-          <Field label={SHEET_TEXT.round} value="" width={12} />
-          <Field label={SHEET_TEXT.time} value="" width={26} />
-          <Field label={SHEET_TEXT.field} value={SHEET_TEXT.course(course)} width={38} />
-          <span className="ss-sheet-number">{SHEET_TEXT.sheet(number)}</span>
+      <header className={'ss-heading' + (group.stationLink ? ' has-qr' : '')}>
+        <div className="ss-heading-main">
+          <div className="ss-title">{SHEET_TEXT.heading + input.title}</div>
+          <div className="ss-fields">
+            <Field label={SHEET_TEXT.group} value={group.label} width={28} />
+            <Field label={SHEET_TEXT.matchType} value={input.matchType} width={20} />
+            <Field label={SHEET_TEXT.date} value={input.date} width={32} />
+            <Field label={SHEET_TEXT.round} value="" width={12} />
+            <Field label={SHEET_TEXT.time} value="" width={26} />
+            <Field label={SHEET_TEXT.field} value={SHEET_TEXT.course(course)} width={38} />
+            <span className="ss-sheet-number">{SHEET_TEXT.sheet(number)}</span>
+          </div>
         </div>
+        {group.stationLink && <SheetQr text={group.stationLink} />}
       </header>
 
       {/* Set in by the half of its outer rule that lies outside it, so that

@@ -17,6 +17,11 @@ export interface ScoreSheetGroup {
   label: string;
   startCourse: Course;
   players: ScoreSheetPlayer[];
+  /**
+   * The pairing link of the group's scoring station, printed as a QR code in
+   * the heading's corner: the sheet handed to the group's scorer is its key.
+   */
+  stationLink?: string | null;
 }
 
 export interface ScoreSheetInput {
@@ -48,6 +53,8 @@ export const PAGE = {
   maxSquare: 6.5,
   squareFactor: 0.24,
   maxDigit: 4.2,
+  /** The station QR code in the heading's corner, when the group has one. */
+  qr: 14,
   digitFactor: 0.62,
 } as const;
 

@@ -19,4 +19,6 @@ export const SHEET_TEXT = {
   pairPlace: (line: number) => `ผู้เล่นคู่ที่ ${line}`,
   scorer: 'ผู้บันทึกคะแนน',
   referee: 'ผู้ตัดสิน / กรรมการ',
+  stationQr: 'QR ของสถานีบันทึกคะแนนของกลุ่มนี้',
+  stationQrLabel: 'สแกนเพื่อกรอกคะแนนกลุ่มนี้',
 } as const;

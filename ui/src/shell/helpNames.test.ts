@@ -5,6 +5,8 @@ import { rules } from '../rules';
 import { TEXT as LIVE_TEXT } from '../live/strings';
 import { TEXT as AWARDS_TEXT } from '../screens/awards/strings';
 import { TEXT as RANKING_TEXT } from '../screens/ranking/strings';
+import { TEXT as BOARD_TEXT } from '../screens/score-board/strings';
+import { STATION_TEXT } from '../station-links/strings';
 import { helpPanels } from '../screens/help/helpTexts';
 
 describe('the help and the screens it names', () => {
@@ -27,5 +29,22 @@ describe('the help and the screens it names', () => {
     const items = phones.blocks.flatMap((b) => (b.kind === 'p' ? [b.text] : b.items));
     expect(items.some((t) => t.includes('Wi-Fi เดียวกัน'))).toBe(true);
     expect(items.some((t) => t.includes('ทุก 5 วินาที') && t.includes('เกิน 30 วินาที'))).toBe(true);
+  });
+
+  it('tells how to set up scoring stations by the labels the score board shows', () => {
+    const panel = helpPanels(rules).find((p) => p.heading.includes(STATION_TEXT.panelHeading))!;
+    const steps = panel.blocks.find((b) => b.kind === 'ol');
+    expect(steps?.kind === 'ol' && steps.items).toEqual([
+      expect.stringContaining(`"${BOARD_TEXT.heading}"`),
+      expect.stringContaining(`"${STATION_TEXT.addButton}"`),
+      expect.stringContaining(`"${STATION_TEXT.copyButton}"`),
+    ]);
+    expect(steps?.kind === 'ol' && steps.items[0]).toContain(`"${STATION_TEXT.switchLabel}"`);
+    const items = panel.blocks.flatMap((b) => (b.kind === 'p' ? [b.text] : b.items));
+    const has = (...words: string[]) => items.some((t) => words.every((w) => t.includes(w)));
+    expect(has('Wi-Fi เดียวกัน')).toBe(true);
+    expect(has('QR', 'กุญแจ', 'ใบบันทึกคะแนน')).toBe(true);
+    expect(has(`"${STATION_TEXT.revokeButton}"`, 'ใช้ไม่ได้')).toBe(true);
+    expect(has(STATION_TEXT.historyKey, `"${STATION_TEXT.logButton}"`)).toBe(true);
   });
 });

@@ -32,6 +32,8 @@ class FakeCore {
   removedCards: { id: string; revision: number }[] = [];
   removedDates: { date: string; revision: number }[] = [];
   lists: { list: string; revision: number }[] = [];
+  /** The gate-change log: only single gates are logged, as in the file. */
+  log: { source: string; athleteId: string; gateNumber: number; newStrokes: number | null }[] = [];
   /** Commands asked, by name. */
   asked: string[] = [];
 
@@ -134,6 +136,7 @@ class FakeCore {
   setGate(athleteId: string, matchDate: string, gateNumber: number, strokes: number) {
     if (!this.athletes.some((a) => a.id === athleteId) || !this.dates.includes(matchDate)) return;
     const revision = this.next();
+    this.log.push({ source: 'board', athleteId, gateNumber, newStrokes: strokes });
     const held = this.find(athleteId, matchDate);
     if (!held) {
       this.insertCard(athleteId, matchDate, [
@@ -152,6 +155,7 @@ class FakeCore {
     const held = this.find(athleteId, matchDate);
     if (!held || !held.card.gates.some((g) => g.gateNumber === gateNumber)) return;
     held.revision = this.next();
+    this.log.push({ source: 'board', athleteId, gateNumber, newStrokes: null });
     held.card.gates = held.card.gates.filter((g) => g.gateNumber !== gateNumber);
     this.totals(held.card);
   }
@@ -235,6 +239,9 @@ class FakeCore {
         return this.ordered().map((c) => c.card);
       case 'list_tournaments':
         return [{ id: T, name: 'ทดสอบ' }];
+      case 'list_gate_changes':
+        return this.log;
+      case 'list_stations':
       case 'get_groups':
       case 'get_sponsors':
       case 'get_prizes':
@@ -351,6 +358,27 @@ describe('tournament store', () => {
     core.asked = [];
     await store.load(['cards', 'athletes']);
     expect(core.asked).toEqual([]);
+  });
+
+  test('the gate log is read again when a card moved, and only then', async () => {
+    const core = startingCore();
+    const store = new TournamentStore(T, core.send);
+    await store.load(['cards', 'gateChanges', 'athletes']);
+    const a = core.athletes[0]!.id;
+    const cases: [string, () => void, boolean][] = [
+      ['a gate typed', () => core.setGate(a, DAYS[0]!, 4, 3), true],
+      ['an athlete added', () => core.addAthlete('ใหม่'), false],
+      ['a gate cleared', () => core.deleteGate(a, DAYS[0]!, 4), true],
+      ['a day removed with its cards', () => core.deleteDate(DAYS[0]!), true],
+      ['nothing', () => {}, false],
+    ];
+    for (const [, edit, reads] of cases) {
+      edit();
+      core.asked = [];
+      await store.refresh();
+      expect(core.asked.includes('list_gate_changes')).toBe(reads);
+      expect(store.pick(['gateChanges'])!.gateChanges).toEqual(core.log);
+    }
   });
 
   test('cards not changed stay the same frozen objects; the changed one is new', async () => {

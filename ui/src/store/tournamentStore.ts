@@ -14,7 +14,13 @@
  * the revision the store holds, so the next check may hand it a change it
  * already has: applying a change set twice gives the same lists.
  */
-import type { ChangesSince, Revision, SendCommand } from '../platform/commands';
+import type {
+  ChangesSince,
+  GateChange,
+  Revision,
+  SendCommand,
+  Station,
+} from '../platform/commands';
 import { freezeCards, freezeEntrants } from '../rules/ranking';
 import { rules } from '../rules/constants';
 import type {
@@ -45,6 +51,10 @@ export interface Lists {
   prizes: readonly Prize[];
   /** In the order `get_match_results` gives them: by day, then as first stored. */
   cards: readonly MatchResult[];
+  /** The scoring stations, revoked ones too, as first added. */
+  stations: readonly Station[];
+  /** Every gate change on record, oldest first: read again whenever a card changed. */
+  gateChanges: readonly GateChange[];
 }
 
 export type ListName = keyof Lists;
@@ -85,7 +95,18 @@ const LOADERS: { [K in ListName]: Loader<K> } = {
   prizes: async (send, tournamentId) => frozenList(await send('get_prizes', { tournamentId })),
   cards: async (send, tournamentId) =>
     freezeCards(asList(await send('get_match_results', { tournamentId }))),
+  stations: async (send, tournamentId) => frozenList(await send('list_stations', { tournamentId })),
+  gateChanges: async (send, tournamentId) =>
+    frozenList(await send('list_gate_changes', { tournamentId })),
 };
+
+/** Lists the core never names in a change set: each is read again with the cards it follows. */
+const FOLLOWS_CARDS: readonly ListName[] = ['gateChanges'];
+
+const movesCards = (changes: ChangesSince) =>
+  asList(changes.cards).length > 0 ||
+  asList(changes.removedCards).length > 0 ||
+  asList(changes.removedDates).length > 0;
 
 export const LIST_NAMES = Object.keys(LOADERS) as ListName[];
 
@@ -219,6 +240,19 @@ export class TournamentStore {
     return check;
   }
 
+  /**
+   * Reads the named lists again if held, whatever the revision says: for what
+   * changes without moving it (a station's last contact).
+   */
+  reread(names: readonly ListName[]): Promise<void> {
+    return this.enqueue(async () => {
+      const held = names.filter((name) => this.state.lists[name] !== undefined);
+      if (held.length === 0) return;
+      const read = await this.read(held);
+      this.set({ lists: { ...this.state.lists, ...read } });
+    });
+  }
+
   /** The named lists when all are held, else null. */
   pick<K extends ListName>(names: readonly K[]): Pick<Lists, K> | null {
     const out: Partial<Pick<Lists, K>> = {};
@@ -264,7 +298,12 @@ export class TournamentStore {
       this.set({ lists: { ...this.state.lists, ...read }, error: null, checkedAt: this.now() });
       return;
     }
-    const named = new Set(asList(changes.lists).filter(isListName));
+    const named = new Set(
+      asList(changes.lists)
+        .filter(isListName)
+        .filter((name) => !FOLLOWS_CARDS.includes(name)),
+    );
+    if (movesCards(changes)) for (const name of FOLLOWS_CARDS) named.add(name);
     const again = heldNames.filter((name) => named.has(name));
     const read = await this.read(again);
     const lists: Partial<Lists> = { ...this.state.lists, ...read };

@@ -16,7 +16,8 @@ import {
   nextState,
   noticeOf,
   readAnswer,
-  stampOf,
+  stampParts,
+  subParts,
   type Answer,
   type PhoneState,
 } from './view';
@@ -68,11 +69,13 @@ function rowNode(side: LiveSide, row: LiveRow): HTMLElement {
   who.append(el('div', 'live-name', row.name));
   const detail = detailLine(side, row);
   if (detail !== '') who.append(el('div', 'live-detail', detail));
-  if (row.badge !== null || row.note !== null) {
+  const parts = subParts(row);
+  if (parts.length > 0) {
     const sub = el('div', 'live-sub');
-    if (row.badge !== null) sub.append(el('span', 'live-badge', row.badge));
-    if (row.badge !== null && row.note !== null) sub.append(' · ');
-    if (row.note !== null) sub.append(el('span', 'live-note', row.note));
+    parts.forEach((part, i) => {
+      if (i > 0) sub.append(' · ');
+      sub.append(el('span', `live-${part.kind}`, part.text));
+    });
     who.append(sub);
   }
   node.append(who);
@@ -171,7 +174,9 @@ function draw(force = false) {
   notice.textContent = text ?? '';
   notice.hidden = text === null;
   notice.classList.toggle('trouble', state.failed);
-  stamp.textContent = stampOf(state);
+  const told = stampParts(state);
+  if (told === null) stamp.replaceChildren();
+  else stamp.replaceChildren(told[0], el('strong', 'live-stamp-time', told[1]), told[2]);
   document.body.classList.toggle('stale', state.failed);
 
   const snapshot = state.snapshot;

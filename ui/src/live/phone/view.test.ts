@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { LiveSide, LiveSnapshot } from '../snapshot';
+import type { LiveRow, LiveSide, LiveSnapshot } from '../snapshot';
 import {
   chosenBoard,
   detailLine,
@@ -10,6 +10,8 @@ import {
   noticeOf,
   readAnswer,
   stampOf,
+  stampParts,
+  subParts,
   type PhoneState,
 } from './view';
 
@@ -25,6 +27,7 @@ const side: LiveSide = {
       province: 'ตาก',
       badge: null,
       note: 'สมชาย / สมหญิง',
+      thru: { entered: 24, of: 24 },
       values: [47, 48, 95],
     },
     {
@@ -33,6 +36,7 @@ const side: LiveSide = {
       province: null,
       badge: '⛳ Gate in One B3',
       note: null,
+      thru: null,
       values: [48, 48, 96],
     },
   ],
@@ -82,6 +86,9 @@ describe('what the page says', () => {
     expect(live.madeAt).toBe(NOW - 2000);
     expect(noticeOf(live, NOW)).toBeNull();
     expect(stampOf(live)).toMatch(/^อัปเดต \d\d:\d\d:\d\d · อัปเดตเองทุก 5 วินาที$/);
+    // The time on its own, to be drawn large.
+    expect(stampParts(live)?.[1]).toMatch(/^\d\d:\d\d:\d\d$/);
+    expect(stampParts(INITIAL)).toBeNull();
 
     // Switched off: the port is gone. The last ranking stays, under a notice.
     const failed = nextState(live, { kind: 'failed' }, NOW + 5000);
@@ -123,6 +130,36 @@ describe('boards and rows', () => {
     ['ไม่มี', []],
   ])('search %j', (query, names) => {
     expect(matchingRows(side.rows, query).map((r) => r.name)).toEqual(names);
+  });
+
+  it.each([
+    ['a complete card says nothing of its gates', {}, []],
+    [
+      'a card still open says how far it is, after the note',
+      { note: 'รอคอร์ส B', thru: { entered: 18, of: 24 } },
+      [
+        ['note', 'รอคอร์ส B'],
+        ['thru', 'เล่นแล้ว 18/24'],
+      ],
+    ],
+    [
+      'a team with the badge of a member',
+      { badge: '⛳ Gate in One A3', thru: { entered: 55, of: 96 } },
+      [
+        ['badge', '⛳ Gate in One A3'],
+        ['thru', 'เล่นแล้ว 55/96'],
+      ],
+    ],
+    ['a row of an older publisher, without a count', { thru: undefined }, []],
+  ])('%s', (_name, over, parts) => {
+    const row = {
+      ...side.rows[1]!,
+      badge: null,
+      note: null,
+      thru: { entered: 24, of: 24 },
+      ...over,
+    };
+    expect(subParts(row as LiveRow).map((p) => [p.kind, p.text])).toEqual(parts);
   });
 
   it('puts the emphasised column at the right and the others under the name', () => {

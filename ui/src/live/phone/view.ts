@@ -2,8 +2,9 @@
  * What the phone page shows for the answers it has had: the notice, the
  * update stamp, the board of the chosen tab, rows matching a search. Pure
  * functions; main.ts only draws them. Imports nothing but types and the live
- * texts, so the page stays a few kilobytes.
+ * and display texts, so the page stays a few kilobytes.
  */
+import { thruNote } from '../../display/strings';
 import type { LiveBoard, LiveRow, LiveSide, LiveSnapshot } from '../snapshot';
 import { STALE_AFTER_S, TEXT } from '../strings';
 
@@ -91,9 +92,19 @@ export function noticeOf(state: PhoneState, now: number): string | null {
   return null;
 }
 
+/**
+ * The stamp in its three parts, "อัปเดต ", the time the ranking was last
+ * confirmed by the organiser's machine, and " · อัปเดตเองทุก 5 วินาที"; null
+ * before the first ranking. The time is drawn large: it is what a spectator
+ * reads to trust the figures.
+ */
+export function stampParts(state: PhoneState): [string, string, string] | null {
+  return state.madeAt === null ? null : [TEXT.updatedPrefix, clock(state.madeAt), TEXT.everyFive];
+}
+
 /** "อัปเดต 10:22:05 · อัปเดตเองทุก 5 วินาที", or nothing before the first ranking. */
 export function stampOf(state: PhoneState): string {
-  return state.madeAt === null ? '' : TEXT.updatedPrefix + clock(state.madeAt) + TEXT.everyFive;
+  return stampParts(state)?.join('') ?? '';
 }
 
 /** The board of the chosen tab: the asked type when it is still published, else the first. */
@@ -131,6 +142,20 @@ export function otherValues(side: LiveSide, row: LiveRow): string[] {
 /** The line under a name: province, other columns, badge and note, those present. */
 export function detailLine(side: LiveSide, row: LiveRow): string {
   return [row.province ?? '', ...otherValues(side, row)].filter((p) => p !== '').join(' · ');
+}
+
+/**
+ * The small line after the details: the badge, the note (such as "รอคอร์ส B")
+ * and, while gates are missing, "เล่นแล้ว 18/24", those present, in order.
+ */
+export function subParts(row: LiveRow): { kind: 'badge' | 'note' | 'thru'; text: string }[] {
+  const parts: { kind: 'badge' | 'note' | 'thru'; text: string }[] = [];
+  if (row.badge !== null) parts.push({ kind: 'badge', text: row.badge });
+  if (row.note !== null) parts.push({ kind: 'note', text: row.note });
+  // An older publisher's row has no count: it says nothing of it.
+  const thru = thruNote(row.thru);
+  if (thru !== null) parts.push({ kind: 'thru', text: thru });
+  return parts;
 }
 
 export function medalOf(place: number | null): 'gold' | 'silver' | 'bronze' | 'plain' {

@@ -4,8 +4,11 @@ import {
   completeCourses,
   courseTotalIfComplete,
   gateInOneNote,
+  gatesEntered,
   isCardComplete,
   startCourseOf,
+  stillPlaying,
+  thruOf,
   waitingCoursesNote,
 } from './index';
 import { card, strokes } from './testData';
@@ -56,5 +59,49 @@ describe('completeness and notes', () => {
     [null, 'female', 'A'],
   ])('start course of %j for %s is %s', (tournament, sex, expected) => {
     expect(startCourseOf(tournament, sex)).toBe(expected);
+  });
+});
+
+// ---- Gates entered ----
+
+describe('gates entered', () => {
+  const full = () => card();
+  const partial = (a: number, b: number) =>
+    card({ A: a === 0 ? null : strokes({}, a), B: b === 0 ? null : strokes({}, b) });
+
+  it.each([
+    ['a full card', [full()], { entered: 24, of: 24 }, false],
+    ['course A done, five of course B', [partial(12, 5)], { entered: 17, of: 24 }, true],
+    ['course B only (started on B)', [partial(0, 12)], { entered: 12, of: 24 }, true],
+    ['a card with no gate yet', [partial(0, 0)], { entered: 0, of: 24 }, true],
+    // A team: every member's own card counts, one without a card as none entered.
+    [
+      'a team of three, one still on A',
+      [full(), partial(7, 0), full()],
+      { entered: 55, of: 72 },
+      true,
+    ],
+    ['a team with a member not started', [full(), null, full()], { entered: 48, of: 72 }, true],
+    ['a team all done', [full(), full()], { entered: 48, of: 48 }, false],
+    ['no card at all', [], null, false],
+    ['a team none of whose members has started', [null, null], null, false],
+  ])('%s', (_name, cards, thru, playing) => {
+    expect(thruOf(cards)).toEqual(thru);
+    expect(stillPlaying(thruOf(cards))).toBe(playing);
+  });
+
+  it('counts each course up to its gate count, so the count and completeness agree', () => {
+    // A gate entered twice fills the course as completeness counts it, and never counts past it.
+    const twice = card({ A: strokes({}, 11), B: strokes() });
+    twice.gates.push({ course: 'A', gateNumber: 1, strokes: 5, gateInOne: false });
+    twice.gates.push({ course: 'A', gateNumber: 2, strokes: 5, gateInOne: false });
+    expect(gatesEntered(twice)).toBe(24);
+    expect(isCardComplete(twice)).toBe(true);
+    // Nine gates a course: a full card is 18 of 18.
+    applyConfig({ gates: 9 });
+    expect(thruOf([card({ A: strokes({}, 9), B: strokes({}, 4) })])).toEqual({
+      entered: 13,
+      of: 18,
+    });
   });
 });

@@ -70,6 +70,57 @@ export function waitingCoursesNote(card: { gates: readonly GateScore[] }): strin
   return waiting.length === 0 ? null : `รอคอร์ส ${waiting.join(', ')}`;
 }
 
+// ---- Gates played so far ----
+
+/** How many gates an entrant has entered (`entered`) of the gates its cards hold (`of`). */
+export interface Thru {
+  entered: number;
+  of: number;
+}
+
+/**
+ * The gates entered on a card, each course counted up to `gateCount` (entries
+ * are counted, as for completeness), so that a card reads `of` entered
+ * exactly when both its courses are complete.
+ */
+export function gatesEntered(
+  card: { gates: readonly GateScore[] },
+  gateCount: number = rules.gates,
+): number {
+  let a = 0;
+  let b = 0;
+  for (const gate of card.gates) {
+    if (gate.course === 'A') a++;
+    else if (gate.course === 'B') b++;
+  }
+  return Math.min(a, gateCount) + Math.min(b, gateCount);
+}
+
+/**
+ * The gates entered over the cards of one entrant: one card for an athlete or
+ * a pair, one per member for a team (a member without a card yet counts as
+ * none of its gates entered). Null when not one of the cards exists yet: the
+ * entrant has not started (or is absent), which the views show as such.
+ */
+export function thruOf(
+  cards: readonly ({ gates: readonly GateScore[] } | null | undefined)[],
+  gateCount: number = rules.gates,
+): Thru | null {
+  let entered = 0;
+  let found = false;
+  for (const card of cards) {
+    if (!card) continue;
+    found = true;
+    entered += gatesEntered(card, gateCount);
+  }
+  return found ? { entered, of: cards.length * 2 * gateCount } : null;
+}
+
+/** Whether some gates of the count are still to be entered. */
+export function stillPlaying(thru: Thru | null): thru is Thru {
+  return thru !== null && thru.entered < thru.of;
+}
+
 /** The Gate in One badge: "⛳ Gate in One A3" or "⛳ Gate in One ×2 (A3, B7)"; null without one. */
 export function gateInOneNote(card: { gates: readonly GateScore[] }): string | null {
   const ones = card.gates

@@ -6,7 +6,7 @@
  *
  *   countback.ts   the count-back rule: vector, comparison, position names
  *   rankRows.ts    the reference order: rows compared one against another
- *   cards.ts       a card's complete courses, the notes under a name
+ *   cards.ts       a card's complete courses, the gates entered, the notes under a name
  *   engine.ts      what makes a recompute fast (caches, packed keys, columns)
  *   daily.ts, cumulative.ts, pairs.ts, teams.ts   one file per ranking
  */
@@ -15,9 +15,13 @@ export {
   completeCourses,
   courseTotalIfComplete,
   gateInOneNote,
+  gatesEntered,
   isCardComplete,
+  stillPlaying,
+  thruOf,
   waitingCoursesNote,
   type CardLike,
+  type Thru,
 } from './cards';
 export {
   ALL_GATES_EQUAL,

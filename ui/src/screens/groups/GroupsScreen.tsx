@@ -17,6 +17,7 @@ import {
   type Team,
 } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
+import { useGroupStationLinks } from '../../station-links';
 import { tournamentStore } from '../../store';
 import { ScoreSheet } from '../../score-sheet/ScoreSheet';
 import { GroupCard } from './GroupCard';
@@ -135,6 +136,7 @@ export function GroupsScreen() {
   );
 
   const { printMode, startPrint } = usePrintMode();
+  const stationLinkOf = useGroupStationLinks(tournamentId);
   const print = (mode: PrintMode) => startPrint(mode, view, current);
 
   const tab = tabLabel(activeType, tabs);
@@ -224,7 +226,7 @@ export function GroupsScreen() {
           {printMode === 'signin' ? (
             <SignInSheet blocks={signInBlocks(view, current)} tournament={exportTournament} />
           ) : (
-            <ScoreSheet input={scoreSheetInput(view, current)} />
+            <ScoreSheet input={scoreSheetInput(view, current, stationLinkOf)} />
           )}
         </div>
       )}

@@ -202,6 +202,7 @@ describe('individual groups', () => {
   it('drops unknown, ineligible and repeated ids and keeps stored fields', () => {
     const stored: GroupAssignment[] = [
       {
+        id: 'g1',
         matchType: 'บุคคล',
         groupNumber: 1,
         startCourse: 'B',
@@ -211,7 +212,7 @@ describe('individual groups', () => {
         name: 'เช้า',
         athleteIds: ['m1', 'gone', 'm1', 'm2'],
       },
-      { ...group(['m2', 'm3']), matchType: 'บุคคล', groupNumber: 2 },
+      { ...group(['m2', 'm3']), id: 'g2', matchType: 'บุคคล', groupNumber: 2 },
     ];
     const groups = normaliseGroups(groupsByType(stored)['บุคคล']!, w());
     expect(groups).toEqual([

@@ -84,6 +84,20 @@ describe('score card inputs', () => {
     ]);
   });
 
+  it('a group with a station carries its link, asked by type and stored number', () => {
+    const asked: string[] = [];
+    const input = scoreSheetInput(splitView(), bare, (type, n) => {
+      asked.push(`${type} ${n}`);
+      return n === 3 ? 'http://192.168.1.5:8766/#s=st&k=' + 'f'.repeat(64) : null;
+    });
+    // The empty second group prints no sheet, yet keeps its number.
+    expect(asked).toEqual(['บุคคล 1', 'บุคคล 3']);
+    expect(input.groups.map((g) => g.stationLink ?? null)).toEqual([
+      null,
+      'http://192.168.1.5:8766/#s=st&k=' + 'f'.repeat(64),
+    ]);
+  });
+
   it('window titles while printing', () => {
     const v = pairView();
     expect(printTitle('signin', v.w, full)).toBe('ชิงถ้วย - ใบลงทะเบียนผู้มาแข่งขัน จัดคู่ผสม');

@@ -69,7 +69,14 @@ function printedGroups(view: GroupsView): ShownGroup[] {
   return view.sides.flatMap((s) => s.groups.filter((g) => g.members.length > 0));
 }
 
-export function scoreSheetInput(view: GroupsView, tournament: TournamentFacts): ScoreSheetInput {
+/** A group's station link by match type and group number (null: none or stations off). */
+export type StationLinkOf = (matchType: string, groupNumber: number) => string | null;
+
+export function scoreSheetInput(
+  view: GroupsView,
+  tournament: TournamentFacts,
+  stationLinkOf: StationLinkOf = () => null,
+): ScoreSheetInput {
   const { w } = view;
   const venue = tournament?.venue?.trim() ?? '';
   const title = [tournament?.name ?? '', venue !== '' ? PRINT_TEXT.venuePrefix + venue : '']
@@ -79,11 +86,16 @@ export function scoreSheetInput(view: GroupsView, tournament: TournamentFacts): 
     title,
     matchType: typeWord(w),
     date: tournament?.eventDate ? thaiLongDate(tournament.eventDate) : '',
-    groups: printedGroups(view).map((g) => ({
-      label: g.shownName,
-      startCourse: g.group.startCourse,
-      players: playersOf(g, w),
-    })),
+    groups: printedGroups(view).map((g) => {
+      // Stored groups are numbered in list order within their type.
+      const stationLink = stationLinkOf(w.activeType, g.index + 1);
+      return {
+        label: g.shownName,
+        startCourse: g.group.startCourse,
+        players: playersOf(g, w),
+        ...(stationLink !== null && { stationLink }),
+      };
+    }),
     gates: rules.gates,
     minRows: sizeRange(w.pairMode).max,
     namesPerRow: w.pairMode ? 2 : 1,

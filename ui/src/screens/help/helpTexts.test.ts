@@ -87,7 +87,7 @@ describe('sentences with other configurations', () => {
 });
 
 describe('helpPanels', () => {
-  it('has the eleven panels in order', () => {
+  it('has the twelve panels in order', () => {
     expect(helpPanels(rules).map((p) => p.heading)).toEqual([
       '🔄 อัปเดตโปรแกรม',
       '🏟️ ทัวร์นาเมนต์',
@@ -97,6 +97,7 @@ describe('helpPanels', () => {
       '⛳ บันทึกผลการแข่งขัน',
       '🏆 ผลการแข่งขัน/อันดับ',
       '📱 อันดับสดบนมือถือ',
+      '📶 สถานีบันทึกคะแนน',
       '💰 งบประมาณ',
       '🥇 รางวัล',
       '💾 สำรองข้อมูล',

@@ -30,6 +30,7 @@ import {
   FONT_SCALE_KEY,
   LIST_SPEED,
   TEXT,
+  thruNote,
   TICKER_SPEED,
 } from '../../display/strings';
 import './display.css';
@@ -53,16 +54,32 @@ function Place({ place }: { place: number | null }) {
 }
 
 function Row({ row, side }: { row: DisplayRow; side: DisplaySide }) {
+  const thru = thruNote(row.thru);
+  const parts = [
+    row.badge && (
+      <span key="badge" className="display-badge">
+        {row.badge}
+      </span>
+    ),
+    row.note && (
+      <span key="note" className="display-note">
+        {row.note}
+      </span>
+    ),
+    thru && (
+      <span key="thru" className="display-thru">
+        {thru}
+      </span>
+    ),
+  ].filter(Boolean);
   return (
     <div className="display-row">
       <Place place={row.place} />
       <div className="display-name">
         <div className="display-name-text">{row.name}</div>
-        {(row.badge || row.note) && (
+        {parts.length > 0 && (
           <div className="display-sub">
-            {row.badge && <span className="display-badge">{row.badge}</span>}
-            {row.badge && row.note && ' · '}
-            {row.note && <span className="display-note">{row.note}</span>}
+            {parts.flatMap((part, i) => (i === 0 ? [part] : [' · ', part]))}
           </div>
         )}
       </div>

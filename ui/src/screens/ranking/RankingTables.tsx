@@ -1,6 +1,7 @@
 import {
   courseTotalIfComplete,
   gateInOneNote,
+  thruOf,
   waitingCoursesNote,
   type Athlete,
   type CumulativeRow,
@@ -10,9 +11,10 @@ import {
   type RankedRow,
   type Team,
   type TeamStanding,
+  type Thru,
 } from '../../rules';
 import { PRINT_HIDDEN_CLASS as PRINT_HIDDEN, PRINT_ONLY_CLASS as PRINT_ONLY } from '../../export';
-import { distinctProvinces, nameNotes } from './rankingView';
+import { distinctProvinces, nameNotes, showsThru, thruCell } from './rankingView';
 import { COLUMNS, TEXT } from './strings';
 
 const DASH = '-';
@@ -70,6 +72,17 @@ function EmptyRow({ columns, text }: { columns: number; text: string }) {
   );
 }
 
+/** How many gates are in, while some are missing (see `thruCell`). */
+function ThruCell({ thru }: { thru: Thru | null }) {
+  const { text, exported } = thruCell(thru);
+  const open = text !== '' && text !== DASH;
+  return (
+    <td className={open ? 'num thru-cell' : 'num'} data-export-value={exported}>
+      {text}
+    </td>
+  );
+}
+
 function CourseCells({ card }: { card: MatchResult }) {
   return (
     <>
@@ -94,10 +107,12 @@ export function DailyTable({
   withHandicap: boolean;
   emptyText: string;
 }) {
+  const withThru = showsThru(rows.map(({ row }) => thruOf([row.result])));
   const headers: string[] = [
     COLUMNS.place,
     COLUMNS.name,
     COLUMNS.province,
+    ...(withThru ? [COLUMNS.thru] : []),
     COLUMNS.courseA,
     COLUMNS.courseB,
     COLUMNS.total,
@@ -126,6 +141,7 @@ export function DailyTable({
               waiting={waitingCoursesNote(row.result)}
             />
             <td>{provinceOf(row.athlete)}</td>
+            {withThru && <ThruCell thru={thruOf([row.result])} />}
             <CourseCells card={row.result} />
             <td className="num strong">{row.result.total}</td>
             {withHandicap && (
@@ -142,6 +158,7 @@ export function DailyTable({
               <td className="place">{DASH}</td>
               <NameCell name={athlete.name} />
               <td>{provinceOf(athlete)}</td>
+              {withThru && <ThruCell thru={null} />}
               <td className="num">{DASH}</td>
               <td className="num">{DASH}</td>
               <td className="num">{TEXT.absent}</td>
@@ -222,6 +239,7 @@ export function PairTable({
   rows: readonly RankedRow<PairRow>[];
   emptyText: string;
 }) {
+  const withThru = showsThru(rows.map(({ row }) => thruOf([row.result])));
   return (
     <table className="data-table ranking-table" data-export-title={title}>
       <thead>
@@ -230,13 +248,14 @@ export function PairTable({
           <th>{COLUMNS.pair}</th>
           <th>{COLUMNS.members}</th>
           <th>{COLUMNS.province}</th>
+          {withThru && <th className="num">{COLUMNS.thru}</th>}
           <th className="num">{COLUMNS.courseA}</th>
           <th className="num">{COLUMNS.courseB}</th>
           <th className="num">{COLUMNS.pairTotal}</th>
         </tr>
       </thead>
       <tbody>
-        {rows.length === 0 && <EmptyRow columns={7} text={emptyText} />}
+        {rows.length === 0 && <EmptyRow columns={withThru ? 8 : 7} text={emptyText} />}
         {rows.map(({ row, tieNote }, i) => {
           const members = row.pair.members;
           const provinces = distinctProvinces(members);
@@ -255,6 +274,7 @@ export function PairTable({
                 ))}
               </td>
               <td>{provinces.length === 0 ? DASH : provinces.join(' / ')}</td>
+              {withThru && <ThruCell thru={thruOf([row.result])} />}
               <CourseCells card={row.result} />
               <td className="num strong">{row.result.total}</td>
             </tr>
@@ -267,7 +287,18 @@ export function PairTable({
 
 // ---- Teams ----
 
-function TeamBlock({ standing, countBest }: { standing: TeamStanding; countBest: number }) {
+/** A team's count: over every member's own card of the day. */
+const teamThru = (standing: TeamStanding) => thruOf(standing.members.map((m) => m.result));
+
+function TeamBlock({
+  standing,
+  countBest,
+  withThru,
+}: {
+  standing: TeamStanding;
+  countBest: number;
+  withThru: boolean;
+}) {
   const { team, members, total, rank, tied, tieNote } = standing;
   const span = members.length + 1;
   const provinces = distinctProvinces(
@@ -309,6 +340,7 @@ function TeamBlock({ standing, countBest }: { standing: TeamStanding; countBest:
             waiting={m.result && waitingCoursesNote(m.result)}
           />
           <td className={PRINT_HIDDEN}>{provinceOf(m.athlete)}</td>
+          {withThru && <ThruCell thru={thruOf([m.result])} />}
           <td className="num">{show(m.result && courseTotalIfComplete(m.result, 'A'))}</td>
           <td className="num">{show(m.result && courseTotalIfComplete(m.result, 'B'))}</td>
           <td className="num">{show(m.total)}</td>
@@ -325,6 +357,7 @@ function TeamBlock({ standing, countBest }: { standing: TeamStanding; countBest:
         <td />
         <td />
         <td className={PRINT_HIDDEN} />
+        {withThru && <ThruCell thru={teamThru(standing)} />}
         <td className="team-total-label" colSpan={3}>
           {total === null ? `คะแนนไม่ครบ ${countBest} คน` : `รวม ${countBest} คนที่น้อยที่สุด`}
         </td>
@@ -345,6 +378,7 @@ export function TeamTable({
   countBest: number;
   emptyText: string;
 }) {
+  const withThru = showsThru(standings.map(teamThru));
   return (
     <table className="data-table ranking-table team-table" data-export-title={title}>
       <thead>
@@ -357,6 +391,7 @@ export function TeamTable({
           <th className="num">{COLUMNS.memberNo}</th>
           <th>{COLUMNS.name}</th>
           <th className={PRINT_HIDDEN}>{COLUMNS.province}</th>
+          {withThru && <th className="num">{COLUMNS.thru}</th>}
           <th className="num">{COLUMNS.courseA}</th>
           <th className="num">{COLUMNS.courseB}</th>
           <th className="num">{COLUMNS.memberScore}</th>
@@ -365,11 +400,11 @@ export function TeamTable({
       </thead>
       {standings.length === 0 && (
         <tbody>
-          <EmptyRow columns={9} text={emptyText} />
+          <EmptyRow columns={withThru ? 10 : 9} text={emptyText} />
         </tbody>
       )}
       {standings.map((s) => (
-        <TeamBlock key={s.team.id} standing={s} countBest={countBest} />
+        <TeamBlock key={s.team.id} standing={s} countBest={countBest} withThru={withThru} />
       ))}
     </table>
   );

@@ -12,7 +12,9 @@ import {
   explanationOf,
   headingOf,
   pickDate,
+  showsThru,
   subtitleOf,
+  thruCell,
   titleOf,
   toggleDisplayDivision,
   typePrefix,
@@ -164,6 +166,34 @@ describe('age divisions', () => {
       'สมชาย',
     ]);
     expect(absentAthletes(people, 'บุคคล', 'male', new Set())).toEqual([]);
+  });
+});
+
+describe('the gates-entered column', () => {
+  const done = { entered: 24, of: 24 };
+  const open = { entered: 17, of: 24 };
+
+  it.each([
+    ['one card still open', [done, open], true],
+    ['every card in', [done, done], false],
+    // An absent athlete or a team none of whose members started keeps no column.
+    ['every card in, one entrant without a card', [done, null], false],
+    ['a team with a member still out', [{ entered: 72, of: 96 }], true],
+    ['an empty table', [], false],
+  ])('%s', (_name, counts, shown) => {
+    expect(showsThru(counts)).toBe(shown);
+  });
+
+  it.each([
+    [open, { text: '17/24', exported: '17 จาก 24' }],
+    [
+      { entered: 0, of: 24 },
+      { text: '0/24', exported: '0 จาก 24' },
+    ],
+    [done, { text: '', exported: '' }],
+    [null, { text: '-', exported: '-' }],
+  ])('a cell of %j', (thru, cell) => {
+    expect(thruCell(thru)).toEqual(cell);
   });
 });
 

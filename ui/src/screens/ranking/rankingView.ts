@@ -18,7 +18,7 @@ import {
   type Sex,
   type TournamentFormat,
 } from '../../rules';
-import { compareThai } from '../../rules/ranking';
+import { compareThai, stillPlaying, type Thru } from '../../rules/ranking';
 import { ALL_DIVISIONS, displayUrl, displayWindowLabel } from '../../display/displayParams';
 import type { TypeDisplaySettings } from '../../display/rankingSettings';
 import { DISPLAY_WINDOW, SETTING, TEXT } from './strings';
@@ -251,6 +251,28 @@ export function nameNotes(
   if (tieNote) notes.push(TEXT.tiePrefix + tieNote);
   if (waiting) notes.push(waiting);
   return notes;
+}
+
+// ---- Gates entered ----
+
+/**
+ * Whether a table shows the "เล่นแล้ว" column: while one of its entrants is
+ * still playing. Once every card is in, the table is the final ranking and
+ * prints and exports as it always did.
+ */
+export function showsThru(counts: readonly (Thru | null)[]): boolean {
+  return counts.some(stillPlaying);
+}
+
+/**
+ * The cell of the column: "18/24" while gates are missing, empty once all are
+ * in (as the waiting note, it speaks only of what is missing), "-" without a
+ * card. The export says "18 จาก 24": a spreadsheet would read "3/24" as a date.
+ */
+export function thruCell(thru: Thru | null): { text: string; exported: string } {
+  if (thru === null) return { text: '-', exported: '-' };
+  if (!stillPlaying(thru)) return { text: '', exported: '' };
+  return { text: `${thru.entered}/${thru.of}`, exported: `${thru.entered} จาก ${thru.of}` };
 }
 
 // ---- Display windows ----

@@ -33,6 +33,7 @@ export const COLUMNS = {
   place: 'อันดับ',
   name: 'ชื่อ-สกุล',
   province: 'จังหวัด',
+  thru: 'เล่นแล้ว',
   courseA: 'คอร์ส A',
   courseB: 'คอร์ส B',
   total: 'คะแนนรวม',

@@ -2,13 +2,14 @@
  * The score board: officials type the strokes of the paper cards gate by
  * gate; every cell is saved on its own when the cursor leaves it.
  */
-import { useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { MatchTypeTabs } from '../../components/MatchTypeTabs';
 import {
   entersMatchType,
   eventKeyOf,
   gateNumbers,
   isMultiMemberType,
+  isBoolean,
   isText,
   matchTypesInUse,
   rules,
@@ -16,7 +17,12 @@ import {
   settingKey,
   usePersistedValue,
 } from '../../rules';
+import type { Course } from '../../rules';
 import { useTournaments } from '../../shell/TournamentContext';
+import { STATION_TEXT } from '../../station-links';
+import { useTournamentLists } from '../../store';
+import { CellHistory, type HistoryTarget } from './CellHistory';
+import { GateLogView } from './GateLogView';
 import { ScoreControls } from './ScoreControls';
 import { ScoreSave } from './ScoreSave';
 import { ScoreTable } from './ScoreTable';
@@ -26,11 +32,15 @@ import {
   isSexFilter,
   resolveDate,
   sexCounts,
+  type BoardRow,
   type SexFilter,
 } from './scoreBoardModel';
-import { SETTING, SETTING_PREFIX, TEXT } from './strings';
+import { StationsPanel } from './StationsPanel';
+import { SETTING, SETTING_PREFIX, STATION_TEXTS, TEXT } from './strings';
 import { useCellHandlers, useScoreBoardData } from './useScoreBoardData';
 import './scoreBoard.css';
+
+const STATION_LISTS = ['stations'] as const;
 
 const isOptionalText = (v: unknown): v is string | null => v === null || typeof v === 'string';
 
@@ -58,6 +68,14 @@ export function ScoreBoardScreen() {
     isSexFilter,
   );
   const [search, setSearch] = useState('');
+  const [panelOpen, setPanelOpen] = usePersistedValue<boolean>(
+    settingKey(SETTING_PREFIX, 'all', SETTING.stationsPanel),
+    false,
+    isBoolean,
+  );
+  const [showLog, setShowLog] = useState(false);
+  const [history, setHistory] = useState<HistoryTarget | null>(null);
+  const { lists: stationLists } = useTournamentLists(tournamentId, STATION_LISTS);
 
   const date = resolveDate(rememberedDate, data.dates);
 
@@ -77,6 +95,23 @@ export function ScoreBoardScreen() {
   );
   const gates = useMemo(() => gateNumbers(), []);
   const { onCellText, onCellLeave } = useCellHandlers(cells, saver, { tournamentId, date, event });
+  const onHistory = useCallback(
+    (row: BoardRow, course: Course, gate: number) => {
+      if (tournamentId === null || date === null) return;
+      setHistory({
+        tournamentId,
+        matchDate: date,
+        event,
+        athleteId: row.athleteId,
+        teamId: row.teamId,
+        course,
+        gate,
+        rowName: row.name,
+      });
+    },
+    [tournamentId, date, event],
+  );
+  const closeHistory = useCallback(() => setHistory(null), []);
 
   // ---- Switching what is shown: what is still typed is saved first ----
 
@@ -102,9 +137,60 @@ export function ScoreBoardScreen() {
   const shown = tournamentId !== null && date !== null ? { tournamentId, date } : null;
   const ready = shown !== null;
 
+  if (showLog && current) {
+    return (
+      <div className="page score-board">
+        <GateLogView
+          tournament={current}
+          onBack={() => {
+            setShowLog(false);
+          }}
+        />
+      </div>
+    );
+  }
+
+  const stationCount = stationLists?.stations.filter((s) => s.revokedAt === null).length ?? 0;
   return (
     <div className="page score-board">
-      <h1 className="page-heading">{TEXT.heading}</h1>
+      <div className="score-title-row">
+        <h1 className="page-heading">{TEXT.heading}</h1>
+        {current && (
+          <button
+            type="button"
+            className="btn"
+            onClick={() => {
+              flushDrafts();
+              setShowLog(true);
+            }}
+          >
+            {STATION_TEXT.logButton}
+          </button>
+        )}
+      </div>
+
+      {current && (
+        <details
+          className="panel stations-panel"
+          open={panelOpen}
+          onToggle={(e) => setPanelOpen(e.currentTarget.open)}
+        >
+          <summary>
+            <span className="stations-summary-title">📶 {STATION_TEXT.panelHeading}</span>
+            {stationCount > 0 && (
+              <span className="muted">{STATION_TEXTS.summaryCount(stationCount)}</span>
+            )}
+          </summary>
+          {panelOpen && (
+            <StationsPanel
+              tournamentId={current.id}
+              dates={data.dates}
+              date={date}
+              athletes={data.athletes}
+            />
+          )}
+        </details>
+      )}
 
       <MatchTypeTabs
         types={types}
@@ -149,7 +235,10 @@ export function ScoreBoardScreen() {
       ) : null}
 
       <div className="score-hint-row">
-        <p className="hint">{TEXT.hint}</p>
+        <p className="hint">
+          {TEXT.hint}
+          {stationCount > 0 && <> · {STATION_TEXTS.historyHint}</>}
+        </p>
         {ready && <ScoreSave error={error} progress={progress} />}
       </div>
 
@@ -163,6 +252,15 @@ export function ScoreBoardScreen() {
           shown={shown}
           onCellText={onCellText}
           onCellLeave={onCellLeave}
+          onHistory={onHistory}
+        />
+      )}
+
+      {history !== null && (
+        <CellHistory
+          target={history}
+          stations={stationLists?.stations ?? []}
+          onClose={closeHistory}
         />
       )}
     </div>

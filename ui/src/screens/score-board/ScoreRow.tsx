@@ -18,7 +18,7 @@ import {
   sumText,
   type BoardRow,
 } from './scoreBoardModel';
-import { TEXT } from './strings';
+import { STATION_TEXTS, TEXT } from './strings';
 
 /** Every cell: a text field while open for typing, plain text otherwise. */
 export const CELL_SELECTOR = '.score-cell';
@@ -33,6 +33,8 @@ interface ScoreRowProps {
   date: string;
   onText: (row: BoardRow, course: Course, gate: number, text: string) => void;
   onLeave: (row: BoardRow, course: Course, gate: number, text: string) => void;
+  /** The organiser asks for a cell's history (right click, the menu key). */
+  onHistory: (row: BoardRow, course: Course, gate: number) => void;
 }
 
 /** The course and gate a cell of a row stands for, from its data attributes. */
@@ -66,12 +68,13 @@ export const ScoreRow = memo(function ScoreRow({
   date,
   onText,
   onLeave,
+  onHistory,
 }: ScoreRowProps) {
   const subscribe = useCallback(
     (listener: () => void) => store.subscribe(tournamentId, date, row.cardKey, listener),
     [store, tournamentId, date, row.cardKey],
   );
-  const { cells, drafts, open } = useSyncExternalStore(subscribe, () =>
+  const { cells, drafts, open, marks } = useSyncExternalStore(subscribe, () =>
     store.row(tournamentId, date, row.cardKey),
   );
   const card = row.cardKey;
@@ -122,6 +125,15 @@ export const ScoreRow = memo(function ScoreRow({
     [store, card],
   );
 
+  const history = useCallback(
+    (e: MouseEvent<HTMLElement>) => {
+      e.preventDefault();
+      const { course, gate } = placeOf(e.currentTarget);
+      onHistory(row, course, gate);
+    },
+    [row, onHistory],
+  );
+
   const sums = rowSums(cells);
   const filled = filledNote(sums.filled, gates.length);
   return (
@@ -140,6 +152,16 @@ export const ScoreRow = memo(function ScoreRow({
           const stored = cells?.get(key);
           const text = drafts?.get(key)?.text ?? (stored === undefined ? '' : String(stored));
           const inOne = text !== '' && Number(text) === 1;
+          // A station's entry is marked until something else is typed over it.
+          const station = drafts?.get(key) === undefined ? marks?.get(key) : undefined;
+          const classes =
+            'score-td' +
+            (inOne ? ' is-gate-in-one' : '') +
+            (station !== undefined ? ' is-station' : '');
+          const tips = [
+            inOne ? TEXT.gateInOne : null,
+            station !== undefined ? STATION_TEXTS.markedBy(station) : null,
+          ].filter((t) => t !== null);
           // Both forms of a cell carry its name and where it stands.
           const place = {
             className: 'score-cell',
@@ -151,8 +173,8 @@ export const ScoreRow = memo(function ScoreRow({
           return (
             <td
               key={key}
-              className={inOne ? 'score-td is-gate-in-one' : 'score-td'}
-              title={inOne ? TEXT.gateInOne : undefined}
+              className={classes}
+              title={tips.length > 0 ? tips.join(' · ') : undefined}
             >
               {open?.has(key) ? (
                 <input
@@ -165,6 +187,7 @@ export const ScoreRow = memo(function ScoreRow({
                   onChange={change}
                   onFocus={focusField}
                   onBlur={leave}
+                  onContextMenu={history}
                 />
               ) : (
                 <span
@@ -173,6 +196,7 @@ export const ScoreRow = memo(function ScoreRow({
                   tabIndex={0}
                   onFocus={focusCell}
                   onMouseDown={pressCell}
+                  onContextMenu={history}
                 >
                   {text}
                 </span>

@@ -8,6 +8,7 @@ import { ScoreTableHead } from './ScoreTableHead';
 import {
   blocksOf,
   COLUMN_REM,
+  isHistoryKey,
   isMoveKey,
   moveTarget,
   scoreColumns,
@@ -28,6 +29,7 @@ interface ScoreTableProps {
   shown: { tournamentId: string; date: string };
   onCellText: (row: BoardRow, course: Course, gate: number, text: string) => void;
   onCellLeave: (row: BoardRow, course: Course, gate: number, text: string) => void;
+  onHistory: (row: BoardRow, course: Course, gate: number) => void;
 }
 
 export function ScoreTable({
@@ -39,6 +41,7 @@ export function ScoreTable({
   shown,
   onCellText,
   onCellLeave,
+  onHistory,
 }: ScoreTableProps) {
   // Every line shares one set of fixed columns, sized to the texts shown.
   const columns = useMemo(() => {
@@ -80,6 +83,13 @@ export function ScoreTable({
 
   const onGridKey = (e: KeyboardEvent<HTMLTableElement>) => {
     const el = e.target as HTMLElement;
+    if (isHistoryKey(e) && el.matches(CELL_SELECTOR)) {
+      const row = board.rows[Number(el.dataset.row)];
+      if (row === undefined) return;
+      e.preventDefault();
+      onHistory(row, el.dataset.course as Course, Number(el.dataset.gate));
+      return;
+    }
     if (!(el instanceof HTMLInputElement) || !el.matches(CELL_SELECTOR)) return;
     if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || !isMoveKey(e.key)) return;
     const pos = {
@@ -155,6 +165,7 @@ export function ScoreTable({
                     date={shown.date}
                     onText={onCellText}
                     onLeave={onCellLeave}
+                    onHistory={onHistory}
                   />
                 ),
               )}

@@ -85,6 +85,57 @@ describe('cells held for the rows', () => {
     expect(a).toHaveBeenCalledTimes(2);
   });
 
+  it('takes in cards changed elsewhere and station marks, telling only the rows that differ', () => {
+    const cells = loaded();
+    const [a, b, c] = [vi.fn(), vi.fn(), vi.fn()];
+    cells.subscribe('t', DAY, 'a', a);
+    cells.subscribe('t', DAY, 'b', b);
+    cells.subscribe('t', DAY, 'c', c);
+    cells.type(target('a', 2), '7');
+    a.mockClear();
+    const before = cells.row('t', DAY, 'a');
+    const card = (athleteId: string, strokes: number) => ({
+      athleteId,
+      matchDate: DAY,
+      event: '',
+      teamId: null,
+      gates: [{ course: 'A' as const, gateNumber: 1, strokes, gateInOne: false }],
+    });
+
+    // Row a as it was, row b new: only b is told, a keeps its very state and draft.
+    cells.follow('t', buildScoreGrid([card('a', 4), card('b', 3)]));
+    expect(a).not.toHaveBeenCalled();
+    expect(b).toHaveBeenCalledTimes(1);
+    expect(cells.row('t', DAY, 'a')).toBe(before);
+    expect(cells.stored(target('b', 1))).toBe(3);
+
+    // Another tournament's cards are not this board's.
+    cells.follow('other', new Map());
+    expect(cells.stored(target('b', 1))).toBe(3);
+
+    // Row a's gate changed by a station, row b's card gone.
+    cells.follow('t', buildScoreGrid([card('a', 5)]));
+    expect(a).toHaveBeenCalledTimes(1);
+    expect(b).toHaveBeenCalledTimes(2);
+    expect(cells.stored(target('a', 1))).toBe(5);
+    expect(cells.row('t', DAY, 'a').drafts?.get('A-2')?.text).toBe('7');
+    expect(cells.stored(target('b', 1))).toBeUndefined();
+
+    const marks = (names: [string, string][]) =>
+      new Map([[DAY, new Map(names.map(([card, name]) => [card, new Map([['A-1', name]])]))]]);
+    cells.setMarks('t', marks([['a', 'กลุ่มชาย 1']]));
+    expect(a).toHaveBeenCalledTimes(2);
+    expect(cells.row('t', DAY, 'a').marks?.get('A-1')).toBe('กลุ่มชาย 1');
+    // The same marks again tell no one; a mark moving tells both rows.
+    cells.setMarks('t', marks([['a', 'กลุ่มชาย 1']]));
+    expect(a).toHaveBeenCalledTimes(2);
+    cells.setMarks('t', marks([['c', 'กลุ่มชาย 1']]));
+    expect(a).toHaveBeenCalledTimes(3);
+    expect(c).toHaveBeenCalledTimes(1);
+    expect(cells.row('t', DAY, 'a').marks).toBeUndefined();
+    expect(b).toHaveBeenCalledTimes(2);
+  });
+
   it('keeps a cell open while its field holds the focus, and closes the others', () => {
     const cells = loaded();
     const [a, b] = [vi.fn(), vi.fn()];
@@ -161,6 +212,7 @@ describe('rows drawn again', () => {
                   date={DAY}
                   onText={onText}
                   onLeave={onLeave}
+                  onHistory={vi.fn()}
                 />
               </Profiler>
             ))}

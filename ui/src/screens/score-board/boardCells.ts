@@ -8,6 +8,48 @@
 import type { CellTarget } from './cellSaver';
 import { cellKey, withStoredCell, type RowCells, type ScoreGrid } from './scoreBoardModel';
 
+/** Cells entered by a station: match date → card key → cell key → the station's name. */
+export type MarkGrid = ReadonlyMap<string, ReadonlyMap<string, ReadonlyMap<string, string>>>;
+
+function sameMap<V>(a: ReadonlyMap<string, V> | undefined, b: ReadonlyMap<string, V> | undefined) {
+  if (a === b) return true;
+  if (a === undefined || b === undefined || a.size !== b.size) return false;
+  for (const [k, v] of a) if (b.get(k) !== v) return false;
+  return true;
+}
+
+/**
+ * `next` with every row equal to one of `held` taken from `held`, so rows that
+ * did not change keep their identity; calls `changed` with each row's date and
+ * card key that did change.
+ */
+function keepUnchanged<V>(
+  held: ReadonlyMap<string, ReadonlyMap<string, ReadonlyMap<string, V>>>,
+  next: ReadonlyMap<string, ReadonlyMap<string, ReadonlyMap<string, V>>>,
+  changed: (date: string, card: string) => void,
+): ReadonlyMap<string, ReadonlyMap<string, ReadonlyMap<string, V>>> {
+  const out = new Map<string, ReadonlyMap<string, ReadonlyMap<string, V>>>();
+  for (const [date, cards] of next) {
+    const was = held.get(date);
+    const day = new Map<string, ReadonlyMap<string, V>>();
+    for (const [card, cells] of cards) {
+      const old = was?.get(card);
+      if (sameMap(old, cells)) day.set(card, old!);
+      else {
+        day.set(card, cells);
+        changed(date, card);
+      }
+    }
+    for (const card of was?.keys() ?? []) if (!cards.has(card)) changed(date, card);
+    out.set(date, day);
+  }
+  for (const [date, cards] of held) {
+    if (next.has(date)) continue;
+    for (const card of cards.keys()) changed(date, card);
+  }
+  return out;
+}
+
 /** A typed text and where it is to be saved. */
 export interface Draft {
   target: CellTarget;
@@ -20,6 +62,8 @@ export interface RowState {
   drafts: ReadonlyMap<string, Draft> | undefined;
   /** Keys of the row's cells drawn as text fields; every other cell is plain text. */
   open: ReadonlySet<string> | undefined;
+  /** Cell key → the name of the station whose entry the cell holds. */
+  marks: ReadonlyMap<string, string> | undefined;
 }
 
 export const rowId = (tournamentId: string, date: string, cardKey: string) =>
@@ -31,11 +75,17 @@ interface Place {
   key: string;
 }
 
-const EMPTY: RowState = { cells: undefined, drafts: undefined, open: undefined };
+const EMPTY: RowState = {
+  cells: undefined,
+  drafts: undefined,
+  open: undefined,
+  marks: undefined,
+};
 
 export class BoardCells {
   private tournamentId: string | null = null;
   private grid: ScoreGrid = new Map();
+  private marks: MarkGrid = new Map();
   /** Row id → cell key → draft. */
   private drafts = new Map<string, ReadonlyMap<string, Draft>>();
   private readonly listeners = new Map<string, Set<() => void>>();
@@ -57,6 +107,7 @@ export class BoardCells {
   load(tournamentId: string | null, grid: ScoreGrid): void {
     this.tournamentId = tournamentId;
     this.grid = grid;
+    this.marks = new Map();
     this.drafts = new Map();
     this.states.clear();
     for (const set of [...this.listeners.values()]) for (const listener of [...set]) listener();
@@ -79,6 +130,29 @@ export class BoardCells {
       strokes,
     );
     this.changed(rowId(t.tournamentId, t.matchDate, t.cardKey));
+  }
+
+  /**
+   * The cards as stored now, changed elsewhere (another window, a station):
+   * only rows whose cells differ are drawn again, and typed texts stay.
+   */
+  follow(tournamentId: string, grid: ScoreGrid): void {
+    if (tournamentId !== this.tournamentId) return;
+    const changed: string[] = [];
+    this.grid = keepUnchanged(this.grid, grid, (date, card) =>
+      changed.push(rowId(tournamentId, date, card)),
+    );
+    for (const id of changed) this.changed(id);
+  }
+
+  /** Which cells hold a station's entry, by the station's name; rows whose marks differ redraw. */
+  setMarks(tournamentId: string, marks: MarkGrid): void {
+    if (tournamentId !== this.tournamentId) return;
+    const changed: string[] = [];
+    this.marks = keepUnchanged(this.marks, marks, (date, card) =>
+      changed.push(rowId(tournamentId, date, card)),
+    );
+    for (const id of changed) this.changed(id);
   }
 
   /** A cell's text as typed, kept until the cards are loaded again. */
@@ -149,10 +223,20 @@ export class BoardCells {
       tournamentId === this.tournamentId ? this.grid.get(date)?.get(cardKey) : undefined;
     const drafts = this.drafts.get(id);
     const open = this.open.get(cardKey);
+    const marks =
+      tournamentId === this.tournamentId ? this.marks.get(date)?.get(cardKey) : undefined;
     const held = this.states.get(id);
-    if (held && held.cells === cells && held.drafts === drafts && held.open === open) return held;
-    if (cells === undefined && drafts === undefined && open === undefined) return EMPTY;
-    const state = { cells, drafts, open };
+    if (
+      held &&
+      held.cells === cells &&
+      held.drafts === drafts &&
+      held.open === open &&
+      held.marks === marks
+    )
+      return held;
+    if (cells === undefined && drafts === undefined && open === undefined && marks === undefined)
+      return EMPTY;
+    const state = { cells, drafts, open, marks };
     this.states.set(id, state);
     return state;
   }

@@ -314,6 +314,21 @@ function fromOrdinal(row: number, n: number, gates: number): CellPosition {
 
 export type MoveKey = 'ArrowRight' | 'ArrowLeft' | 'ArrowDown' | 'ArrowUp' | 'Enter';
 
+/**
+ * Alt+H on a cell opens its history (the context menu key and a right click
+ * do too). Read by the key's place, so a Thai keyboard layout works the same.
+ */
+export function isHistoryKey(e: {
+  key: string;
+  code: string;
+  altKey: boolean;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  shiftKey: boolean;
+}): boolean {
+  return e.altKey && !e.ctrlKey && !e.metaKey && (e.code === 'KeyH' || e.key.toLowerCase() === 'h');
+}
+
 export function isMoveKey(key: string): key is MoveKey {
   return ['ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp', 'Enter'].includes(key);
 }

@@ -11,9 +11,12 @@ import { BoardCells } from './boardCells';
 import { CellSaver, type CellTarget } from './cellSaver';
 import { SaveProgressStore } from './saveStatus';
 import { buildScoreGrid, type BoardRow } from './scoreBoardModel';
+import { stationMarks } from './stationsModel';
 
 interface Loaded {
   tournamentId: string | null;
+  /** Counts the loads, so what follows the store starts again after each. */
+  loads: number;
   athletes: readonly Athlete[];
   teams: readonly Team[];
   dates: string[];
@@ -21,7 +24,15 @@ interface Loaded {
 
 const BOARD_LISTS = ['athletes', 'cards', 'matchDates', 'teams'] as const;
 
-const NOTHING_LOADED: Loaded = { tournamentId: null, athletes: [], teams: [], dates: [] };
+const NOTHING_LOADED: Loaded = {
+  tournamentId: null,
+  loads: 0,
+  athletes: [],
+  teams: [],
+  dates: [],
+};
+
+let loads = 1;
 
 // Saves made while the page is going away must outlive it.
 const invokeKeepalive = makeInvoke((input, init) => fetch(input, { ...init, keepalive: true }));
@@ -103,7 +114,7 @@ export function useScoreBoardData(tournamentId: string | null) {
         ({ athletes, cards, matchDates: dates, teams }) => {
           if (stale) return;
           cells.load(tournamentId, buildScoreGrid(cards));
-          setLoaded({ tournamentId, athletes, teams, dates: [...dates] });
+          setLoaded({ tournamentId, athletes, teams, dates: [...dates], loads: loads++ });
         },
         (e: unknown) => {
           if (!stale) setError(errorText(e));
@@ -115,6 +126,7 @@ export function useScoreBoardData(tournamentId: string | null) {
   }, [tournamentId, reloads, saver, cells]);
 
   const data = loaded.tournamentId === tournamentId ? loaded : NOTHING_LOADED;
+  useFollowStore(data.tournamentId, data.loads, cells);
 
   /** Adds a day; `onAdded` runs once the day is stored, beside the day list's change. */
   const addDay = async (newDate: string, onAdded: () => void) => {
@@ -199,4 +211,53 @@ export function useCellHandlers(cells: BoardCells, saver: CellSaver, shown: Cell
   );
 
   return { onCellText, onCellLeave };
+}
+
+/**
+ * Keeps the grid to the store once loaded: cards changed by a station or
+ * another window show on the next check, and cells holding a station's entry
+ * are marked. The gate log is read only while the tournament has stations.
+ */
+function useFollowStore(tournamentId: string | null, load: number, cells: BoardCells) {
+  useEffect(() => {
+    if (tournamentId === null) return;
+    const store = tournamentStore(tournamentId);
+    let cards: unknown = null;
+    let changes: unknown = null;
+    let stations: unknown = null;
+    let asked = false;
+    const take = () => {
+      const lists = store.getState().lists;
+      if (lists.stations !== undefined && lists.stations.length > 0 && !asked) {
+        asked = true;
+        store.load(['gateChanges']).catch(() => {});
+      }
+      if (lists.cards === undefined) return;
+      if (lists.cards === cards && lists.gateChanges === changes && lists.stations === stations)
+        return;
+      const grid = buildScoreGrid(lists.cards);
+      if (lists.cards !== cards) cells.follow(tournamentId, grid);
+      cards = lists.cards;
+      changes = lists.gateChanges;
+      stations = lists.stations;
+      const names = new Map((lists.stations ?? []).map((s) => [s.id, s.name]));
+      const byId = stationMarks(lists.gateChanges ?? [], grid);
+      const marks = new Map(
+        [...byId].map(([date, cardsOf]) => [
+          date,
+          new Map(
+            [...cardsOf].map(([card, cellsOf]) => [
+              card,
+              new Map([...cellsOf].map(([cell, id]) => [cell, names.get(id) ?? '?'])),
+            ]),
+          ),
+        ]),
+      );
+      cells.setMarks(tournamentId, marks);
+    };
+    store.load(['stations']).catch(() => {});
+    const stop = store.subscribe(take);
+    take();
+    return stop;
+  }, [tournamentId, load, cells]);
 }
