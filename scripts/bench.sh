@@ -5,7 +5,8 @@
 # first, the interface included.
 #   usage: bash scripts/bench.sh
 # REPS (default 9) sets the repetitions of the core and server benchmarks;
-# DURATION_S (default 180) the seconds of the memory benchmark.
+# DURATION_S (default 180) the seconds of the memory benchmark;
+# KESTRUNE_STATION_BENCH_SECONDS (default 60) those of the stations' load.
 # KESTRUNE_BUILD_DESKTOP=ON|OFF sets the build's desktop option (default: keep
 # what the build folder has; a new build folder has it ON). Without the
 # desktop application its part is reported as not measured.
@@ -57,7 +58,7 @@ if [ "$desktop" = "ON" ] && ! command -v Xvfb >/dev/null 2>&1; then
   echo "bench.sh: the desktop part needs Xvfb (Debian package xvfb). Run: bash scripts/install-deps.sh" >&2
   exit 1
 fi
-targets=(kestrune_core_bench kestrune_scoring_bench kestrune-server)
+targets=(kestrune_core_bench kestrune_scoring_bench kestrune_station_bench kestrune-server)
 [ "$desktop" = "ON" ] && targets+=(kestrune kestrune_bare_window)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 
@@ -115,6 +116,16 @@ scoring() {
       "get_match_results, 2,000 athletes, its JSON text vs the raw scan + JSON text=BM_GetMatchResults/BM_RawScanToJsonText/1.5"
 }
 
+# A station's signed entry through the station port, and 20 stations at
+# once for KESTRUNE_STATION_BENCH_SECONDS (default 60).
+stations() {
+  "$build/bench/kestrune_station_bench" "${gbench[@]}" --benchmark_out="$out/stations.json" >/dev/null &&
+    node bench/gbench_ratios.mjs "$out/stations.json" \
+      "a station entry, send to stored, vs the same signed request to the same listener + one bare commit=BM_StationEntry/BM_StationFloor/1.5/wall" \
+      "station_call alone (no port) vs that floor=BM_StationCallCore/BM_StationFloor/-/wall" &&
+    "$build/bench/kestrune_station_bench" --load
+}
+
 # Three display windows polling a 2,000-athlete tournament; DURATION_S
 # (default 180 s here, 3600 for the hour of the target) sets how long.
 memory() {
@@ -138,6 +149,7 @@ desktop_app() {
 
 part "Listing tournaments (core)" listing
 part "Scoring (core and kestrune-server)" scoring
+part "Scoring stations (station port)" stations
 part "Server memory under three display windows (kestrune-server)" memory
 part "Ranking (interface, node)" node bench/ranking/run.mjs
 part "Score board (interface, headless Chromium)" score_board

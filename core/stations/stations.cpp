@@ -250,8 +250,8 @@ StationReply station_call(AppState& state, const std::string& tournament_id,
                                          key.value_or(StationKey{}), request);
     if (!checked) {
       // A signature that did not hold earns no signed answer.
-      if (key && !request_signature_holds(*key, request.station_id, request.sequence,
-                                          request.body, request.signature))
+      if (key && !request_signature_holds(*key, request.station_id, request.sequence, request.body,
+                                          request.signature))
         key.reset();
       // A page whose counter fell behind (its storage cleared, a backup
       // restored here) is told where to go on.

@@ -466,18 +466,17 @@ TEST_F(StationFlow, ReadsTellTheRevisionAndNeverAdvanceIt) {
     Json read = send(body);
     ASSERT_TRUE(read["ok"]) << body.dump() << ": " << read.dump();
     EXPECT_TRUE(answer_signed());
-    EXPECT_EQ(read["station"], (Json{{"id", station},
-                                     {"name", "กลุ่มชาย 1"},
-                                     {"matchDate", day},
-                                     {"course", nullptr}}));
+    EXPECT_EQ(
+        read["station"],
+        (Json{{"id", station}, {"name", "กลุ่มชาย 1"}, {"matchDate", day}, {"course", nullptr}}));
     EXPECT_EQ(read["revision"],
               (Json{{"epoch", revision["epoch"]}, {"counter", revision["revision"]}}));
     EXPECT_EQ(read["cards"].size(), 1U) << "the answer is whole, whatever it was since";
   }
   EXPECT_EQ(ok("get_revision", {{"tournamentId", tid}}), revision);
-  Json changes = ok("get_changes_since", {{"tournamentId", tid},
-                                          {"epoch", revision["epoch"]},
-                                          {"revision", revision["revision"]}});
+  Json changes =
+      ok("get_changes_since",
+         {{"tournamentId", tid}, {"epoch", revision["epoch"]}, {"revision", revision["revision"]}});
   EXPECT_TRUE(changes["cards"].empty());
   EXPECT_FALSE(changes.contains("lists") && !changes["lists"].empty()) << changes.dump();
   // The reads still count as contact and used up their sequence numbers.
@@ -509,10 +508,9 @@ TEST_F(StationFlow, ARestoredFileTakesNoRequestSignedBeforeIt) {
   const SignedRequest captured =
       signed_by(key, station, captured_sequence, gate(athletes[0], 3, 8).dump());
   EXPECT_TRUE(Json::parse(station_call(state_, tid, captured).body)["ok"]);
-  const int64_t before_restore =
-      std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::system_clock::now().time_since_epoch())
-          .count();
+  const int64_t before_restore = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
   ok("restore_database", {{"srcPath", copy.string()}});
   EXPECT_EQ(stored(athletes[0]), 3);
 

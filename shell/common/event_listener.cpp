@@ -41,7 +41,7 @@ enum class Phase {
   body,     // reading the body the head announced
   waiting,  // for an answer made elsewhere (LateResponder)
   answer,   // writing the answer
-  linger,  // answered: dropping what the client still sends until it closes
+  linger,   // answered: dropping what the client still sends until it closes
 };
 
 struct Connection {
@@ -50,7 +50,7 @@ struct Connection {
   std::string peer;  // the remote address, as bytes
   Phase phase = Phase::head;
   Clock::time_point deadline;
-  std::string in;  // the head (and body) so far
+  std::string in;          // the head (and body) so far
   std::size_t wanted = 0;  // of a body being read: the bytes of head and body
   Reply reply;
   std::size_t piece = 0;   // the piece of the reply being written

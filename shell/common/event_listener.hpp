@@ -106,8 +106,7 @@ class EventListener {
   static std::unique_ptr<EventListener> open(const std::string& address, int port,
                                              const ConnectionLimits& limits, Responder respond);
   static std::unique_ptr<EventListener> open(const std::string& address, int port,
-                                             const ConnectionLimits& limits,
-                                             LateResponder respond);
+                                             const ConnectionLimits& limits, LateResponder respond);
   ~EventListener();
   EventListener(const EventListener&) = delete;
   EventListener& operator=(const EventListener&) = delete;

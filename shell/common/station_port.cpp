@@ -226,12 +226,12 @@ Result<Json> StationPort::start(const std::string& tournament_id) {
     }
     if (!same) {
       // The tournament is known before anything opens for it.
-      auto known = with_tournament(state_, tournament_id, [](Db&) -> Result<Json> { return Json(nullptr); });
+      auto known =
+          with_tournament(state_, tournament_id, [](Db&) -> Result<Json> { return Json(nullptr); });
       if (!known) return known.error();
       listener_.reset();
       stop_worker();
-      const std::string tid = tournament_id;
-      auto respond = [this, tid](const RequestHead& head, const Later& later) {
+      auto respond = [this, tid = tournament_id](const RequestHead& head, const Later& later) {
         return answer(head, later, tid);
       };
       {

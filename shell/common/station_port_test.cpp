@@ -152,7 +152,7 @@ class StationPortTest : public kestrune::testing::CoreTest {
         .dump();
   }
   Json gate(const std::string& athlete, const Json& expected, int strokes) {
-    return {{"op", "set"},    {"athleteId", athlete}, {"course", "A"},
+    return {{"op", "set"},     {"athleteId", athlete}, {"course", "A"},
             {"gateNumber", 1}, {"strokes", strokes},   {"expected", expected}};
   }
 
@@ -233,8 +233,9 @@ TEST_F(StationPortTest, ServesThePageAndNoneOfTheOrganisersRoutes) {
   }
   // A call carrying them is only a call: unsigned, it is refused unsigned.
   CallAnswer forged = call(
-      p, Json{{"station", station}, {"sequence", 1}, {"body", R"({"op":"read"})"}, {"signature", ""}}
-             .dump(),
+      p,
+      Json{{"station", station}, {"sequence", 1}, {"body", R"({"op":"read"})"}, {"signature", ""}}
+          .dump(),
       1);
   EXPECT_EQ(forged.status, "200");
   EXPECT_FALSE(forged.body["ok"]);
@@ -255,7 +256,8 @@ TEST_F(StationPortTest, RefusesRequestsItWillNotRead) {
   const std::vector<Case> cases = {
       {"no length", "POST /api HTTP/1.1\r\nContent-Type: application/json\r\n\r\n" + good, "411"},
       {"chunked",
-       "POST /api HTTP/1.1\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+       "POST /api HTTP/1.1\r\nContent-Type: application/json\r\nTransfer-Encoding: "
+       "chunked\r\n\r\n" +
            std::to_string(good.size()) + "\r\n" + good + "\r\n0\r\n\r\n",
        "411"},
       {"chunked with a length too",
@@ -270,8 +272,9 @@ TEST_F(StationPortTest, RefusesRequestsItWillNotRead) {
       {"two lengths", "POST /api HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc",
        "400"},
       {"a signed length", "POST /api HTTP/1.1\r\nContent-Length: +3\r\n\r\nabc", "400"},
-      {"not JSON", "POST /api HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: " +
-                       std::to_string(good.size()) + "\r\n\r\n" + good,
+      {"not JSON",
+       "POST /api HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: " +
+           std::to_string(good.size()) + "\r\n\r\n" + good,
        "415"},
       {"GET of the calls", "GET /api HTTP/1.1\r\n\r\n", "405"},
       {"PUT of the page", "PUT / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "405"},
@@ -328,7 +331,8 @@ TEST_F(StationPortTest, ASignedEntryIsStoredAndItsAnswerVerifies) {
   EXPECT_EQ(header_of(got, "Content-Type").rfind("application/json", 0), 0U);
   EXPECT_EQ(header_of(got, "Cache-Control"), "no-store");
   Json outer = Json::parse(body_of(got));
-  EXPECT_EQ(outer["signature"], sign_station_answer(key, station, 10, outer["body"].get<std::string>()));
+  EXPECT_EQ(outer["signature"],
+            sign_station_answer(key, station, 10, outer["body"].get<std::string>()));
   EXPECT_EQ(Json::parse(outer["body"].get<std::string>()), (Json{{"ok", true}, {"stored", 3}}));
   EXPECT_EQ(stored(athletes[0]), 3);
   EXPECT_GT(revision()["revision"].get<int64_t>(), before["revision"].get<int64_t>());
@@ -419,10 +423,10 @@ TEST_F(StationPortTest, PlatformRoutesSwitchItForOneTournament) {
             std::string::npos);
   const int first = port.port();
   // The same tournament again keeps the port; another one opens it anew, for that one.
-  EXPECT_EQ(Json::parse(station_route(port, "start", Json{{"tournamentId", tid}}.dump()).body),
-            on);
+  EXPECT_EQ(Json::parse(station_route(port, "start", Json{{"tournamentId", tid}}.dump()).body), on);
   const std::string other = make_tournament("อีกรายการ");
-  Json switched = Json::parse(station_route(port, "start", Json{{"tournamentId", other}}.dump()).body);
+  Json switched =
+      Json::parse(station_route(port, "start", Json{{"tournamentId", other}}.dump()).body);
   EXPECT_EQ(switched["tournamentId"], other);
   // A station of the first tournament is not one of the second.
   CallAnswer a = call(port.port(), envelope({{"op", "read"}}, 1), 1);

@@ -6,9 +6,9 @@
 #include "assets.hpp"
 #include "invoke.hpp"
 #include "live_page.hpp"
-#include "station_port.hpp"
 #include "product.hpp"
 #include "routes.hpp"
+#include "station_port.hpp"
 #include "util/text.hpp"
 
 namespace kestrune::desktop {

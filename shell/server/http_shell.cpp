@@ -172,8 +172,8 @@ void install_routes(httplib::Server& server, AppState& state, HttpShellOptions& 
         errno = 0;
         unsigned long long n = std::strtoull(length.c_str(), &end, 10);
         size_t most = req.path.starts_with(kLivePrefix) ? live::kMaxLiveBody
-                      : live_route                         ? kMaxJsonBody
-                                                           : max_request_body(command);
+                      : live_route                      ? kMaxJsonBody
+                                                        : max_request_body(command);
         if (errno != 0 || *end != '\0' || n > most) return refuse(res, body_too_large());
       }
     } else if (req.method != "GET" && req.method != "HEAD") {

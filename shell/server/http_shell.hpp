@@ -22,9 +22,9 @@ class StationPort;
 }  // namespace live
 
 struct HttpShellOptions {
-  std::string token;               // the secret the start-up address carries
-  int port = 0;                    // filled in once bound
-  live::LivePage* live = nullptr;  // the phones' live ranking, switched from the page
+  std::string token;                      // the secret the start-up address carries
+  int port = 0;                           // filled in once bound
+  live::LivePage* live = nullptr;         // the phones' live ranking, switched from the page
   live::StationPort* stations = nullptr;  // the scoring stations' port, switched likewise
 };
 

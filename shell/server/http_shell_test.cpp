@@ -551,8 +551,8 @@ TEST(HttpShell, SwitchesTheStationPortAndLogsItsRequests) {
   ASSERT_TRUE(r);
   EXPECT_EQ(Json::parse(r->body)["on"], false);
   // Only the page may switch it: without the token nothing opens.
-  auto stranger = c.Post("/platform/stations/start", Json{{"tournamentId", tid}}.dump(),
-                         "application/json");
+  auto stranger =
+      c.Post("/platform/stations/start", Json{{"tournamentId", tid}}.dump(), "application/json");
   ASSERT_TRUE(stranger);
   EXPECT_EQ(stranger->status, 403);
 

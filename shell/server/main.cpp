@@ -13,9 +13,9 @@
 
 #include "http_shell.hpp"
 #include "live_page.hpp"
-#include "station_port.hpp"
 #include "product.hpp"
 #include "setup.hpp"
+#include "station_port.hpp"
 #include "storage/paths.hpp"
 #include "update/settings.hpp"
 #include "util/allocator.hpp"
