@@ -6,7 +6,7 @@ import { defineConfig, type Plugin } from 'vite';
 // the live port never serves anything but that file and its data.
 
 /** Writes the page's script and styles into live.html and drops the separate files. */
-function inlineIntoPage(page: string): Plugin {
+export function inlineIntoPage(page: string): Plugin {
   return {
     name: 'kestrune-inline-live-page',
     enforce: 'post',
