@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "commands/handler.hpp"
+#include "config/app_config.hpp"
 #include "commands/scorecards.hpp"
 #include "commands/write.hpp"
 #include "stations/gate_log.hpp"
@@ -191,6 +192,9 @@ Json read_scope(Db& db, const std::string& tournament_id, const StationRow& row)
                     {"matchDate", row.match_date},
                     {"course", row.course ? Json(*row.course) : Json(nullptr)}};
   out["revision"] = {{"epoch", revision.epoch}, {"counter", revision.revision}};
+  // The page draws as many gates a course as the score board does.
+  if (auto config = get_app_config(); config && config->contains("gates"))
+    out["gates"] = (*config)["gates"];
   out["groups"] = std::move(groups);
   out["athletes"] = std::move(athletes);
   out["cards"] = std::move(card_list);

@@ -280,6 +280,7 @@ TEST_F(StationFlow, ASignedEntryIsStoredLoggedCountedAndAnsweredSigned) {
   EXPECT_EQ(read["athletes"].size(), 2U);
   ASSERT_EQ(read["cards"].size(), 1U);
   EXPECT_EQ(read["cards"][0]["gates"][0]["strokes"], 3);
+  EXPECT_EQ(read["gates"], 12);  // the page draws the board's gates a course
 }
 
 TEST_F(StationFlow, CompareAndSetRefusesAStaleValueAndLogsNothing) {
