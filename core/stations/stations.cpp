@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "commands/handler.hpp"
-#include "config/app_config.hpp"
 #include "commands/scorecards.hpp"
 #include "commands/write.hpp"
+#include "config/app_config.hpp"
 #include "stations/gate_log.hpp"
 #include "stations/station_rows.hpp"
 #include "storage/revision.hpp"
@@ -96,7 +96,7 @@ Result<Json> gate_op(Db& db, const std::string& tournament_id, const StationRow&
   if (course != "A" && course != "B")
     return Error{format_message("ไม่มีคอร์ส {} ในการแข่งขัน", {course})};
   if (gate_number < 1 || gate_number > kMaxGateNumber)
-    return Error{format_message("ไม่มีประตูที่ {}", {std::to_string(gate_number)})};
+    return Error{format_message("ไม่มีเกทที่ {}", {std::to_string(gate_number)})};
   if (proposed && (*proposed < 1 || *proposed > kMaxStrokes))
     return Error{format_message("จำนวนครั้งที่ตี {} ไม่ถูกต้อง (1–{})",
                                 {std::to_string(*proposed), std::to_string(kMaxStrokes)})};

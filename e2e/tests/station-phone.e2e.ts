@@ -93,7 +93,7 @@ test('a phone paired by its link enters a group’s card by touch, seen on the l
 
   // The group starts at A5: its first player first, then each player on that gate.
   await expect(playerName(p)).toHaveText(names[0]);
-  await expect(gateName(p)).toHaveText('คอร์ส A · ประตู 5');
+  await expect(gateName(p)).toHaveText('คอร์ส A · เกท 5');
   await tapKey(p, '3');
   await expect(playerName(p)).toHaveText(names[1]);
   await tapKey(p, '4');
@@ -101,7 +101,7 @@ test('a phone paired by its link enters a group’s card by touch, seen on the l
   await tapKey(p, '5');
   // After the group's last player, the next gate of the play order.
   await expect(playerName(p)).toHaveText(names[0]);
-  await expect(gateName(p)).toHaveText('คอร์ส A · ประตู 6');
+  await expect(gateName(p)).toHaveText('คอร์ส A · เกท 6');
   // More than nine strokes.
   await p.getByRole('button', { name: 'มากกว่า 9' }).tap();
   await tapKey(p, '12');
@@ -159,7 +159,7 @@ test('entries made without a network are kept, survive a reload and go in order'
   const base = await startStations(server, t.tournamentId);
   const { context, page: p } = await phone(browser);
   await p.goto(pairingLink(base, station));
-  await expect(gateName(p)).toHaveText('คอร์ส B · ประตู 11');
+  await expect(gateName(p)).toHaveText('คอร์ส B · เกท 11');
   await expect(p.locator('.st-net')).toHaveText('เชื่อมต่อแล้ว');
 
   // The Wi-Fi drops: every request to the port fails.
@@ -217,8 +217,8 @@ test('two stations on the same gate: the later one sees both values and chooses'
   const two = await phone(browser);
   await one.page.goto(pairingLink(base, first));
   await two.page.goto(pairingLink(base, second));
-  await expect(gateName(one.page)).toHaveText('คอร์ส A · ประตู 1');
-  await expect(gateName(two.page)).toHaveText('คอร์ส A · ประตู 1');
+  await expect(gateName(one.page)).toHaveText('คอร์ส A · เกท 1');
+  await expect(gateName(two.page)).toHaveText('คอร์ส A · เกท 1');
 
   // The second phone has no network while the first enters A1 of both players.
   await two.page.route('**/api', (route) => route.abort('internetdisconnected'));
@@ -234,7 +234,7 @@ test('two stations on the same gate: the later one sees both values and chooses'
   // Nothing is overwritten silently: the official sees both values.
   const dialog = two.page.getByRole('alertdialog');
   await expect(dialog).toBeVisible({ timeout: 15_000 });
-  await expect(dialog.locator('.st-dialog-what')).toHaveText(`${names[0]} · คอร์ส A · ประตู 1`);
+  await expect(dialog.locator('.st-dialog-what')).toHaveText(`${names[0]} · คอร์ส A · เกท 1`);
   await expect(dialog.locator('.st-choice.stored .st-choice-value')).toHaveText('3 ครั้ง');
   await expect(dialog.locator('.st-choice.own .st-choice-value')).toHaveText('4 ครั้ง');
   await two.page.screenshot({ path: path.join(screenshotDir, 'station-conflict.png') });
@@ -244,7 +244,7 @@ test('two stations on the same gate: the later one sees both values and chooses'
   // The first player: the station's own value wins.
   await dialog.getByRole('button', { name: /ใช้ค่าของสถานีนี้/ }).tap();
   // The second player: the stored value stays.
-  await expect(dialog.locator('.st-dialog-what')).toHaveText(`${names[1]} · คอร์ส A · ประตู 1`);
+  await expect(dialog.locator('.st-dialog-what')).toHaveText(`${names[1]} · คอร์ส A · เกท 1`);
   await dialog.getByRole('button', { name: /ใช้ค่าที่บันทึกไว้/ }).tap();
   await expect(dialog).toBeHidden();
   await expect(waitingCount(two.page)).toHaveText('ส่งครบแล้ว');

@@ -141,7 +141,7 @@ test('a replayed, forged or out-of-scope request is refused and changes nothing'
       'a gate the course does not have',
       envelope(station, next(), setBody(inGroup(), 100, 4, null)),
       'signed',
-      /ประตู/,
+      /เกท/,
     ],
     [
       'a stroke count out of range',
