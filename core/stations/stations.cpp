@@ -237,6 +237,14 @@ StationReply station_call(AppState& state, const std::string& tournament_id,
   if (request.body.size() > kMaxStationBody) return refused("คำขอของสถานียาวเกินกำหนด");
   auto secret = installation_secret();
   if (!secret) return refused(secret.error().message);
+  StationReply reply = station_call(state, tournament_id, request, *secret);
+  sodium_memzero(secret->data(), secret->size());
+  return reply;
+}
+
+StationReply station_call(AppState& state, const std::string& tournament_id,
+                          const SignedRequest& request, const StationKey& secret) {
+  if (request.body.size() > kMaxStationBody) return refused("คำขอของสถานียาวเกินกำหนด");
   std::optional<StationKey> key;
   std::optional<int64_t> next_sequence;
   // Like write_tournament, but only the gate a request stores or clears
@@ -245,7 +253,7 @@ StationReply station_call(AppState& state, const std::string& tournament_id,
   auto result = with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
     Db::KeptTransaction tx(db);
     auto stored = load_station(db, tournament_id, request.station_id);
-    if (stored) key = derive_station_key(*secret, tournament_id, stored->row.id, stored->nonce);
+    if (stored) key = derive_station_key(secret, tournament_id, stored->row.id, stored->nonce);
     const Status checked = check_request(stored ? std::optional(stored->row) : std::nullopt,
                                          key.value_or(StationKey{}), request);
     if (!checked) {
@@ -298,7 +306,6 @@ StationReply station_call(AppState& state, const std::string& tournament_id,
   StationReply reply{body.dump(), {}};
   if (key)
     reply.signature = sign_station_answer(*key, request.station_id, request.sequence, reply.body);
-  sodium_memzero(secret->data(), secret->size());
   if (key) sodium_memzero(key->data(), key->size());
   return reply;
 }
