@@ -323,7 +323,8 @@ struct Fixture {
   std::string floor_card;
   int floor_strokes = 3;  // the floor's gate (the loop's thread only)
   std::vector<std::unique_ptr<SQLite::Statement>> rows;  // BM_StationRowsBare's
-  HeldSecret secret;  // as the port holds it
+  // As the port holds it, for BM_StationCallCore.
+  HeldSecret secret;
   std::unique_ptr<live::StationPort> port;
   std::unique_ptr<live::EventListener> floor;
   int64_t sequence = now_ms();
@@ -367,9 +368,9 @@ void BM_StationCallCore(benchmark::State& st) {
     const int strokes = stored == 3 ? 4 : 3;
     const int64_t seq = ++f.sequence;
     const std::string text = set_body(s.athletes[0], "A", 1, strokes, stored).dump();
-    StationReply r =
-        station_call(f.state, f.tid, {s.id, seq, text, sign_station_request(s.key, s.id, seq, text)},
-                     *f.secret.get());
+    StationReply r = station_call(f.state, f.tid,
+                                  {s.id, seq, text, sign_station_request(s.key, s.id, seq, text)},
+                                  *f.secret.get());
     must(r.body.find("\"stored\":" + std::to_string(strokes)) != std::string::npos,
          "an entry was not stored");
     stored = strokes;

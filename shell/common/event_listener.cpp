@@ -88,8 +88,7 @@ bool try_again(int error) { return error == EAGAIN || error == EWOULDBLOCK || er
 // corked and the end goes with them: a short answer and its end are one
 // segment, and the client wakes once for both. False when the connection
 // failed.
-bool send_now(int fd, const Reply& reply, std::size_t& piece, std::size_t& offset,
-              bool& progress) {
+bool send_now(int fd, const Reply& reply, std::size_t& piece, std::size_t& offset, bool& progress) {
   int on = 1;
   (void)::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
   while (piece < reply.size()) {
@@ -455,8 +454,8 @@ struct EventListener::Loop {
   void forget_waiting(std::uint64_t id) const {
     std::lock_guard lock(mailbox->mutex);
     auto& waiting = mailbox->waiting;
-    auto it = std::find_if(waiting.begin(), waiting.end(),
-                           [&](const auto& w) { return w.first == id; });
+    auto it =
+        std::find_if(waiting.begin(), waiting.end(), [&](const auto& w) { return w.first == id; });
     if (it == waiting.end()) return;
     *it = waiting.back();
     waiting.pop_back();

@@ -99,8 +99,8 @@ Reply api(int status, const StationReply& answer, std::string_view headers = {})
   constexpr std::string_view kOpen = "{\"body\":";
   constexpr std::string_view kSignature = ",\"signature\":\"";
   constexpr std::string_view kClose = "\"}";
-  const std::size_t length = kOpen.size() + body.size() + kSignature.size() +
-                             answer.signature.size() + kClose.size();
+  const std::size_t length =
+      kOpen.size() + body.size() + kSignature.size() + answer.signature.size() + kClose.size();
   std::string text = "HTTP/1.1 " + std::to_string(status) + " ";
   text.reserve(256 + headers.size() + length);
   text += reason_of(status);
@@ -330,9 +330,9 @@ void StationPort::run_worker() {
     }
     try {
       const StationKey* secret = secret_.get();
-      StationReply answer =
-          secret ? station_call(state_, *task->tournament_id, task->request, *secret)
-                 : station_call(state_, *task->tournament_id, task->request);
+      StationReply answer = secret
+                                ? station_call(state_, *task->tournament_id, task->request, *secret)
+                                : station_call(state_, *task->tournament_id, task->request);
       log(task->method, task->target, 200);
       task->later(api(200, answer));
     } catch (const std::exception&) {
@@ -407,9 +407,9 @@ std::optional<Reply> StationPort::call(const RequestHead& head, const Later& lat
   {
     std::lock_guard lock(work_);
     if (!stopping_ && waiting_ < queue_.size()) {
-      queue_[(first_ + waiting_) % queue_.size()].emplace(
-          Task{tournament_id, std::move(*request), std::string(head.method),
-               std::string(head.target), later});
+      queue_[(first_ + waiting_) % queue_.size()].emplace(Task{tournament_id, std::move(*request),
+                                                               std::string(head.method),
+                                                               std::string(head.target), later});
       ++waiting_;
       queued = true;
     }
