@@ -8,6 +8,14 @@
 //                    only checks the signature and commits one bare update
 //                    of one gate row on a copy of the same file opened as
 //                    the core opens it (WAL, synchronous = FULL)
+//   BM_StationCallCore  station_call alone, in this thread, with the
+//                    installation's secret held as the port holds it
+//   BM_StationRowsBare  what an entry writes, bare, in this thread: the
+//                    station's sequence and contact, the gate, its card's
+//                    revision, a line of the change log and the file's
+//                    revision, prepared statements in one commit on the
+//                    floor's copy; the part of station_call no checking or
+//                    building can take away (not a floor of the figure)
 //
 // With --load it runs the match-day figure instead: 20 stations at once,
 // each entering one gate every 2 s for KESTRUNE_STATION_BENCH_SECONDS
@@ -235,6 +243,27 @@ struct Fixture {
     floor_gate = q.getColumn(0).getString();
     update = std::make_unique<SQLite::Statement>(
         *bare, "UPDATE gate_scores SET strokes = ?1, gate_in_one = (?1 = 1) WHERE id = ?2");
+    {
+      SQLite::Statement card(*bare, "SELECT match_result_id FROM gate_scores WHERE id = ?1");
+      card.bind(1, floor_gate);
+      must(card.executeStep(), "the floor's card");
+      floor_card = card.getColumn(0).getString();
+    }
+    for (const char* sql :
+         {"BEGIN", "COMMIT",
+          "UPDATE stations SET last_sequence = ?2, last_contact_at = "
+          "strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = ?1",
+          "UPDATE gate_scores SET strokes = ?1, gate_in_one = (?1 = 1) WHERE id = ?2",
+          "UPDATE match_results SET revision = (SELECT revision + 1 FROM file_revision) WHERE id "
+          "= ?1",
+          "INSERT INTO gate_changes (changed_at, source, tournament_id, match_date, event, "
+          "athlete_id, team_id, course, gate_number, old_strokes, new_strokes) VALUES "
+          "(strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), ?1, ?2, ?3, '', ?4, NULL, 'B', ?5, ?6, ?7)",
+          "UPDATE file_revision SET revision = revision + 1 WHERE id = 1",
+          "INSERT INTO revision_lists (list, revision) SELECT 'stations', revision FROM "
+          "file_revision WHERE id = 1 ON CONFLICT (list) DO UPDATE SET revision = "
+          "excluded.revision"})
+      rows.push_back(std::make_unique<SQLite::Statement>(*bare, sql));
 
     live::StationPortOptions options;
     options.preferred_port = 0;
@@ -243,7 +272,7 @@ struct Fixture {
     must(port->start(tid).ok(), "the station port");
 
     // The floor: the same listener and limits; the signature checked and one
-    // row committed on the loop's own thread, nothing else.
+    // row changed and committed on the loop's own thread, nothing else.
     const Station& s0 = stations[0];
     floor = live::EventListener::open(
         "127.0.0.1", 0, live::station_limits(), [this, s0](const live::RequestHead& head) {
@@ -251,7 +280,11 @@ struct Fixture {
           bool holds = env.is_object() &&
                        request_signature_holds(s0.key, s0.id, env.value("sequence", int64_t{0}),
                                                env.value("body", ""), env.value("signature", ""));
-          update->bind(1, static_cast<int64_t>(holds ? 4 : 5));
+          // Another value every time, as the entry stores: an update that
+          // leaves the row as it was writes no page, so its commit would
+          // flush nothing and the floor would not be durable at all.
+          floor_strokes = floor_strokes == 3 ? 4 : 3;
+          update->bind(1, static_cast<int64_t>(holds ? floor_strokes : 5));
           update->bind(2, floor_gate);
           update->exec();
           update->reset();
@@ -272,6 +305,7 @@ struct Fixture {
     port.reset();
     floor.reset();
     update.reset();
+    rows.clear();
     bare.reset();
     std::error_code ignored;
     fs::remove_all(root, ignored);
@@ -286,6 +320,11 @@ struct Fixture {
   std::unique_ptr<Db> bare;
   std::string floor_gate;
   std::unique_ptr<SQLite::Statement> update;
+  std::string floor_card;
+  int floor_strokes = 3;  // the floor's gate (the loop's thread only)
+  std::vector<std::unique_ptr<SQLite::Statement>> rows;  // BM_StationRowsBare's
+  // As the port holds it, for BM_StationCallCore.
+  HeldSecret secret;
   std::unique_ptr<live::StationPort> port;
   std::unique_ptr<live::EventListener> floor;
   int64_t sequence = now_ms();
@@ -317,10 +356,12 @@ void BM_StationEntry(benchmark::State& st) {
 }
 BENCHMARK(BM_StationEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same entry without the port: station_call in this thread, for the
-// split of the figure between the core's work and the port's.
+// The same entry without the port: station_call in this thread, with the
+// secret held as the port holds it, for the split of the figure between the
+// core's work and the port's.
 void BM_StationCallCore(benchmark::State& st) {
   auto& f = fixture();
+  if (!f.secret.get()) must(f.secret.take().ok(), "the installation's secret");
   const Station& s = f.stations[1];
   Json& stored = f.core_stored;
   for (auto _ : st) {
@@ -328,13 +369,50 @@ void BM_StationCallCore(benchmark::State& st) {
     const int64_t seq = ++f.sequence;
     const std::string text = set_body(s.athletes[0], "A", 1, strokes, stored).dump();
     StationReply r = station_call(f.state, f.tid,
-                                  {s.id, seq, text, sign_station_request(s.key, s.id, seq, text)});
+                                  {s.id, seq, text, sign_station_request(s.key, s.id, seq, text)},
+                                  *f.secret.get());
     must(r.body.find("\"stored\":" + std::to_string(strokes)) != std::string::npos,
          "an entry was not stored");
     stored = strokes;
   }
 }
 BENCHMARK(BM_StationCallCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StationRowsBare(benchmark::State& st) {
+  auto& f = fixture();
+  const Station& s = f.stations[0];
+  auto run = [](SQLite::Statement& q) {
+    q.exec();
+    q.reset();
+    q.clearBindings();
+  };
+  int strokes = 3;
+  for (auto _ : st) {
+    const int old = strokes;
+    strokes = strokes == 3 ? 4 : 3;
+    run(*f.rows[0]);
+    f.rows[2]->bind(1, s.id);
+    f.rows[2]->bind(2, ++f.sequence);
+    run(*f.rows[2]);
+    f.rows[3]->bind(1, strokes);
+    f.rows[3]->bind(2, f.floor_gate);
+    run(*f.rows[3]);
+    f.rows[4]->bind(1, f.floor_card);
+    run(*f.rows[4]);
+    f.rows[5]->bind(1, s.id);
+    f.rows[5]->bind(2, f.tid);
+    f.rows[5]->bind(3, kDay);
+    f.rows[5]->bind(4, s.athletes[0]);
+    f.rows[5]->bind(5, kGatesPerCourse);
+    f.rows[5]->bind(6, old);
+    f.rows[5]->bind(7, strokes);
+    run(*f.rows[5]);
+    run(*f.rows[6]);
+    run(*f.rows[7]);
+    run(*f.rows[1]);
+  }
+}
+BENCHMARK(BM_StationRowsBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StationFloor(benchmark::State& st) {
   auto& f = fixture();

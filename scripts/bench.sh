@@ -123,7 +123,9 @@ stations() {
   "$build/bench/kestrune_station_bench" "${gbench[@]}" --benchmark_out="$out/stations.json" >/dev/null &&
     node bench/gbench_ratios.mjs "$out/stations.json" \
       "a station entry, send to stored, vs the same signed request to the same listener + one bare commit=BM_StationEntry/BM_StationFloor/1.5/wall" \
-      "station_call alone (no port) vs that floor=BM_StationCallCore/BM_StationFloor/-/wall" &&
+      "station_call alone (no port) vs that floor=BM_StationCallCore/BM_StationFloor/-/wall" \
+      "the rows an entry writes, bare, one commit, vs that floor=BM_StationRowsBare/BM_StationFloor/-/wall" \
+      "station_call alone vs the rows it writes, bare=BM_StationCallCore/BM_StationRowsBare/-/wall" &&
     "$build/bench/kestrune_station_bench" --load
 }
 

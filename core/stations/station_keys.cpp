@@ -148,6 +148,25 @@ Result<StationKey> installation_secret() {
   return cache.secret;
 }
 
+HeldSecret::HeldSecret() { (void)sodium_mlock(secret_.data(), secret_.size()); }
+
+HeldSecret::~HeldSecret() { sodium_munlock(secret_.data(), secret_.size()); }  // wipes it too
+
+Status HeldSecret::take() {
+  let_go();
+  auto secret = installation_secret();
+  if (!secret) return secret.error();
+  secret_ = *secret;
+  sodium_memzero(secret->data(), secret->size());
+  held_ = true;
+  return {};
+}
+
+void HeldSecret::let_go() {
+  sodium_memzero(secret_.data(), secret_.size());
+  held_ = false;
+}
+
 StationKey derive_station_key(const StationKey& secret, std::string_view tournament_id,
                               std::string_view station_id, const StationNonce& nonce) {
   (void)sodium_ready();

@@ -37,6 +37,28 @@ StationNonce new_station_nonce();
 // it would unpair every station.
 Result<StationKey> installation_secret();
 
+// The installation's secret held by a caller that serves stations for a
+// while (a station port while it is open), so no request reads it again:
+// in memory locked out of swap where the system allows, wiped when it is
+// let go or the holder ends. Never written anywhere.
+class HeldSecret {
+ public:
+  HeldSecret();
+  ~HeldSecret();
+  HeldSecret(const HeldSecret&) = delete;
+  HeldSecret& operator=(const HeldSecret&) = delete;
+
+  // Takes installation_secret(); when that fails, holds nothing.
+  Status take();
+  void let_go();
+  // Null while nothing is held.
+  const StationKey* get() const { return held_ ? &secret_ : nullptr; }
+
+ private:
+  StationKey secret_{};
+  bool held_ = false;
+};
+
 // The key of one station of one tournament.
 StationKey derive_station_key(const StationKey& secret, std::string_view tournament_id,
                               std::string_view station_id, const StationNonce& nonce);

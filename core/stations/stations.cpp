@@ -53,11 +53,23 @@ StationReply refused(const std::string& message) {
 // The athlete is the tournament's, and the groups it plays in.
 Result<CardPlace> place_of(Db& db, const std::string& tournament_id, const CardIdentity& card,
                            const std::string& course) {
+  CardPlace place{card.match_date, course, card.athlete_id, {}};
   {
-    auto q = db.kept("SELECT 1 FROM athletes WHERE id = ?1 AND tournament_id = ?2");
+    // The athlete and its groups in one query: a row for each group (one
+    // with no group when it is in none), none when it is not the
+    // tournament's.
+    auto q = db.kept(
+        "SELECT g.id FROM athletes a LEFT JOIN play_group_members m ON m.athlete_id = a.id "
+        "LEFT JOIN play_groups g ON g.id = m.group_id AND g.tournament_id = ?2 "
+        "WHERE a.id = ?1 AND a.tournament_id = ?2");
     q->bind(1, card.athlete_id);
     q->bind(2, tournament_id);
-    if (!q->executeStep()) return Error{"ไม่พบนักกีฬาคนนี้ในทัวร์นาเมนต์"};
+    bool found = false;
+    while (q->executeStep()) {
+      found = true;
+      if (!q->getColumn(0).isNull()) place.group_ids.push_back(q->getColumn(0).getString());
+    }
+    if (!found) return Error{"ไม่พบนักกีฬาคนนี้ในทัวร์นาเมนต์"};
   }
   if (card.team_id) {
     // A shared card is in scope through one of its own members only.
@@ -69,14 +81,57 @@ Result<CardPlace> place_of(Db& db, const std::string& tournament_id, const CardI
     q->bind(3, tournament_id);
     if (!q->executeStep()) return Error{"นักกีฬาคนนี้ไม่อยู่ในทีมของบัตรคะแนนนี้"};
   }
-  CardPlace place{card.match_date, course, card.athlete_id, {}};
-  auto q = db.kept(
-      "SELECT m.group_id FROM play_group_members m JOIN play_groups g ON g.id = m.group_id "
-      "WHERE m.athlete_id = ?1 AND g.tournament_id = ?2");
-  q->bind(1, card.athlete_id);
-  q->bind(2, tournament_id);
-  while (q->executeStep()) place.group_ids.push_back(q->getColumn(0).getString());
   return place;
+}
+
+// The card a gate belongs to (when it has one) and the gate's stored value:
+// what stored_gate answers, with the card it found kept for the write.
+struct GateAt {
+  std::optional<std::string> card;
+  GateValue value;
+};
+
+GateAt gate_at(Db& db, const CardIdentity& card, const std::string& course, int64_t gate_number) {
+  GateAt out;
+  out.card = find_card(db, card);
+  if (!out.card) return out;
+  auto q = db.kept(
+      "SELECT strokes FROM gate_scores WHERE match_result_id = ?1 AND course = ?2 AND "
+      "gate_number = ?3 ORDER BY rowid LIMIT 1");
+  q->bind(1, *out.card);
+  q->bind(2, course);
+  q->bind(3, gate_number);
+  if (q->executeStep()) out.value = q->getColumn(0).getInt64();
+  return out;
+}
+
+// Stores or clears a gate of the card found before, as store_gate and
+// clear_gate would (every row of the gate, the card stamped), without
+// finding the card again; a gate not there yet is stored by store_gate.
+void write_gate(Db& db, const CardIdentity& card, const GateAt& at, const std::string& course,
+                int64_t gate_number, GateValue proposed) {
+  if (proposed && !at.value) {
+    commands::store_gate(db, card, course, gate_number, *proposed);
+    return;
+  }
+  if (!at.card) return;
+  if (proposed) {
+    auto upd = db.kept(
+        "UPDATE gate_scores SET strokes = ?4, gate_in_one = (?4 = 1) WHERE match_result_id = ?1 "
+        "AND course = ?2 AND gate_number = ?3");
+    upd->bind(1, *at.card);
+    upd->bind(2, course);
+    upd->bind(3, gate_number);
+    upd->bind(4, *proposed);
+    if (upd->exec() > 0) stamp_card(db, *at.card);
+    return;
+  }
+  auto del = db.kept(
+      "DELETE FROM gate_scores WHERE match_result_id = ?1 AND course = ?2 AND gate_number = ?3");
+  del->bind(1, *at.card);
+  del->bind(2, course);
+  del->bind(3, gate_number);
+  if (del->exec() > 0) stamp_card(db, *at.card);
 }
 
 Result<Json> gate_op(Db& db, const std::string& tournament_id, const StationRow& row, Args& a,
@@ -104,7 +159,8 @@ Result<Json> gate_op(Db& db, const std::string& tournament_id, const StationRow&
   if (!place) return place.error();
   if (auto in_scope = check_scope(row, *place); !in_scope) return in_scope.error();
 
-  const GateValue current = stored_gate(db, card, course, gate_number);
+  const GateAt at = gate_at(db, card, course, gate_number);
+  const GateValue current = at.value;
   Json out = Json::object();
   // Already so: the same entry sent again after its answer was lost.
   if (current == proposed) {
@@ -117,10 +173,7 @@ Result<Json> gate_op(Db& db, const std::string& tournament_id, const StationRow&
     out["expected"] = value_json(expected);
     return out;
   }
-  if (proposed)
-    commands::store_gate(db, card, course, gate_number, *proposed);
-  else
-    commands::clear_gate(db, card, course, gate_number);
+  write_gate(db, card, at, course, gate_number, proposed);
   log_gate_change(db, row.id, card, course, gate_number, current, proposed);
   if (!current) {
     auto q = db.kept("UPDATE stations SET gates_entered = gates_entered + 1 WHERE id = ?1");
@@ -241,6 +294,14 @@ StationReply station_call(AppState& state, const std::string& tournament_id,
   if (request.body.size() > kMaxStationBody) return refused("คำขอของสถานียาวเกินกำหนด");
   auto secret = installation_secret();
   if (!secret) return refused(secret.error().message);
+  StationReply reply = station_call(state, tournament_id, request, *secret);
+  sodium_memzero(secret->data(), secret->size());
+  return reply;
+}
+
+StationReply station_call(AppState& state, const std::string& tournament_id,
+                          const SignedRequest& request, const StationKey& secret) {
+  if (request.body.size() > kMaxStationBody) return refused("คำขอของสถานียาวเกินกำหนด");
   std::optional<StationKey> key;
   std::optional<int64_t> next_sequence;
   // Like write_tournament, but only the gate a request stores or clears
@@ -249,7 +310,7 @@ StationReply station_call(AppState& state, const std::string& tournament_id,
   auto result = with_tournament(state, tournament_id, [&](Db& db) -> Result<Json> {
     Db::KeptTransaction tx(db);
     auto stored = load_station(db, tournament_id, request.station_id);
-    if (stored) key = derive_station_key(*secret, tournament_id, stored->row.id, stored->nonce);
+    if (stored) key = derive_station_key(secret, tournament_id, stored->row.id, stored->nonce);
     const Status checked = check_request(stored ? std::optional(stored->row) : std::nullopt,
                                          key.value_or(StationKey{}), request);
     if (!checked) {
@@ -302,7 +363,6 @@ StationReply station_call(AppState& state, const std::string& tournament_id,
   StationReply reply{body.dump(), {}};
   if (key)
     reply.signature = sign_station_answer(*key, request.station_id, request.sequence, reply.body);
-  sodium_memzero(secret->data(), secret->size());
   if (key) sodium_memzero(key->data(), key->size());
   return reply;
 }

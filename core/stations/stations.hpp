@@ -95,6 +95,10 @@ struct StationReply {
 // the windows that follow the revision nothing.
 StationReply station_call(AppState& state, const std::string& tournament_id,
                           const SignedRequest& request);
+// The same with the installation's secret (installation_secret()) given,
+// for a caller that keeps it at hand while it serves stations.
+StationReply station_call(AppState& state, const std::string& tournament_id,
+                          const SignedRequest& request, const StationKey& secret);
 
 // Raises every station's last sequence to at least `floor`, so that no
 // request signed before (a file brought back from a backup) is taken again.

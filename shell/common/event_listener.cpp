@@ -82,6 +82,56 @@ int unsent_bytes(int fd) {
 
 bool try_again(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
+// Writes what the socket takes of `reply` at once from (piece, offset) on,
+// moving them past it, without ever waiting; once all of it is in, the
+// sending side is shut, so the client sees the answer end. The bytes go out
+// corked and the end goes with them: a short answer and its end are one
+// segment, and the client wakes once for both. False when the connection
+// failed.
+bool send_now(int fd, const Reply& reply, std::size_t& piece, std::size_t& offset, bool& progress) {
+  int on = 1;
+  (void)::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+  while (piece < reply.size()) {
+    std::array<iovec, 16> iov{};
+    std::size_t k = 0;
+    for (std::size_t p = piece; p < reply.size() && k < iov.size(); ++p, ++k) {
+      std::string_view bytes = reply[p].bytes.substr(p == piece ? offset : 0);
+      iov[k].iov_base = const_cast<char*>(bytes.data());
+      iov[k].iov_len = bytes.size();
+    }
+    msghdr msg{};
+    msg.msg_iov = iov.data();
+    msg.msg_iovlen = k;
+    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      break;
+    }
+    progress = progress || n > 0;
+    auto left = static_cast<std::size_t>(n);
+    while (piece < reply.size()) {
+      std::size_t rest = reply[piece].bytes.size() - offset;
+      if (left < rest) {
+        offset += left;
+        break;
+      }
+      left -= rest;
+      ++piece;
+      offset = 0;
+    }
+  }
+  if (piece == reply.size()) {
+    // Sends what is held with the end (the cork no longer holds anything).
+    ::shutdown(fd, SHUT_WR);
+    return true;
+  }
+  // The rest waits for room; what is in goes now.
+  int off = 0;
+  (void)::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &off, sizeof off);
+  return true;
+}
+
 // What accept reports about one connection that went wrong before it was
 // taken; the next one may be fine.
 bool lost_one_connection(int error) {
@@ -112,16 +162,45 @@ struct Later::Mailbox {
     if (fd >= 0) ::close(fd);
   }
 
+  // An answer handed back: what of it is still to write, and from where.
+  struct Done {
+    std::uint64_t connection = 0;
+    Reply reply;
+    std::size_t piece = 0;
+    std::size_t offset = 0;
+  };
+
   std::mutex mutex;
   bool open = true;  // false once the loop is gone
   int fd = -1;       // an eventfd the loop watches
-  std::vector<std::pair<std::uint64_t, Reply>> done;
+  // The connections waiting for an answer and their sockets. Whoever makes
+  // the answer writes what the socket takes of it at once, so the client
+  // does not wait for the loop to wake as well; the loop takes a connection
+  // out of here (under the mutex) before it closes the socket, so that
+  // descriptor is never written after it could name another connection.
+  // Room for every connection is reserved, so none is ever allocated.
+  std::vector<std::pair<std::uint64_t, int>> waiting;
+  std::vector<Done> done;
 };
 
 void Later::operator()(Reply reply) const {
   std::lock_guard lock(box_->mutex);
   if (!box_->open) return;
-  box_->done.emplace_back(connection_, std::move(reply));
+  Mailbox::Done out{connection_, std::move(reply), 0, 0};
+  auto& waiting = box_->waiting;
+  auto it = std::find_if(waiting.begin(), waiting.end(),
+                         [&](const auto& w) { return w.first == connection_; });
+  // Not there: the loop has not yet put it there (the answer came before the
+  // responder returned) or the connection is gone; the loop sorts it out.
+  if (it != waiting.end()) {
+    const int fd = it->second;
+    *it = waiting.back();
+    waiting.pop_back();
+    bool progress = false;
+    // A failed connection is the loop's to close: it finds out writing the rest.
+    (void)send_now(fd, out.reply, out.piece, out.offset, progress);
+  }
+  box_->done.push_back(std::move(out));
   std::uint64_t one = 1;
   (void)::write(box_->fd, &one, sizeof one);
 }
@@ -173,6 +252,7 @@ struct EventListener::Loop {
       std::lock_guard lock(mailbox->mutex);
       mailbox->open = false;
       mailbox->done.clear();
+      mailbox->waiting.clear();
     }
     for (auto& c : connections) ::close(c.fd);
     for (int fd : {listen_fd, epoll_fd, wake_fd})
@@ -194,6 +274,7 @@ struct EventListener::Loop {
   bool accepting = true;
   Clock::time_point accept_again{};
   std::array<char, 16384> scratch{};
+  std::vector<Later::Mailbox::Done> taken;  // the answers being taken
 
   bool watch(int op, int fd, std::uint32_t events, std::uint64_t id) const {
     epoll_event e{};
@@ -361,11 +442,23 @@ struct EventListener::Loop {
   }
 
   Iter close(Iter it) {
+    if (it->phase == Phase::waiting) forget_waiting(it->id);
     ::close(it->fd);  // leaves the epoll set with it
     if (auto p = per_peer.find(it->peer); p != per_peer.end() && --p->second == 0)
       per_peer.erase(p);
     by_id.erase(it->id);
     return connections.erase(it);
+  }
+
+  // No answer is written to the connection from elsewhere from now on.
+  void forget_waiting(std::uint64_t id) const {
+    std::lock_guard lock(mailbox->mutex);
+    auto& waiting = mailbox->waiting;
+    auto it =
+        std::find_if(waiting.begin(), waiting.end(), [&](const auto& w) { return w.first == id; });
+    if (it == waiting.end()) return;
+    *it = waiting.back();
+    waiting.pop_back();
   }
 
   void serve(Iter it, std::uint32_t events) {
@@ -443,21 +536,30 @@ struct EventListener::Loop {
     std::optional<Reply> reply = respond(head, Later(mailbox, c.id));
     c.in = std::string();
     if (!reply) {
+      if (!watch(EPOLL_CTL_MOD, c.fd, 0, c.id)) {
+        close(it);
+        return;
+      }
       c.phase = Phase::waiting;
       c.deadline = Clock::now() + limits.answer_wait;
-      if (!watch(EPOLL_CTL_MOD, c.fd, 0, c.id)) close(it);
+      std::lock_guard lock(mailbox->mutex);
+      mailbox->waiting.emplace_back(c.id, c.fd);
       return;
     }
     start_answer(it, std::move(*reply));
   }
 
-  void start_answer(Iter it, Reply reply) {
+  // Writes the answer from (piece, offset) on: an answer made elsewhere may
+  // have been written in part, or whole, already.
+  void start_answer(Iter it, Reply reply, std::size_t piece = 0, std::size_t offset = 0) {
     Connection& c = *it;
     c.reply = std::move(reply);
+    c.piece = piece;
+    c.offset = offset;
     c.phase = Phase::answer;
     c.deadline = Clock::now() + limits.write_idle;
     c.unsent = 0;
-    if (!watch(EPOLL_CTL_MOD, c.fd, EPOLLOUT, c.id)) {
+    if (c.piece < c.reply.size() && !watch(EPOLL_CTL_MOD, c.fd, EPOLLOUT, c.id)) {
       close(it);
       return;
     }
@@ -469,45 +571,31 @@ struct EventListener::Loop {
   void take_answers() {
     std::uint64_t count = 0;
     (void)::read(mailbox->fd, &count, sizeof count);
-    std::vector<std::pair<std::uint64_t, Reply>> done;
     {
+      // The two lists change places, so neither is ever allocated again.
       std::lock_guard lock(mailbox->mutex);
-      done.swap(mailbox->done);
+      taken.swap(mailbox->done);
     }
-    for (auto& [id, reply] : done) {
-      auto found = by_id.find(id);
+    for (auto& d : taken) {
+      auto found = by_id.find(d.connection);
       if (found == by_id.end() || found->second->phase != Phase::waiting) continue;
       try {
-        start_answer(found->second, std::move(reply));
+        start_answer(found->second, std::move(d.reply), d.piece, d.offset);
       } catch (...) {
-        if (auto again = by_id.find(id); again != by_id.end()) close(again->second);
+        if (auto again = by_id.find(d.connection); again != by_id.end()) close(again->second);
       }
     }
+    taken.clear();
   }
 
   void write_answer(Iter it) {
     Connection& c = *it;
     bool progress = false;
-    while (c.piece < c.reply.size()) {
-      std::array<iovec, 16> iov{};
-      std::size_t k = 0;
-      for (std::size_t p = c.piece; p < c.reply.size() && k < iov.size(); ++p, ++k) {
-        std::string_view bytes = c.reply[p].bytes.substr(p == c.piece ? c.offset : 0);
-        iov[k].iov_base = const_cast<char*>(bytes.data());
-        iov[k].iov_len = bytes.size();
-      }
-      msghdr msg{};
-      msg.msg_iov = iov.data();
-      msg.msg_iovlen = k;
-      ssize_t n = ::sendmsg(c.fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-        close(it);
-        return;
-      }
-      progress = progress || n > 0;
-      advance(c, static_cast<std::size_t>(n));
+    // Written whole elsewhere already (and shut): nothing to send.
+    const bool sent = c.piece == c.reply.size() && c.piece > 0;
+    if (!sent && !send_now(c.fd, c.reply, c.piece, c.offset, progress)) {
+      close(it);
+      return;
     }
     if (c.piece < c.reply.size()) {
       if (progress) {
@@ -516,27 +604,13 @@ struct EventListener::Loop {
       }
       return;
     }
-    // All of it is in the socket: no more is sent, and the client's own
-    // close ends the connection.
-    ::shutdown(c.fd, SHUT_WR);
+    // All of it is in the socket and the sending side shut: the client's
+    // own close ends the connection.
     c.reply.clear();
     c.phase = Phase::linger;
     c.deadline = Clock::now() + limits.linger;
     c.unsent = unsent_bytes(c.fd);
     if (!watch(EPOLL_CTL_MOD, c.fd, EPOLLIN, c.id)) close(it);
-  }
-
-  static void advance(Connection& c, std::size_t n) {
-    while (c.piece < c.reply.size()) {
-      std::size_t left = c.reply[c.piece].bytes.size() - c.offset;
-      if (n < left) {
-        c.offset += n;
-        return;
-      }
-      n -= left;
-      ++c.piece;
-      c.offset = 0;
-    }
   }
 
   void drain(Iter it) {
@@ -583,6 +657,7 @@ std::unique_ptr<EventListener> EventListener::open(const std::string& address, i
   loop->epoll_fd = ::epoll_create1(EPOLL_CLOEXEC);
   loop->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   loop->mailbox->fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  loop->mailbox->waiting.reserve(limits.connections + 1);
   if (loop->epoll_fd < 0 || loop->wake_fd < 0 || loop->mailbox->fd < 0 ||
       !loop->watch(EPOLL_CTL_ADD, loop->listen_fd, EPOLLIN, kListenId) ||
       !loop->watch(EPOLL_CTL_ADD, loop->wake_fd, EPOLLIN, kWakeId) ||

@@ -76,9 +76,11 @@ std::string reply_text(const Reply& reply);
 // system's usual backlog (SOMAXCONN) and SO_REUSEADDR only; -1 on failure.
 int open_listening_socket(const std::string& address, int port);
 
-// The way to answer one request later, from any thread, once. Answering
-// after the connection is gone (closed at a deadline, the listener stopped)
-// does nothing.
+// The way to answer one request later, from any thread, once. The caller
+// writes what the connection's socket takes of the answer at once itself
+// (never waiting for it), so the client need not wait for the loop to wake
+// too; the loop writes the rest. Answering after the connection is gone
+// (closed at a deadline, the listener stopped) does nothing.
 class Later {
  public:
   struct Mailbox;

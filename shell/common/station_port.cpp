@@ -92,13 +92,35 @@ Reply text(int status, std::string body, std::string_view headers = {}, bool hea
   return reply(status, kText, headers, std::move(pieces), head_only);
 }
 
-// A call's answer: the station's answer body and its signature, as JSON.
+// A call's answer: the station's answer body and its signature, as JSON,
+// written as one piece (the signature is hex, the body a JSON string).
 Reply api(int status, const StationReply& answer, std::string_view headers = {}) {
-  Json envelope = {{"body", answer.body}, {"signature", answer.signature}};
-  Reply pieces;
-  pieces.push_back(Piece::of(envelope.dump(-1, ' ', false, Json::error_handler_t::replace)));
-  return reply(status, kJson, std::string("Cache-Control: no-store\r\n") + std::string(headers),
-               std::move(pieces), false);
+  const std::string body = Json(answer.body).dump(-1, ' ', false, Json::error_handler_t::replace);
+  constexpr std::string_view kOpen = "{\"body\":";
+  constexpr std::string_view kSignature = ",\"signature\":\"";
+  constexpr std::string_view kClose = "\"}";
+  const std::size_t length =
+      kOpen.size() + body.size() + kSignature.size() + answer.signature.size() + kClose.size();
+  std::string text = "HTTP/1.1 " + std::to_string(status) + " ";
+  text.reserve(256 + headers.size() + length);
+  text += reason_of(status);
+  text += "\r\nContent-Type: ";
+  text += kJson;
+  text += "\r\nContent-Length: ";
+  text += std::to_string(length);
+  text += "\r\n";
+  text += kCommonHeaders;
+  text += "Cache-Control: no-store\r\n";
+  text += headers;
+  text += "\r\n";
+  text += kOpen;
+  text += body;
+  text += kSignature;
+  text += answer.signature;
+  text += kClose;
+  Reply out;
+  out.push_back(Piece::of(std::move(text)));
+  return out;
 }
 
 // An answer the port gives before any station is known: never signed.
@@ -231,13 +253,20 @@ Result<Json> StationPort::start(const std::string& tournament_id) {
       if (!known) return known.error();
       listener_.reset();
       stop_worker();
-      auto respond = [this, tid = tournament_id](const RequestHead& head, const Later& later) {
+      auto respond = [this, tid = std::make_shared<const std::string>(tournament_id)](
+                         const RequestHead& head, const Later& later) {
         return answer(head, later, tid);
       };
       {
         std::lock_guard lock(work_);
         stopping_ = false;
+        queue_.assign(options_.queue, std::nullopt);
+        first_ = 0;
+        waiting_ = 0;
       }
+      // Held while the port is open; without it, each call asks for it
+      // itself and answers why it cannot be had.
+      (void)secret_.take();
       std::unique_ptr<EventListener> listener;
       if (options_.preferred_port > 0)
         listener = EventListener::open(options_.bind_address, options_.preferred_port,
@@ -280,10 +309,12 @@ void StationPort::stop_worker() {
   {
     std::lock_guard lock(work_);
     stopping_ = true;
-    queue_.clear();
+    for (auto& t : queue_) t.reset();
+    waiting_ = 0;
   }
   work_ready_.notify_all();
   if (worker_.joinable()) worker_.join();
+  secret_.let_go();
 }
 
 void StationPort::run_worker() {
@@ -291,13 +322,17 @@ void StationPort::run_worker() {
     std::optional<Task> task;
     {
       std::unique_lock lock(work_);
-      work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      work_ready_.wait(lock, [&] { return stopping_ || waiting_ > 0; });
       if (stopping_) return;
-      task.emplace(std::move(queue_.front()));
-      queue_.pop_front();
+      task.swap(queue_[first_]);
+      first_ = (first_ + 1) % queue_.size();
+      --waiting_;
     }
     try {
-      StationReply answer = station_call(state_, task->tournament_id, task->request);
+      const StationKey* secret = secret_.get();
+      StationReply answer = secret
+                                ? station_call(state_, *task->tournament_id, task->request, *secret)
+                                : station_call(state_, *task->tournament_id, task->request);
       log(task->method, task->target, 200);
       task->later(api(200, answer));
     } catch (const std::exception&) {
@@ -317,7 +352,7 @@ void StationPort::log(std::string_view method, std::string_view target, int stat
 }
 
 std::optional<Reply> StationPort::answer(const RequestHead& head, const Later& later,
-                                         const std::string& tournament_id) {
+                                         const std::shared_ptr<const std::string>& tournament_id) {
   auto done = [&](int status, Reply r) -> std::optional<Reply> {
     log(head.method, head.target, status);
     return r;
@@ -354,7 +389,7 @@ std::optional<Reply> StationPort::answer(const RequestHead& head, const Later& l
 }
 
 std::optional<Reply> StationPort::call(const RequestHead& head, const Later& later,
-                                       const std::string& tournament_id) {
+                                       const std::shared_ptr<const std::string>& tournament_id) {
   auto done = [&](int status, Reply r) -> std::optional<Reply> {
     log(head.method, head.target, status);
     return r;
@@ -368,14 +403,21 @@ std::optional<Reply> StationPort::call(const RequestHead& head, const Later& lat
     return done(415, text(415, "ข้อมูลที่ส่งมาต้องเป็น application/json"));
   auto request = envelope_of(head.body);
   if (!request) return done(200, unsigned_refusal(200, request.message()));
+  bool queued = false;
   {
     std::lock_guard lock(work_);
-    if (!stopping_ && queue_.size() < options_.queue) {
-      queue_.push_back(Task{tournament_id, std::move(*request), std::string(head.method),
-                            std::string(head.target), later});
-      work_ready_.notify_one();
-      return std::nullopt;
+    if (!stopping_ && waiting_ < queue_.size()) {
+      queue_[(first_ + waiting_) % queue_.size()].emplace(Task{tournament_id, std::move(*request),
+                                                               std::string(head.method),
+                                                               std::string(head.target), later});
+      ++waiting_;
+      queued = true;
     }
+  }
+  // Told once the lock is let go, so the worker does not wake to wait for it.
+  if (queued) {
+    work_ready_.notify_one();
+    return std::nullopt;
   }
   return done(503, unsigned_refusal(503, "เครื่องผู้จัดการกำลังบันทึกคำขออื่นอยู่มาก โปรดลองอีกครั้งในอีกสักครู่",
                                     "Retry-After: 2\r\n"));

@@ -8,13 +8,14 @@
 // else, and every call is checked there against its station's key.
 //
 // A call needs the tournament file, which the loop must never wait for: it
-// is handed to one worker thread of the port through a short queue, and its
-// answer written when it is made. A full queue is answered at once, busy.
+// is handed to one worker thread of the port through a short queue, and the
+// worker writes its answer to the connection as soon as it is made (the loop
+// only writes what the socket could not take at once). A full queue is
+// answered at once, busy.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,12 +23,14 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "event_listener.hpp"
 #include "gzip.hpp"
 #include "invoke.hpp"
 #include "json.hpp"
 #include "state.hpp"
+#include "stations/station_keys.hpp"
 #include "stations/stations.hpp"
 #include "util/result.hpp"
 
@@ -91,17 +94,17 @@ class StationPort {
   // for one too long, 415 for one that is not JSON, 503 when the queue is
   // full. A call's answer is 200 with {"body": text, "signature": hex or ""}.
   std::optional<Reply> answer(const RequestHead& head, const Later& later,
-                              const std::string& tournament_id);
+                              const std::shared_ptr<const std::string>& tournament_id);
 
  private:
   struct Task {
-    std::string tournament_id;
+    std::shared_ptr<const std::string> tournament_id;
     SignedRequest request;
     std::string method, target;  // for the log
     Later later;
   };
   std::optional<Reply> call(const RequestHead& head, const Later& later,
-                            const std::string& tournament_id);
+                            const std::shared_ptr<const std::string>& tournament_id);
   void run_worker();
   void stop_worker();
   void log(std::string_view method, std::string_view target, int status) const;
@@ -118,9 +121,15 @@ class StationPort {
   std::unique_ptr<EventListener> listener_;
   std::thread worker_;
 
-  std::mutex work_;  // the queue
+  // The installation's secret while the port is open, so no call reads it
+  // again (the worker's alone; set before it starts, wiped after it ends).
+  HeldSecret secret_;
+
+  std::mutex work_;  // the queue: a ring of options_.queue places, made once
   std::condition_variable work_ready_;
-  std::deque<Task> queue_;
+  std::vector<std::optional<Task>> queue_;
+  std::size_t first_ = 0;  // the oldest task waiting
+  std::size_t waiting_ = 0;
   bool stopping_ = false;
 
   std::mutex data_;
