@@ -22,7 +22,8 @@
 // tournaments and is the bare server). From the repository root:
 //   node bench/live_views_bench.mjs
 // SIZES (default "400,2000") sets the athlete counts, RUNS (default 5) the
-// repetitions of each figure, TICKS (default 4) the display ticks of each kind.
+// repetitions of each figure, TICKS (default 4) the display ticks of each kind,
+// PARTS (default "display,ranking,board,leave") which figures are taken.
 import { execFileSync, spawn } from 'node:child_process';
 import { copyFile, mkdir, mkdtemp, readdir, rm } from 'node:fs/promises';
 import { createRequire } from 'node:module';
@@ -36,6 +37,7 @@ const { chromium } = createRequire(path.join(repo, 'e2e/package.json'))('@playwr
 const SIZES = (process.env.SIZES ?? '400,2000').split(',').map(Number);
 const RUNS = Number(process.env.RUNS ?? 5);
 const TICKS = Number(process.env.TICKS ?? 4);
+const PARTS = new Set((process.env.PARTS ?? 'display,ranking,board,leave').split(','));
 // Longer than a check (5 s) and its answers on a loaded machine.
 const TICK_WAIT_MS = 15_000;
 
@@ -474,24 +476,26 @@ try {
         window.localStorage.setItem(`scoreboard:${id}:บุคคล:gender`, '"all"');
       }, tid);
       console.log(`\n-- ${size} athletes, load ${os.loadavg()[0].toFixed(1)} --`);
-      await displayFigures(context, server, tid);
-      await screenFigure(
-        context,
-        server,
-        tid,
-        'ranking screen',
-        'a.nav-link[href="/ranking"]',
-        '.ranking-section table tbody tr',
-      );
-      await screenFigure(
-        context,
-        server,
-        tid,
-        'score board',
-        'a.nav-link[href="/score-board"]',
-        'tr.score-row',
-      );
-      await leaveFigure(context, server, tid, dataDir);
+      if (PARTS.has('display')) await displayFigures(context, server, tid);
+      if (PARTS.has('ranking'))
+        await screenFigure(
+          context,
+          server,
+          tid,
+          'ranking screen',
+          'a.nav-link[href="/ranking"]',
+          '.ranking-section table tbody tr',
+        );
+      if (PARTS.has('board'))
+        await screenFigure(
+          context,
+          server,
+          tid,
+          'score board',
+          'a.nav-link[href="/score-board"]',
+          'tr.score-row',
+        );
+      if (PARTS.has('leave')) await leaveFigure(context, server, tid, dataDir);
       await context.close();
     } finally {
       await stop(server.child);

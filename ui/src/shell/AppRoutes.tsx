@@ -2,9 +2,11 @@ import { Navigate, Route, Routes } from 'react-router-dom';
 import { Frame } from './Frame';
 import { lazyScreen } from './lazyScreen';
 import { HomePage } from './HomePage';
+import { useIdlePreload } from './preload';
+import { useTournaments } from './TournamentContext';
 import { ROUTES } from './strings';
 
-// Every screen but the home page is read when first opened.
+// Every screen but the home page is read when first opened, or before when the window is idle.
 const AwardsScreen = lazyScreen(() => import('../screens/awards/AwardsScreen'), 'AwardsScreen');
 const BudgetScreen = lazyScreen(() => import('../screens/budget/BudgetScreen'), 'BudgetScreen');
 const GroupsScreen = lazyScreen(() => import('../screens/groups/GroupsScreen'), 'GroupsScreen');
@@ -23,8 +25,21 @@ const ScoreBoardScreen = lazyScreen(
   'ScoreBoardScreen',
 );
 
+/** Read ahead in this order: the results screens first. */
+const SCREENS = [
+  RankingScreen,
+  ScoreBoardScreen,
+  RegisterScreen,
+  GroupsScreen,
+  HandicapScreen,
+  AwardsScreen,
+  BudgetScreen,
+  HelpScreen,
+] as const;
+
 /** The route table; the old /match-result address lands on the score board without a history entry. */
 export function AppRoutes({ configWarning }: { configWarning: string | null }) {
+  useIdlePreload(SCREENS, useTournaments().currentId);
   return (
     <Routes>
       <Route element={<Frame configWarning={configWarning} />}>

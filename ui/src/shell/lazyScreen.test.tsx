@@ -43,4 +43,27 @@ describe('lazyScreen and ScreenFailure', () => {
     await show('/b', <Shown />);
     expect(view.host.textContent).toBe('หน้าจอพร้อม');
   });
+
+  it('draws a screen read ahead in the first render, and reads again one whose reading ahead failed', async () => {
+    const Ahead = lazyScreen(() => Promise.resolve({ Shown }), 'Shown');
+    await Ahead.preload();
+    act(() => {
+      view.root.render(
+        <Suspense fallback={<p>รอ</p>}>
+          <Ahead />
+        </Suspense>,
+      );
+    });
+    expect(view.host.textContent).toBe('หน้าจอพร้อม');
+
+    let tries = 0;
+    const Flaky = lazyScreen(() => {
+      tries += 1;
+      return tries === 1 ? Promise.reject(new Error('offline')) : Promise.resolve({ Shown });
+    }, 'Shown');
+    await expect(Flaky.preload()).rejects.toThrow('offline');
+    await show('/c', <Flaky />);
+    expect(tries).toBe(2);
+    expect(view.host.textContent).toBe('หน้าจอพร้อม');
+  });
 });

@@ -1,16 +1,48 @@
-import { Component, lazy, type ComponentType, type ReactNode } from 'react';
+import {
+  Component,
+  createElement,
+  lazy,
+  useState,
+  type ComponentType,
+  type ReactNode,
+} from 'react';
 import { RELOAD_PAGE, SCREEN_FAILED } from './strings';
+
+/** A screen read on first use, which can also be read ahead of that. */
+export type LazyScreen = ComponentType & {
+  /** Reads the screen's script now; a failure is not kept, so opening it tries again. */
+  preload: () => Promise<void>;
+};
 
 /**
  * A screen whose script is read the first time it is opened, so the start
  * reads and runs only what the home page needs. Navigation waits on the
- * screen's script with the current screen still shown.
+ * screen's script with the current screen still shown. Once the script is
+ * read (opened before, or `preload` called while the window was idle) the
+ * screen draws at once, with no round through the suspense fallback.
  */
 export function lazyScreen<K extends string>(
   load: () => Promise<Record<K, ComponentType>>,
   name: K,
-) {
-  return lazy(async () => ({ default: (await load())[name] }));
+): LazyScreen {
+  let screen: ComponentType | null = null;
+  let reading: Promise<ComponentType> | null = null;
+  const read = () =>
+    (reading ??= load().then(
+      (module) => (screen = module[name]),
+      (error: unknown) => {
+        reading = null;
+        throw error;
+      },
+    ));
+  const Later = lazy(async () => ({ default: await read() }));
+  function Screen() {
+    // Chosen once per opening: changing it later would draw the screen anew.
+    const [shown] = useState(() => screen ?? Later);
+    return createElement(shown);
+  }
+  Screen.preload = () => read().then(() => undefined);
+  return Screen;
 }
 
 /**

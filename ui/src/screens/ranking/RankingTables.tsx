@@ -19,6 +19,24 @@ import { COLUMNS, TEXT } from './strings';
 
 const DASH = '-';
 
+/**
+ * The widths of a table's columns when its rows are laid out one by one on
+ * screen (`row-grid` in ranking.css): every row is a grid of the same
+ * columns, so a row far below the view is laid out only once scrolled to.
+ */
+const WIDTH = {
+  place: '4rem',
+  name: 'minmax(8rem, 3fr)',
+  province: 'minmax(5rem, 1.5fr)',
+  thru: 'minmax(4.5rem, 1fr)',
+  num: 'minmax(4rem, 1fr)',
+  date: 'minmax(6.5rem, 1fr)',
+} as const;
+
+function rowColumns(widths: readonly string[]): React.CSSProperties {
+  return { '--row-columns': widths.join(' ') } as React.CSSProperties;
+}
+
 function show(value: number | null | undefined): string | number {
   return value === null || value === undefined ? DASH : value;
 }
@@ -118,8 +136,19 @@ export function DailyTable({
     COLUMNS.total,
     ...(withHandicap ? [COLUMNS.handicap, COLUMNS.net] : []),
   ];
+  const widths = [
+    WIDTH.place,
+    WIDTH.name,
+    WIDTH.province,
+    ...(withThru ? [WIDTH.thru] : []),
+    ...headers.slice(withThru ? 4 : 3).map(() => WIDTH.num),
+  ];
   return (
-    <table className="data-table ranking-table" data-export-title={title}>
+    <table
+      className="data-table ranking-table row-grid"
+      style={rowColumns(widths)}
+      data-export-title={title}
+    >
       <thead>
         <tr>
           {headers.map((h, i) => (
@@ -189,8 +218,21 @@ export function CumulativeTable({
   emptyText: string;
 }) {
   const columns = 6 + dates.length;
+  const widths = [
+    WIDTH.place,
+    WIDTH.name,
+    WIDTH.province,
+    ...dates.map(() => WIDTH.date),
+    WIDTH.num,
+    WIDTH.num,
+    WIDTH.num,
+  ];
   return (
-    <table className="data-table ranking-table" data-export-title={title}>
+    <table
+      className="data-table ranking-table row-grid"
+      style={rowColumns(widths)}
+      data-export-title={title}
+    >
       <thead>
         <tr>
           <th>{COLUMNS.place}</th>
@@ -240,8 +282,22 @@ export function PairTable({
   emptyText: string;
 }) {
   const withThru = showsThru(rows.map(({ row }) => thruOf([row.result])));
+  const widths = [
+    WIDTH.place,
+    WIDTH.name,
+    WIDTH.name,
+    WIDTH.province,
+    ...(withThru ? [WIDTH.thru] : []),
+    WIDTH.num,
+    WIDTH.num,
+    WIDTH.num,
+  ];
   return (
-    <table className="data-table ranking-table" data-export-title={title}>
+    <table
+      className="data-table ranking-table row-grid"
+      style={rowColumns(widths)}
+      data-export-title={title}
+    >
       <thead>
         <tr>
           <th>{COLUMNS.place}</th>
