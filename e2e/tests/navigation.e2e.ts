@@ -52,7 +52,7 @@ test('a deep link opens its screen directly', async ({ start }) => {
   const { page, origin } = await start();
   await page.goto(`${origin}/help`);
   await expect(page.getByRole('heading', { level: 1, name: 'วิธีใช้งาน' })).toBeVisible();
-  await expect(page.locator('.help-panel')).toHaveCount(11);
+  await expect(page.locator('.help-panel')).toHaveCount(12);
 });
 
 test('printing shows the screen without the side bar and the tournament bar', async ({ start }) => {
