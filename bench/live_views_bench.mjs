@@ -443,7 +443,12 @@ async function leaveFigure(context, server, tid, dataDir) {
         {
           figure,
           origin: bare.origin,
-          body: JSON.stringify({ tournamentId: tid, course: 'B', gateNumber: 7, strokes: 2 + (i % 2) }),
+          body: JSON.stringify({
+            tournamentId: tid,
+            course: 'B',
+            gateNumber: 7,
+            strokes: 2 + (i % 2),
+          }),
         },
       );
       if (figure) {

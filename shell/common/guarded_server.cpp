@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -396,7 +396,8 @@ class WaitingRoom {
 
  private:
   static constexpr size_t kMostWaiting = 1024;
-  static constexpr auto kTick = std::chrono::milliseconds(250);  // how often deadlines are looked at
+  // How often the deadlines are looked at.
+  static constexpr auto kTick = std::chrono::milliseconds(250);
 
   // Takes sock out of the room; false if it was not there.
   bool take(int sock) {
