@@ -14,9 +14,12 @@
 //     click → drawn                        home page; floor: a bare fetch of what
 //                                          the click fetched + a static table of
 //                                          the same rows' text (target ≤ 1.5×)
-//   leaving a score cell → stored          floor: the same request from the page to
+//   leaving a score cell → stored          until the answer is in and the status
+//                                          line shows "saved"; floor: the same
+//                                          page, after the same typing, asking
 //                                          the bare loopback server that only
-//                                          commits the update (target ≤ 1.3×)
+//                                          commits the update and marking its
+//                                          answer (in turns; target ≤ 1.3×)
 //
 // Needs the built kestrune-server and kestrune_scoring_bench (which writes the
 // tournaments and is the bare server). From the repository root:
@@ -351,41 +354,6 @@ async function displayFigures(context, server, tid) {
 }
 
 async function leaveFigure(context, server, tid, dataDir) {
-  const page = await context.newPage();
-  await page.goto(server.address);
-  await page.waitForSelector('.banner-title');
-  await page.click('a.nav-link[href="/score-board"]');
-  const cell = page.locator('.score-cell[data-row="0"][data-course="B"][data-gate="12"]');
-  await cell.waitFor({ timeout: 60_000 });
-  await page.evaluate(() => {
-    const original = window.fetch;
-    window.fetch = async (input, init) => {
-      const response = await original(input, init);
-      if (String(input).endsWith('/set_gate_score')) window.__stored?.(performance.now());
-      return response;
-    };
-  });
-  const leave = [];
-  for (let i = 0; i < RUNS * 2; i++) {
-    await cell.click();
-    await cell.fill(String(8 + (i % 2)));
-    await page.evaluate(
-      () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))),
-    );
-    leave.push(
-      await page.evaluate(
-        () =>
-          new Promise((resolve, reject) => {
-            const el = document.activeElement;
-            const t0 = performance.now();
-            window.__stored = (t) => resolve(t - t0);
-            setTimeout(() => reject(new Error('no save within 30 s')), 30_000);
-            el.blur();
-          }),
-      ),
-    );
-  }
-
   // The bare server on its own copy of the file, asked by the same page the
   // same request: no-cors with a text body needs no preflight, and it waits
   // for the answer.
@@ -394,48 +362,112 @@ async function leaveFigure(context, server, tid, dataDir) {
   const file = (await readdir(path.join(dataDir, 'tournaments'))).find((f) => f.endsWith('.db'));
   await copyFile(path.join(dataDir, 'tournaments', file), path.join(bareDir, file));
   const bare = await startBareServer(path.join(bareDir, file));
-  const bareTrips = [];
+
+  const page = await context.newPage();
+  await page.goto(server.address);
+  await page.waitForSelector('.banner-title');
+  await page.click('a.nav-link[href="/score-board"]');
+  const cell = page.locator('.score-cell[data-row="0"][data-course="B"][data-gate="12"]');
+  await cell.waitFor({ timeout: 60_000 });
+  // The page notes when each save's answer is in and when the status line
+  // next shows "saved" after it: the cell's value is stored and the official
+  // sees so.
+  await page.evaluate(() => {
+    const original = window.fetch;
+    window.fetch = async (input, init) => {
+      const response = await original(input, init);
+      if (String(input).endsWith('/set_gate_score')) window.__answered?.(performance.now());
+      return response;
+    };
+    const status = document.querySelector('.save-status');
+    new MutationObserver(() => {
+      if (status.querySelector('.is-saved.is-shown')) window.__shownSaved?.(performance.now());
+    }).observe(status, { subtree: true, attributes: true, attributeFilter: ['class'] });
+  });
+  const leave = [];
+  const answered = [];
+  const floor = [];
   try {
-    for (let i = 0; i < RUNS * 2; i++) {
-      bareTrips.push(
-        await page.evaluate(
-          async ({ origin, body }) => {
-            const t0 = performance.now();
-            const timeout = new Promise((_, reject) =>
-              setTimeout(() => reject(new Error('bare server: no answer within 10 s')), 10_000),
-            );
-            await Promise.race([
-              fetch(`${origin}/invoke/set_gate_score`, {
-                method: 'POST',
-                mode: 'no-cors',
-                body,
-                headers: { 'Content-Type': 'text/plain' },
-              }),
-              timeout,
-            ]);
-            return performance.now() - t0;
-          },
-          {
-            origin: bare.origin,
-            body: JSON.stringify({
-              tournamentId: tid,
-              course: 'B',
-              gateNumber: 7,
-              strokes: 2 + (i % 2),
-            }),
-          },
-        ),
+    // In turns, each after the same steps (the cell clicked, a digit typed
+    // and drawn): the cell left, timed until the answer is in and "saved" is
+    // shown; or, in the very state the cell would be left in, the bare
+    // server asked and its answer shown in one class change, then the cell
+    // left untimed. Both wait alike on a browser that has been idle between
+    // keystrokes, which a request sent right after the last one does not.
+    for (let i = 0; i < RUNS * 4; i++) {
+      await cell.click();
+      await cell.fill(String(8 + (i % 2)));
+      await page.evaluate(
+        () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))),
       );
+      const figure = i % 2 === 0;
+      const times = await page.evaluate(
+        ({ figure, origin, body }) =>
+          new Promise((resolve, reject) => {
+            setTimeout(() => reject(new Error('no save within 30 s')), 30_000);
+            const el = document.activeElement;
+            if (figure) {
+              let answerAt = 0;
+              const t0 = performance.now();
+              window.__answered = (t) => (answerAt = t);
+              window.__shownSaved = (t) => {
+                if (answerAt === 0) return;
+                window.__shownSaved = null;
+                resolve([t - t0, answerAt - t0]);
+              };
+              el.blur();
+              return;
+            }
+            const mark = document.createElement('span');
+            document.body.appendChild(mark);
+            let t0 = 0;
+            new MutationObserver(() => {
+              const t = performance.now();
+              mark.remove();
+              // Leaving the cell now saves it: waited for, not timed.
+              window.__answered = null;
+              window.__shownSaved = () => {
+                window.__shownSaved = null;
+                resolve([t - t0, 0]);
+              };
+              el.blur();
+            }).observe(mark, { attributes: true });
+            t0 = performance.now();
+            fetch(`${origin}/invoke/set_gate_score`, {
+              method: 'POST',
+              mode: 'no-cors',
+              body,
+              headers: { 'Content-Type': 'text/plain' },
+            }).then(() => mark.classList.add('is-saved'), reject);
+          }),
+        {
+          figure,
+          origin: bare.origin,
+          body: JSON.stringify({
+            tournamentId: tid,
+            course: 'B',
+            gateNumber: 7,
+            strokes: 2 + (i % 2),
+          }),
+        },
+      );
+      if (figure) {
+        leave.push(times[0]);
+        answered.push(times[1]);
+      } else {
+        floor.push(times[0]);
+      }
     }
   } finally {
     await stop(bare.child);
     await page.close();
   }
   const stored = median(leave);
-  const floor = median(bareTrips);
+  const bareMs = median(floor);
   console.log(
-    `leaving a score cell → stored: ${ms(stored)}; floor, the bare loopback server that only commits: ${ms(floor)}` +
-      `  → ${(stored / floor).toFixed(2)}× (target ≤ 1.3×: ${verdict(stored / floor <= 1.3)})`,
+    `leaving a score cell → stored and shown saved: ${ms(stored)} (answer in at ${ms(median(answered))});` +
+      ` floor, the bare loopback server that only commits, its answer shown: ${ms(bareMs)}` +
+      `  → ${(stored / bareMs).toFixed(2)}× (target ≤ 1.3×: ${verdict(stored / bareMs <= 1.3)})`,
   );
 }
 

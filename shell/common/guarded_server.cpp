@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -297,41 +299,54 @@ void close_socket(int sock) {
 
 }  // namespace
 
-// Connections whose next request has not arrived whole wait here, on one
-// thread and one epoll set, instead of each holding a worker: a client that
-// opens a connection and sends half a request, or nothing, costs a socket
-// until its deadline, and the workers stay free for the requests that are in.
+// Connections whose next request has not arrived whole wait here, in one
+// epoll set, instead of each holding a worker: a client that opens a
+// connection and sends half a request, or nothing, costs a socket until its
+// deadline, and the workers stay free for the requests that are in.
+//
+// The idle workers themselves wait on that set (and on the queue of new
+// connections), so a request that comes in on a kept-alive connection wakes
+// the worker that answers it and nothing else: handed from a thread watching
+// the set to a worker, every saved cell waited for two threads to wake one
+// after the other instead of one. One more thread only looks at the
+// deadlines.
 class WaitingRoom {
  public:
-  WaitingRoom(size_t head_bytes, std::function<void(int)> ready)
+  WaitingRoom(size_t head_bytes, size_t workers, std::function<void(int)> ready)
       : head_bytes_(head_bytes),
         ready_(std::move(ready)),
         epoll_(::epoll_create1(EPOLL_CLOEXEC)),
-        wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = wake_;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &ev);
-    thread_ = std::thread([this] { run(); });
+        jobs_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE)),
+        stop_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    for (int fd : {jobs_fd_, stop_fd_}) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.fd = fd;
+      ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+    }
+    workers_.reserve(workers);
+    for (size_t i = 0; i < std::max<size_t>(workers, 1); ++i)
+      workers_.emplace_back([this] { work(); });
+    sweeper_ = std::thread([this] { sweep(); });
   }
   ~WaitingRoom() {
+    stop_workers();
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    std::uint64_t one = 1;
-    ssize_t woke = ::write(wake_, &one, sizeof one);
-    (void)woke;
-    thread_.join();
+    swept_.notify_all();
+    sweeper_.join();
     for (const auto& [sock, deadline] : waiting_) close_socket(sock);
-    ::close(wake_);
+    ::close(stop_fd_);
+    ::close(jobs_fd_);
     ::close(epoll_);
   }
   WaitingRoom(const WaitingRoom&) = delete;
   WaitingRoom& operator=(const WaitingRoom&) = delete;
 
-  // Takes the socket until its request head is in (then ready_ has it) or
-  // the deadline passes (then it is closed).
+  // Takes the socket until its request head is in (then ready_ has it, on
+  // the worker that saw it come) or the deadline passes (then it is closed).
   void wait(int sock, Clock::time_point deadline) {
     std::lock_guard lock(mutex_);
     if (stopping_ || waiting_.size() >= kMostWaiting) {
@@ -340,7 +355,10 @@ class WaitingRoom {
     }
     waiting_[sock] = deadline;
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP;
+    // Edge-triggered: each arrival of bytes wakes one worker once, so a
+    // request head that comes in parts is looked at once per part, never
+    // again and again while it stays incomplete.
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
     ev.data.fd = sock;
     if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, sock, &ev) != 0) {
       waiting_.erase(sock);
@@ -348,9 +366,38 @@ class WaitingRoom {
     }
   }
 
+  // Runs fn on a worker (a new connection, from httplib's listening loop).
+  void run(std::function<void()> fn) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(fn));
+    }
+    std::uint64_t one = 1;
+    ssize_t n = ::write(jobs_fd_, &one, sizeof one);
+    (void)n;
+  }
+
+  // Lets every worker finish what it serves, then runs what is still queued
+  // (each job closes its connection, the server being closed).
+  void stop_workers() {
+    if (workers_.empty()) return;
+    std::uint64_t one = 1;
+    ssize_t n = ::write(stop_fd_, &one, sizeof one);
+    (void)n;
+    for (auto& t : workers_) t.join();
+    workers_.clear();
+    std::deque<std::function<void()>> left;
+    {
+      std::lock_guard lock(mutex_);
+      left.swap(jobs_);
+    }
+    for (auto& job : left) job();
+  }
+
  private:
   static constexpr size_t kMostWaiting = 1024;
-  static constexpr int kTickMs = 250;  // how often deadlines are looked at
+  // How often the deadlines are looked at.
+  static constexpr auto kTick = std::chrono::milliseconds(250);
 
   // Takes sock out of the room; false if it was not there.
   bool take(int sock) {
@@ -360,77 +407,104 @@ class WaitingRoom {
     return true;
   }
 
-  void run() {
-    std::array<epoll_event, 64> events{};
+  void work() {
     for (;;) {
-      int n = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), kTickMs);
-      {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
+      epoll_event ev{};
+      int n = ::epoll_wait(epoll_, &ev, 1, -1);
+      if (n < 0 && errno != EINTR) return;
+      if (n <= 0) continue;
+      const int fd = ev.data.fd;
+      if (fd == stop_fd_) {
+        // Each worker that stops wakes the next one still waiting.
+        std::uint64_t one = 1;
+        ssize_t w = ::write(stop_fd_, &one, sizeof one);
+        (void)w;
+        return;
       }
-      for (int i = 0; i < n; ++i) {
-        int sock = events[static_cast<size_t>(i)].data.fd;
-        if (sock == wake_) continue;
-        Head head = peek_head(sock, head_bytes_);
-        if (head == Head::coming || !take(sock)) continue;
-        if (head == Head::gone) {
-          close_socket(sock);
-        } else {
-          ready_(sock);
+      if (fd == jobs_fd_) {
+        std::uint64_t count = 0;
+        if (::read(jobs_fd_, &count, sizeof count) != sizeof count) continue;
+        std::function<void()> job;
+        {
+          std::lock_guard lock(mutex_);
+          if (jobs_.empty()) continue;
+          job = std::move(jobs_.front());
+          jobs_.pop_front();
         }
+        job();
+        continue;
       }
+      // A socket of the room. Looking takes nothing from it; a head not yet
+      // whole stays in the room, and its next bytes wake a worker again.
+      // Whoever takes it first (a worker, or its deadline) owns it.
+      Head head = peek_head(fd, head_bytes_);
+      if (head == Head::coming || !take(fd)) continue;
+      if (head == Head::gone) {
+        close_socket(fd);
+      } else {
+        ready_(fd);
+      }
+    }
+  }
+
+  void sweep() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      swept_.wait_for(lock, kTick);
+      if (stopping_) return;
       std::vector<int> late;
-      {
-        std::lock_guard lock(mutex_);
-        const auto now = Clock::now();
-        for (const auto& [sock, deadline] : waiting_)
-          if (deadline <= now) late.push_back(sock);
+      const auto now = Clock::now();
+      for (const auto& [sock, deadline] : waiting_)
+        if (deadline <= now) late.push_back(sock);
+      for (int sock : late) {
+        waiting_.erase(sock);
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, sock, nullptr);
+        close_socket(sock);
       }
-      for (int sock : late)
-        if (take(sock)) close_socket(sock);
     }
   }
 
   const size_t head_bytes_;
   const std::function<void(int)> ready_;
   const int epoll_;
-  const int wake_;
+  const int jobs_fd_;
+  const int stop_fd_;
   std::mutex mutex_;
+  std::condition_variable swept_;
   std::unordered_map<int, Clock::time_point> waiting_;
+  std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
-  std::thread thread_;
+  std::vector<std::thread> workers_;
+  std::thread sweeper_;
 };
 
 namespace {
 
-// httplib's own queue hands the accepted connections to the server's pool,
-// which the waiting room hands them to as well; httplib's end of listening
-// leaves the pool to the server.
-class HandToPool final : public httplib::TaskQueue {
+// httplib's listening loop hands each accepted connection to its task
+// queue: here, to the room's workers.
+class HandToRoom final : public httplib::TaskQueue {
  public:
-  explicit HandToPool(httplib::ThreadPool& pool) : pool_(pool) {}
-  void enqueue(std::function<void()> fn) override { pool_.enqueue(std::move(fn)); }
+  explicit HandToRoom(WaitingRoom& room) : room_(room) {}
+  void enqueue(std::function<void()> fn) override { room_.run(std::move(fn)); }
   void shutdown() override {}
 
  private:
-  httplib::ThreadPool& pool_;
+  WaitingRoom& room_;
 };
 
 }  // namespace
 
-GuardedServer::GuardedServer(RequestLimits limits, size_t workers)
-    : limits_(limits), pool_(std::make_unique<httplib::ThreadPool>(workers)) {
-  room_ = std::make_unique<WaitingRoom>(limits_.header_bytes, [this](int sock) {
-    pool_->enqueue([this, sock] { serve(sock, false); });
-  });
-  new_task_queue = [this] { return new HandToPool(*pool_); };
+GuardedServer::GuardedServer(RequestLimits limits, size_t workers) : limits_(limits) {
+  room_ = std::make_unique<WaitingRoom>(limits_.header_bytes, workers,
+                                        [this](int sock) { serve(sock, false); });
+  new_task_queue = [this] { return new HandToRoom(*room_); };
 }
 
 GuardedServer::~GuardedServer() {
   // The workers finish first (closing what they hold), then the room closes
   // what waits in it.
   closing_ = true;
-  pool_->shutdown();
+  room_->stop_workers();
   room_.reset();
 }
 

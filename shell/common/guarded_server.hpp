@@ -30,8 +30,8 @@ struct RequestLimits {
 // body was read is closed after the answer (the rest of the body is drained
 // briefly first, so the client still reads the answer). A connection is
 // given to one of `workers` threads only once a whole request head is in;
-// until then it waits on one thread with every other such connection, so
-// idle connections hold no worker.
+// until then it waits in one epoll set with every other such connection, so
+// idle connections hold no worker (the idle workers wait on that set).
 class GuardedServer : public httplib::Server {
  public:
   explicit GuardedServer(RequestLimits limits = {}, std::size_t workers = 16);
@@ -62,7 +62,6 @@ class GuardedServer : public httplib::Server {
 
   RequestLimits limits_;
   std::atomic<bool> closing_{false};
-  std::unique_ptr<httplib::ThreadPool> pool_;
   std::unique_ptr<WaitingRoom> room_;
 };
 

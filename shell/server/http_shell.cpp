@@ -28,9 +28,20 @@ bool same_secret(const std::string& a, const std::string& b) {
   return a.size() == b.size() && !a.empty() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
 void answer(httplib::Response& res, const InvokeAnswer& a) {
   res.status = a.status;
-  res.set_content(a.body, "application/json; charset=utf-8");
+  res.set_content(a.body, kJsonType);
+}
+
+// A command's answer, moved in rather than copied: a full read of a large
+// tournament is megabytes, and a copy of it was held beside the answer
+// until it had been sent.
+void answer(httplib::Response& res, InvokeAnswer&& a) {
+  res.status = a.status;
+  res.body = std::move(a.body);
+  res.set_header("Content-Type", kJsonType);
 }
 
 // Refuses the request with a JSON error and closes the connection after it.

@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { CommandError, errorText, makeInvoke, makeInvokeBytes, NETWORK_FAILURE } from './invoke';
+import {
+  CommandError,
+  errorText,
+  makeInvoke,
+  makeInvokeBytes,
+  makeInvokeUnread,
+  NETWORK_FAILURE,
+} from './invoke';
 
 function answering(status: number, body: string) {
   const calls: { input: string; init: RequestInit | undefined }[] = [];
@@ -107,5 +114,30 @@ describe('invokeBytes', () => {
     ).rejects.toThrow('ไฟล์อัปเดตโหลดมาไม่ครบหรือเสีย — ลองอัปเดตใหม่อีกครั้ง');
     const offline = makeInvokeBytes(() => Promise.reject(new TypeError('Failed to fetch')));
     await expect(offline('install_update', new Uint8Array())).rejects.toThrow(NETWORK_FAILURE);
+  });
+});
+
+describe('invokeUnread', () => {
+  const sender = (status: number, body: string) =>
+    makeInvokeUnread(() => Promise.resolve(new Response(body, { status })));
+
+  it('resolves on success whatever the body, which nobody reads', async () => {
+    await expect(sender(200, 'null')('set_gate_score', { strokes: 3 })).resolves.toBeNull();
+    await expect(sender(200, '<html>')('set_gate_score', {})).resolves.toBeNull();
+  });
+
+  it.each([
+    [400, '"FOREIGN KEY constraint failed"', 'FOREIGN KEY constraint failed'],
+    [403, 'forbidden', 'ทำรายการไม่สำเร็จ (รหัส 403)'],
+    [507, '"หน่วยความจำไม่พอ"', 'หน่วยความจำไม่พอ'],
+  ])('status %i with %j rejects with %j, as invoke does', async (status, body, message) => {
+    const failure = await sender(status, body)('set_gate_score', {}).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(CommandError);
+    expect(errorText(failure)).toBe(message);
+  });
+
+  it('turns a network failure into a Thai message', async () => {
+    const offline = makeInvokeUnread(() => Promise.reject(new TypeError('Failed to fetch')));
+    await expect(offline('set_gate_score', {})).rejects.toThrow(NETWORK_FAILURE);
   });
 });

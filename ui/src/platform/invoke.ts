@@ -24,7 +24,8 @@ const doneListeners = new Set<(command: string) => void>();
 /**
  * Calls listener with the name of every command that succeeded in this
  * window (the live page uses it to pass a new score on without waiting for
- * its next round); answers the function that stops listening.
+ * its next round), in a task after the command's caller got its answer;
+ * answers the function that stops listening.
  */
 export function onCommandDone(listener: (command: string) => void): () => void {
   doneListeners.add(listener);
@@ -77,13 +78,51 @@ export function makeInvoke(fetchImpl: FetchLike) {
       throw new CommandError(NETWORK_FAILURE, command);
     }
     if (response.status !== 200) throw failureFromBody(command, response.status, body);
-    commandDone(command);
+    // After the caller has taken its answer (and drawn it): what follows a
+    // write sends requests of its own, which are not to stand between a
+    // saved cell and its "saved".
+    setTimeout(() => commandDone(command), 0);
     if (body.trim() === '') return null as T;
     try {
       return JSON.parse(body) as T;
     } catch {
       throw new CommandError(`${UNREADABLE_ANSWER} (${command})`, command);
     }
+  };
+}
+
+/**
+ * Builds a sender for a caller that does not read the answer (a saved
+ * cell): it settles as soon as the status says how the command went. A
+ * success is answered only once the core has done it (a save, once
+ * committed), so its body, the same few bytes every time, is not waited
+ * for; a failure's body is read for the core's message, as `invoke` reads it.
+ */
+export function makeInvokeUnread(fetchImpl: FetchLike) {
+  return async function invokeUnread(command: string, args?: object): Promise<unknown> {
+    let response: Response;
+    try {
+      response = await fetchImpl('/invoke/' + command, {
+        method: 'POST',
+        body: JSON.stringify(args ?? {}),
+        headers: { 'Content-Type': 'application/json' },
+      });
+    } catch {
+      throw new CommandError(NETWORK_FAILURE, command);
+    }
+    if (response.status !== 200) {
+      let body: string;
+      try {
+        body = await response.text();
+      } catch {
+        throw new CommandError(NETWORK_FAILURE, command);
+      }
+      throw failureFromBody(command, response.status, body);
+    }
+    // Taken off the connection all the same, so it serves the next request.
+    response.arrayBuffer().catch(() => {});
+    setTimeout(() => commandDone(command), 0);
+    return null;
   };
 }
 
@@ -121,3 +160,6 @@ export const invokeBytes = makeInvokeBytes((input, init) => fetch(input, init));
 
 /** Runs a named command of the core with its JSON arguments. */
 export const invoke = makeInvoke((input, init) => fetch(input, init));
+
+/** The same, for a caller that only needs to know the command went through. */
+export const invokeUnread = makeInvokeUnread((input, init) => fetch(input, init));

@@ -85,6 +85,13 @@ export function ScoreBoardScreen() {
   }, [data.tournamentId, date, rememberedDate, setRememberedDate]);
 
   const types = useMemo(() => matchTypesInUse(data.athletes), [data.athletes]);
+  // Counted once per list of athletes: the screen draws again after every
+  // save's check of the tournament, and counting each tab's athletes anew
+  // each time read every athlete once per tab.
+  const typeCounts = useMemo(
+    () => new Map(types.map((t) => [t, data.athletes.filter((a) => entersMatchType(a, t)).length])),
+    [types, data.athletes],
+  );
   const pairKind = scoringKindOf(type).kind === 'pair';
   const multi = isMultiMemberType(type);
   const event = eventKeyOf(type);
@@ -196,9 +203,7 @@ export function ScoreBoardScreen() {
         types={types}
         active={type}
         label={(t) => t}
-        badge={(t) =>
-          String(data.athletes.filter((a) => entersMatchType(a, t)).length) + TEXT.personsSuffix
-        }
+        badge={(t) => String(typeCounts.get(t) ?? 0) + TEXT.personsSuffix}
         onChange={chooseType}
       />
 

@@ -56,23 +56,47 @@ export function cardKeyOf(card: {
 export type ScoreGrid = ReadonlyMap<string, ReadonlyMap<string, ReadonlyMap<string, number>>>;
 export type RowCells = ReadonlyMap<string, number>;
 
+/**
+ * The cells of one card, made once per card object: the store keeps a card
+ * that did not change as the same object, so a board following the store
+ * after a save builds the cells of the changed card only, not of every card
+ * of the tournament (tens of milliseconds at a few thousand entrants, on
+ * every saved cell). The maps are never changed once made.
+ */
+const cellsOfCard = new WeakMap<object, ReadonlyMap<string, number>>();
+
+function cardCells(card: Pick<MatchResult, 'gates'>): ReadonlyMap<string, number> {
+  let cells = cellsOfCard.get(card);
+  if (cells === undefined) {
+    const made = new Map<string, number>();
+    for (const gate of card.gates) made.set(cellKey(gate.course, gate.gateNumber), gate.strokes);
+    cells = made;
+    cellsOfCard.set(card, cells);
+  }
+  return cells;
+}
+
 export function buildScoreGrid(
   cards: readonly Pick<MatchResult, 'athleteId' | 'matchDate' | 'event' | 'teamId' | 'gates'>[],
 ): ScoreGrid {
-  const grid = new Map<string, Map<string, Map<string, number>>>();
+  const grid = new Map<string, Map<string, ReadonlyMap<string, number>>>();
   for (const card of cards) {
     let day = grid.get(card.matchDate);
     if (!day) {
-      day = new Map<string, Map<string, number>>();
+      day = new Map<string, ReadonlyMap<string, number>>();
       grid.set(card.matchDate, day);
     }
     const key = cardKeyOf(card);
-    let cells = day.get(key);
-    if (!cells) {
-      cells = new Map<string, number>();
-      day.set(key, cells);
+    const held = day.get(key);
+    if (held === undefined) {
+      day.set(key, cardCells(card));
+    } else {
+      // Two cards of one row (a file written before cards were kept one per
+      // entrant and day): their gates together, in a map of the row's own.
+      const merged = new Map(held);
+      for (const [cell, strokes] of cardCells(card)) merged.set(cell, strokes);
+      day.set(key, merged);
     }
-    for (const gate of card.gates) cells.set(cellKey(gate.course, gate.gateNumber), gate.strokes);
   }
   return grid;
 }

@@ -3,9 +3,9 @@
  * tournament, loaded together, and the saving of every cell typed in.
  */
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { commands, errorText, invoke } from '../../platform';
+import { commands, errorText } from '../../platform';
 import { tournamentStore } from '../../store';
-import { makeInvoke } from '../../platform/invoke';
+import { invokeUnread, makeInvokeUnread } from '../../platform/invoke';
 import type { Athlete, Course, Team } from '../../rules';
 import { BoardCells } from './boardCells';
 import { CellSaver, type CellTarget } from './cellSaver';
@@ -35,7 +35,9 @@ const NOTHING_LOADED: Loaded = {
 let loads = 1;
 
 // Saves made while the page is going away must outlive it.
-const invokeKeepalive = makeInvoke((input, init) => fetch(input, { ...init, keepalive: true }));
+const invokeKeepalive = makeInvokeUnread((input, init) =>
+  fetch(input, { ...init, keepalive: true }),
+);
 
 export function useScoreBoardData(tournamentId: string | null) {
   const [loaded, setLoaded] = useState<Loaded>(NOTHING_LOADED);
@@ -44,18 +46,22 @@ export function useScoreBoardData(tournamentId: string | null) {
   const [reloads, setReloads] = useState(0);
 
   const [error, setError] = useState<string | null>(null);
+  const errorShown = useRef(error);
+  errorShown.current = error;
   const progress = useMemo(() => new SaveProgressStore(), []);
 
   const unloading = useRef(false);
   const saver = useMemo(
     () =>
       new CellSaver(
-        (command, args) => (unloading.current ? invokeKeepalive : invoke)(command, args),
+        (command, args) => (unloading.current ? invokeKeepalive : invokeUnread)(command, args),
         {
           storedOf: (t) => cells.stored(t),
           onStored: (t, strokes) => cells.store(t, strokes),
           onSaved: () => {
-            setError(null);
+            // Only a shown error is taken away: setting the same null again
+            // can still draw the whole screen again after every saved cell.
+            if (errorShown.current !== null) setError(null);
             progress.set({ savedAt: new Date() });
           },
           onError: setError,
