@@ -2,6 +2,7 @@
 import {
   memo,
   useCallback,
+  useMemo,
   useSyncExternalStore,
   type ChangeEvent,
   type FocusEvent,
@@ -134,6 +135,13 @@ export const ScoreRow = memo(function ScoreRow({
     [row, onHistory],
   );
 
+  // One object for as long as the row's handlers stay: a cell whose own
+  // value did not change is then not drawn again with its row.
+  const handlers = useMemo<CellHandlers>(
+    () => ({ change, focusField, leave, takeFocus, focusCell, pressCell, history }),
+    [change, focusField, leave, takeFocus, focusCell, pressCell, history],
+  );
+
   const sums = rowSums(cells);
   const filled = filledNote(sums.filled, gates.length);
   return (
@@ -150,58 +158,20 @@ export const ScoreRow = memo(function ScoreRow({
         gates.map((gate) => {
           const key = cellKey(course, gate);
           const stored = cells?.get(key);
-          const text = drafts?.get(key)?.text ?? (stored === undefined ? '' : String(stored));
-          const inOne = text !== '' && Number(text) === 1;
-          // A station's entry is marked until something else is typed over it.
-          const station = drafts?.get(key) === undefined ? marks?.get(key) : undefined;
-          const classes =
-            'score-td' +
-            (inOne ? ' is-gate-in-one' : '') +
-            (station !== undefined ? ' is-station' : '');
-          const tips = [
-            inOne ? TEXT.gateInOne : null,
-            station !== undefined ? STATION_TEXTS.markedBy(station) : null,
-          ].filter((t) => t !== null);
-          // Both forms of a cell carry its name and where it stands.
-          const place = {
-            className: 'score-cell',
-            'aria-label': TEXT.cellLabel(row.name, course, gate),
-            'data-row': index,
-            'data-course': course,
-            'data-gate': gate,
-          };
+          const draft = drafts?.get(key);
           return (
-            <td
+            <ScoreCell
               key={key}
-              className={classes}
-              title={tips.length > 0 ? tips.join(' · ') : undefined}
-            >
-              {open?.has(key) ? (
-                <input
-                  ref={takeFocus}
-                  {...place}
-                  type="text"
-                  inputMode="numeric"
-                  autoComplete="off"
-                  value={text}
-                  onChange={change}
-                  onFocus={focusField}
-                  onBlur={leave}
-                  onContextMenu={history}
-                />
-              ) : (
-                <span
-                  {...place}
-                  role="textbox"
-                  tabIndex={0}
-                  onFocus={focusCell}
-                  onMouseDown={pressCell}
-                  onContextMenu={history}
-                >
-                  {text}
-                </span>
-              )}
-            </td>
+              name={row.name}
+              index={index}
+              course={course}
+              gate={gate}
+              text={draft?.text ?? (stored === undefined ? '' : String(stored))}
+              // A station's entry is marked until something else is typed over it.
+              station={draft === undefined ? marks?.get(key) : undefined}
+              open={open?.has(key) === true}
+              handlers={handlers}
+            />
           );
         }),
       )}
@@ -212,5 +182,88 @@ export const ScoreRow = memo(function ScoreRow({
         {filled !== null && <div className="filled-note">{filled}</div>}
       </td>
     </tr>
+  );
+});
+
+/** What every cell of a row shares: the row's handlers. */
+interface CellHandlers {
+  change: (e: ChangeEvent<HTMLInputElement>) => void;
+  focusField: (e: FocusEvent<HTMLInputElement>) => void;
+  leave: (e: FocusEvent<HTMLInputElement>) => void;
+  takeFocus: (field: HTMLInputElement | null) => void;
+  focusCell: (e: FocusEvent<HTMLElement>) => void;
+  pressCell: (e: MouseEvent<HTMLElement>) => void;
+  history: (e: MouseEvent<HTMLElement>) => void;
+}
+
+interface ScoreCellProps {
+  name: string;
+  index: number;
+  course: Course;
+  gate: number;
+  text: string;
+  /** The name of the station whose entry the cell shows, if any. */
+  station: string | undefined;
+  open: boolean;
+  handlers: CellHandlers;
+}
+
+/**
+ * One cell, drawn again only when what it shows changes: a saved cell's row
+ * redraws its sums, not the other few dozen cells beside it.
+ */
+const ScoreCell = memo(function ScoreCell({
+  name,
+  index,
+  course,
+  gate,
+  text,
+  station,
+  open,
+  handlers,
+}: ScoreCellProps) {
+  const inOne = text !== '' && Number(text) === 1;
+  const classes =
+    'score-td' + (inOne ? ' is-gate-in-one' : '') + (station !== undefined ? ' is-station' : '');
+  const tips = [
+    inOne ? TEXT.gateInOne : null,
+    station !== undefined ? STATION_TEXTS.markedBy(station) : null,
+  ].filter((t) => t !== null);
+  // Both forms of a cell carry its name and where it stands.
+  const place = {
+    className: 'score-cell',
+    'aria-label': TEXT.cellLabel(name, course, gate),
+    'data-row': index,
+    'data-course': course,
+    'data-gate': gate,
+  };
+  return (
+    <td className={classes} title={tips.length > 0 ? tips.join(' · ') : undefined}>
+      {open ? (
+        <input
+          ref={handlers.takeFocus}
+          {...place}
+          type="text"
+          inputMode="numeric"
+          autoComplete="off"
+          value={text}
+          onChange={handlers.change}
+          onFocus={handlers.focusField}
+          onBlur={handlers.leave}
+          onContextMenu={handlers.history}
+        />
+      ) : (
+        <span
+          {...place}
+          role="textbox"
+          tabIndex={0}
+          onFocus={handlers.focusCell}
+          onMouseDown={handlers.pressCell}
+          onContextMenu={handlers.history}
+        >
+          {text}
+        </span>
+      )}
+    </td>
   );
 });

@@ -6,7 +6,7 @@
  * screen nor the other few hundred rows are drawn again.
  */
 import type { CellTarget } from './cellSaver';
-import { cellKey, withStoredCell, type RowCells, type ScoreGrid } from './scoreBoardModel';
+import { cellKey, type RowCells, type ScoreGrid } from './scoreBoardModel';
 
 /** Cells entered by a station: match date → card key → cell key → the station's name. */
 export type MarkGrid = ReadonlyMap<string, ReadonlyMap<string, ReadonlyMap<string, string>>>;
@@ -27,8 +27,8 @@ function keepUnchanged<V>(
   held: ReadonlyMap<string, ReadonlyMap<string, ReadonlyMap<string, V>>>,
   next: ReadonlyMap<string, ReadonlyMap<string, ReadonlyMap<string, V>>>,
   changed: (date: string, card: string) => void,
-): ReadonlyMap<string, ReadonlyMap<string, ReadonlyMap<string, V>>> {
-  const out = new Map<string, ReadonlyMap<string, ReadonlyMap<string, V>>>();
+): Map<string, Map<string, ReadonlyMap<string, V>>> {
+  const out = new Map<string, Map<string, ReadonlyMap<string, V>>>();
   for (const [date, cards] of next) {
     const was = held.get(date);
     const day = new Map<string, ReadonlyMap<string, V>>();
@@ -84,7 +84,8 @@ const EMPTY: RowState = {
 
 export class BoardCells {
   private tournamentId: string | null = null;
-  private grid: ScoreGrid = new Map();
+  /** The days' maps are this object's own, so a landed save changes its day in place. */
+  private grid = new Map<string, Map<string, RowCells>>();
   private marks: MarkGrid = new Map();
   /** Row id → cell key → draft. */
   private drafts = new Map<string, ReadonlyMap<string, Draft>>();
@@ -106,7 +107,7 @@ export class BoardCells {
   /** Freshly loaded cards: every row shows them, with nothing typed. */
   load(tournamentId: string | null, grid: ScoreGrid): void {
     this.tournamentId = tournamentId;
-    this.grid = grid;
+    this.grid = new Map([...grid].map(([date, cards]) => [date, new Map(cards)]));
     this.marks = new Map();
     this.drafts = new Map();
     this.states.clear();
@@ -119,16 +120,24 @@ export class BoardCells {
     return this.grid.get(t.matchDate)?.get(t.cardKey)?.get(cellKey(t.course, t.gate));
   }
 
-  /** A save landed: the cell holds these strokes now (null: cleared). */
+  /**
+   * A save landed: the cell holds these strokes now (null: cleared). Only the
+   * row's own cells are a new map (what its listeners compare); the day's map
+   * of a couple of thousand cards is this object's own and changed in place,
+   * not copied for every saved cell.
+   */
   store(t: CellTarget, strokes: number | null): void {
     if (t.tournamentId !== this.tournamentId) return;
-    this.grid = withStoredCell(
-      this.grid,
-      t.matchDate,
-      t.cardKey,
-      cellKey(t.course, t.gate),
-      strokes,
-    );
+    const key = cellKey(t.course, t.gate);
+    let day = this.grid.get(t.matchDate);
+    if (day === undefined) {
+      day = new Map();
+      this.grid.set(t.matchDate, day);
+    }
+    const cells = new Map(day.get(t.cardKey) ?? []);
+    if (strokes === null) cells.delete(key);
+    else cells.set(key, strokes);
+    day.set(t.cardKey, cells);
     this.changed(rowId(t.tournamentId, t.matchDate, t.cardKey));
   }
 
