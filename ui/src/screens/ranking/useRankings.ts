@@ -101,6 +101,18 @@ export function keptDailyRanking(
   );
 }
 
+/** The athletes of a daily ranking's sex who enter the type and have no card that day. */
+export function keptAbsent(
+  athletes: readonly Athlete[],
+  daily: ReturnType<typeof keptDailyRanking>,
+  type: string,
+  sex: Selection['sex'],
+) {
+  return keptFor([athletes, daily], `absent|${type}|${sex}`, () =>
+    absentAthletes(athletes, type, sex, new Set(daily.map((r) => r.row.athlete.id))),
+  );
+}
+
 /** The cumulative ranking of one sex, kept like the daily one. */
 export function keptCumulativeRanking(
   athletes: readonly Athlete[],
@@ -139,10 +151,7 @@ export function useRankings(
     [section, divisionAthletes, soloCards, handicaps, sex, date, start],
   );
   const absent = useMemo(
-    () =>
-      section === 'daily'
-        ? absentAthletes(divisionAthletes, type, sex, new Set(daily.map((r) => r.row.athlete.id)))
-        : [],
+    () => (section === 'daily' ? keptAbsent(divisionAthletes, daily, type, sex) : []),
     [section, divisionAthletes, type, sex, daily],
   );
   const cumulative =

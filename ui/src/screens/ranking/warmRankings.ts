@@ -25,10 +25,12 @@ import {
   tournamentPrefix,
   typePrefix,
 } from './rankingView';
+import { cardCellsOf } from './cardCells';
 import { SETTING } from './strings';
 import {
   divisionAthletesOf,
   handicapsOf,
+  keptAbsent,
   keptCumulativeRanking,
   keptDailyRanking,
   soloCardsOf,
@@ -61,7 +63,9 @@ export function warmRankings(tournament: Tournament, lists: WarmLists): void {
   const cards = soloCardsOf(lists.cards);
   if (sectionOf(kind, tournament.format, view) === 'daily') {
     const handicaps = isOpen ? null : handicapsOf(lists.athletes, lists.practiceRounds);
-    keptDailyRanking(athletes, cards, handicaps, sex, date, start);
+    const daily = keptDailyRanking(athletes, cards, handicaps, sex, date, start);
+    keptAbsent(athletes, daily, type, sex);
+    for (const { row } of daily) cardCellsOf(row.result);
   } else {
     keptCumulativeRanking(athletes, cards, sex, start);
   }
