@@ -39,7 +39,8 @@ const SCREENS = [
 
 /** The route table; the old /match-result address lands on the score board without a history entry. */
 export function AppRoutes({ configWarning }: { configWarning: string | null }) {
-  useIdlePreload(SCREENS, useTournaments().currentId);
+  const { currentId, current } = useTournaments();
+  useIdlePreload(SCREENS, currentId, current);
   return (
     <Routes>
       <Route element={<Frame configWarning={configWarning} />}>

@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef } from 'react';
 import {
   courseTotalIfComplete,
   gateInOneNote,
@@ -14,6 +15,7 @@ import {
   type Thru,
 } from '../../rules';
 import { PRINT_HIDDEN_CLASS as PRINT_HIDDEN, PRINT_ONLY_CLASS as PRINT_ONLY } from '../../export';
+import { cardCellsOf } from './cardCells';
 import { distinctProvinces, nameNotes, showsThru, thruCell } from './rankingView';
 import { COLUMNS, TEXT } from './strings';
 
@@ -112,6 +114,114 @@ function CourseCells({ card }: { card: MatchResult }) {
 
 // ---- Daily ----
 
+/** An element with its class and text, for rows made without React. */
+function cell<K extends 'td' | 'div'>(
+  tag: K,
+  className: string | null,
+  text: string | number | null,
+): HTMLElementTagNameMap[K] {
+  const el = document.createElement(tag);
+  if (className !== null) el.className = className;
+  if (text !== null) el.textContent = String(text);
+  return el;
+}
+
+/** `NameCell` made without React. */
+function nameCell(
+  name: string,
+  badge: string | null = null,
+  tieNote: string | null = null,
+  waiting: string | null = null,
+) {
+  const td = cell('td', 'entrant', null);
+  td.dataset.exportValue = [name, ...nameNotes(badge, tieNote, waiting)].join(' · ');
+  td.append(cell('div', 'entrant-name', name));
+  if (badge) td.append(cell('div', 'gio-badge', badge));
+  if (tieNote) td.append(cell('div', 'row-note tie-note', TEXT.tiePrefix + tieNote));
+  if (waiting) td.append(cell('div', 'row-note waiting-note', waiting));
+  return td;
+}
+
+/** `ThruCell` made without React. */
+function thruTd(thru: Thru | null) {
+  const { text, exported } = thruCell(thru);
+  const open = text !== '' && text !== DASH;
+  const td = cell('td', open ? 'num thru-cell' : 'num', text === '' ? null : text);
+  td.dataset.exportValue = exported;
+  return td;
+}
+
+interface DailyBodyProps {
+  rows: readonly RankedRow<DailyRow>[];
+  absent: readonly Athlete[];
+  withThru: boolean;
+  withHandicap: boolean;
+  columns: number;
+  emptyText: string;
+}
+
+/** The daily rows, as the cells of `NameCell` and the others would draw them. */
+function dailyRows({ rows, absent, withThru, withHandicap, columns, emptyText }: DailyBodyProps) {
+  const out: HTMLTableRowElement[] = [];
+  if (rows.length === 0) {
+    const tr = document.createElement('tr');
+    const td = cell('td', 'empty-row', emptyText);
+    td.colSpan = columns;
+    tr.append(td);
+    out.push(tr);
+    return out;
+  }
+  rows.forEach(({ row, tieNote }, i) => {
+    const c = cardCellsOf(row.result);
+    const tr = document.createElement('tr');
+    tr.append(
+      cell('td', 'place', i + 1),
+      nameCell(row.athlete.name, c.badge, tieNote, c.waiting),
+      cell('td', null, provinceOf(row.athlete)),
+    );
+    if (withThru) tr.append(thruTd(c.thru));
+    tr.append(
+      cell('td', 'num', show(c.courseA)),
+      cell('td', 'num', show(c.courseB)),
+      cell('td', 'num strong', row.result.total),
+    );
+    if (withHandicap)
+      tr.append(cell('td', 'num', row.handicap ?? 0), cell('td', 'num strong', row.net));
+    out.push(tr);
+  });
+  for (const athlete of absent) {
+    const tr = document.createElement('tr');
+    tr.className = 'absent-row';
+    tr.append(
+      cell('td', 'place', DASH),
+      nameCell(athlete.name),
+      cell('td', null, provinceOf(athlete)),
+    );
+    if (withThru) tr.append(thruTd(null));
+    tr.append(cell('td', 'num', DASH), cell('td', 'num', DASH), cell('td', 'num', TEXT.absent));
+    if (withHandicap) tr.append(cell('td', 'num', DASH), cell('td', 'num', DASH));
+    out.push(tr);
+  }
+  return out;
+}
+
+/**
+ * The daily table's body, made with the DOM's own calls instead of React:
+ * a long day's ranking is hundreds of rows of plain cells, and React's work
+ * per element was most of the time the screen took to draw it. Every text
+ * goes in as text; the body is made again whenever its rows change.
+ */
+function DailyBody(props: DailyBodyProps) {
+  const body = useRef<HTMLTableSectionElement>(null);
+  const { rows, absent, withThru, withHandicap, columns, emptyText } = props;
+  useLayoutEffect(() => {
+    body.current?.replaceChildren(
+      ...dailyRows({ rows, absent, withThru, withHandicap, columns, emptyText }),
+    );
+  }, [rows, absent, withThru, withHandicap, columns, emptyText]);
+  return <tbody ref={body} />;
+}
+
 export function DailyTable({
   title,
   rows,
@@ -125,7 +235,7 @@ export function DailyTable({
   withHandicap: boolean;
   emptyText: string;
 }) {
-  const withThru = showsThru(rows.map(({ row }) => thruOf([row.result])));
+  const withThru = showsThru(rows.map(({ row }) => cardCellsOf(row.result).thru));
   const headers: string[] = [
     COLUMNS.place,
     COLUMNS.name,
@@ -158,48 +268,14 @@ export function DailyTable({
           ))}
         </tr>
       </thead>
-      <tbody>
-        {rows.length === 0 && <EmptyRow columns={headers.length} text={emptyText} />}
-        {rows.map(({ row, tieNote }, i) => (
-          <tr key={row.athlete.id}>
-            <td className="place">{i + 1}</td>
-            <NameCell
-              name={row.athlete.name}
-              badge={gateInOneNote(row.result)}
-              tieNote={tieNote}
-              waiting={waitingCoursesNote(row.result)}
-            />
-            <td>{provinceOf(row.athlete)}</td>
-            {withThru && <ThruCell thru={thruOf([row.result])} />}
-            <CourseCells card={row.result} />
-            <td className="num strong">{row.result.total}</td>
-            {withHandicap && (
-              <>
-                <td className="num">{row.handicap ?? 0}</td>
-                <td className="num strong">{row.net}</td>
-              </>
-            )}
-          </tr>
-        ))}
-        {rows.length > 0 &&
-          absent.map((athlete) => (
-            <tr key={athlete.id} className="absent-row">
-              <td className="place">{DASH}</td>
-              <NameCell name={athlete.name} />
-              <td>{provinceOf(athlete)}</td>
-              {withThru && <ThruCell thru={null} />}
-              <td className="num">{DASH}</td>
-              <td className="num">{DASH}</td>
-              <td className="num">{TEXT.absent}</td>
-              {withHandicap && (
-                <>
-                  <td className="num">{DASH}</td>
-                  <td className="num">{DASH}</td>
-                </>
-              )}
-            </tr>
-          ))}
-      </tbody>
+      <DailyBody
+        rows={rows}
+        absent={absent}
+        withThru={withThru}
+        withHandicap={withHandicap}
+        columns={headers.length}
+        emptyText={emptyText}
+      />
     </table>
   );
 }
