@@ -117,6 +117,46 @@ const Row = memo(function Row({ row, side }: { row: DisplayRow; side: DisplaySid
   );
 }, sameRow);
 
+/**
+ * Rows are drawn in runs of CHUNK_ROWS, each skipped by the browser while it
+ * is out of sight (display.css): a list of a thousand rows then costs a frame
+ * only the few runs on screen, and a change redraws only the runs it touched.
+ */
+const CHUNK_ROWS = 20;
+
+function chunksOf(rows: readonly DisplayRow[]): DisplayRow[][] {
+  const out: DisplayRow[][] = [];
+  for (let i = 0; i < rows.length; i += CHUNK_ROWS) out.push(rows.slice(i, i + CHUNK_ROWS));
+  return out;
+}
+
+function sameChunk(
+  a: { rows: readonly DisplayRow[]; side: DisplaySide },
+  b: { rows: readonly DisplayRow[]; side: DisplaySide },
+): boolean {
+  if (a.rows.length !== b.rows.length) return false;
+  for (let i = 0; i < a.rows.length; i++) {
+    if (!sameRow({ row: a.rows[i]!, side: a.side }, { row: b.rows[i]!, side: b.side })) return false;
+  }
+  return true;
+}
+
+const RowChunk = memo(function RowChunk({
+  rows,
+  side,
+}: {
+  rows: readonly DisplayRow[];
+  side: DisplaySide;
+}) {
+  return (
+    <div className="display-chunk">
+      {rows.map((row) => (
+        <Row key={row.key} row={row} side={side} />
+      ))}
+    </div>
+  );
+}, sameChunk);
+
 function Side({ side, scale }: { side: DisplaySide; scale: number }) {
   return (
     <div className="display-side" style={{ fontSize: `${scale}em` }} data-side={side.key}>
@@ -143,8 +183,8 @@ function Side({ side, scale }: { side: DisplaySide; scale: number }) {
         <div className="display-empty">{TEXT.empty}</div>
       ) : (
         <ScrollingRows speed={LIST_SPEED}>
-          {side.rows.map((row) => (
-            <Row key={row.key} row={row} side={side} />
+          {chunksOf(side.rows).map((rows, i) => (
+            <RowChunk key={i} rows={rows} side={side} />
           ))}
         </ScrollingRows>
       )}
