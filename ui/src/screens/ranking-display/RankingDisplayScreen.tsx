@@ -4,7 +4,6 @@ import { usePersistedValue } from '../../rules';
 import { LiveQr } from '../../live/LiveQr';
 import { DOWNLOAD_PAGE_URL } from '../../shell/strings';
 import {
-  displayLayout,
   FONT_SCALES,
   headerLine,
   isFontScale,
@@ -17,6 +16,7 @@ import {
   type DisplaySide,
 } from '../../display/displayModel';
 import { DISPLAY_LISTS, displayDataOf } from '../../display/displayData';
+import { DisplayLayoutKeeper } from '../../display/liveLayout';
 import { useTournamentLists } from '../../store';
 import {
   paramsFromMessage,
@@ -53,13 +53,14 @@ function Place({ place }: { place: number | null }) {
   return <span className={`place-circle ${medal}`}>{place ?? TEXT.noPlace}</span>;
 }
 
-/** Whether two rows show the same: a tick rebuilds every row, and most are unchanged. */
+/** Whether two rows show the same: a change keeps the rows it did not touch, others may be rebuilt. */
 function sameRow(
   a: { row: DisplayRow; side: DisplaySide },
   b: { row: DisplayRow; side: DisplaySide },
 ): boolean {
   const x = a.row;
   const y = b.row;
+  if (x === y && a.side === b.side) return true;
   return (
     x.place === y.place &&
     x.name === y.name &&
@@ -136,7 +137,8 @@ function sameChunk(
 ): boolean {
   if (a.rows.length !== b.rows.length) return false;
   for (let i = 0; i < a.rows.length; i++) {
-    if (!sameRow({ row: a.rows[i]!, side: a.side }, { row: b.rows[i]!, side: b.side })) return false;
+    if (!sameRow({ row: a.rows[i]!, side: a.side }, { row: b.rows[i]!, side: b.side }))
+      return false;
   }
   return true;
 }
@@ -157,7 +159,7 @@ const RowChunk = memo(function RowChunk({
   );
 }, sameChunk);
 
-function Side({ side, scale }: { side: DisplaySide; scale: number }) {
+const Side = memo(function Side({ side, scale }: { side: DisplaySide; scale: number }) {
   return (
     <div className="display-side" style={{ fontSize: `${scale}em` }} data-side={side.key}>
       <div className="display-side-head">
@@ -190,7 +192,7 @@ function Side({ side, scale }: { side: DisplaySide; scale: number }) {
       )}
     </div>
   );
-}
+});
 
 function useFullscreen() {
   const [fullscreen, setFullscreen] = useState(false);
@@ -242,9 +244,11 @@ export function RankingDisplayScreen() {
     return () => window.removeEventListener('keydown', onKey);
   }, [setScale]);
 
+  // Kept from one check to the next: a changed gate moves one athlete's row.
+  const [keeper] = useState(() => new DisplayLayoutKeeper());
   const layout = useMemo(
-    () => (data ? displayLayout(data, params, event) : null),
-    [data, params, event],
+    () => (data ? keeper.layout(data, params, event) : null),
+    [keeper, data, params, event],
   );
   const tournament = layout?.tournament ?? null;
 
