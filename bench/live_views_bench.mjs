@@ -9,7 +9,9 @@
 //                                          fetch of the same command
 //   display window tick, one gate changed  bytes the tick moves, and tick start →
 //                                          the athlete's row redrawn (absolute
-//                                          targets: ≤ 10 KB, ≤ 50 ms)
+//                                          targets: ≤ 10 KB, ≤ 50 ms); beside it
+//                                          the page's bare fetch of the tick's two
+//                                          commands and the next frame
 //   ranking screen, score board:           click → drawn, in a page fresh from the
 //     click → drawn                        home page; floor: a bare fetch of what
 //                                          the click fetched + a static table of
@@ -22,7 +24,8 @@
 // tournaments and is the bare server). From the repository root:
 //   node bench/live_views_bench.mjs
 // SIZES (default "400,2000") sets the athlete counts, RUNS (default 5) the
-// repetitions of each figure, TICKS (default 4) the display ticks of each kind.
+// repetitions of each figure, TICKS (default 4) the display ticks of each kind,
+// FIGURES (default "display,ranking,board,leave") which figures are taken.
 import { execFileSync, spawn } from 'node:child_process';
 import { copyFile, mkdir, mkdtemp, readdir, rm } from 'node:fs/promises';
 import { createRequire } from 'node:module';
@@ -36,6 +39,7 @@ const { chromium } = createRequire(path.join(repo, 'e2e/package.json'))('@playwr
 const SIZES = (process.env.SIZES ?? '400,2000').split(',').map(Number);
 const RUNS = Number(process.env.RUNS ?? 5);
 const TICKS = Number(process.env.TICKS ?? 4);
+const FIGURES = new Set((process.env.FIGURES ?? 'display,ranking,board,leave').split(','));
 // Longer than a check (5 s) and its answers on a loaded machine.
 const TICK_WAIT_MS = 15_000;
 
@@ -72,6 +76,8 @@ function recordRequests(page) {
   page.on('requestfinished', async (request) => {
     const { pathname } = new URL(request.url());
     if (!pathname.startsWith('/invoke/')) return;
+    // A floor's own requests are neither ticks nor a tick's bytes.
+    if (request.headers()['x-kestrune-bench'] === 'floor') return;
     const sizes = await request.sizes().catch(() => null);
     done.push({
       command: pathname.slice('/invoke/'.length),
@@ -271,6 +277,8 @@ async function displayFigures(context, server, tid) {
     bareBytes.push(requests.slice(before).reduce((s, r) => s + r.bytes, 0));
   }
   const bareWaits = (await serverTimes(display, 'get_revision')).map((e) => e.wait);
+  // Those bare fetches are not ticks: the next tick is one the window sends.
+  since = Date.now();
 
   // One gate changed between two ticks, by another window (here: this script).
   const cards = await server.invoke('get_match_results', { tournamentId: tid });
@@ -284,6 +292,7 @@ async function displayFigures(context, server, tid) {
   const name = men.get(card.athleteId).name;
   const changedBytes = [];
   const redrawn = [];
+  const floors = [];
   for (let i = 0; i < TICKS; i++) {
     const tick = await waitTick(since);
     since = tick.at;
@@ -302,6 +311,7 @@ async function displayFigures(context, server, tid) {
         requestAnimationFrame(look);
       });
     }, name);
+    const held = await server.invoke('get_revision', { tournamentId: tid });
     await server.invoke('set_gate_score', {
       tournamentId: tid,
       athleteId: card.athleteId,
@@ -326,6 +336,27 @@ async function displayFigures(context, server, tid) {
         .reduce((s, r) => s + r.bytes, 0),
     );
     redrawn.push(at === null || !start ? Infinity : at - start.start);
+    // Floor: the same page asks the same two questions from the revision it
+    // held and waits for the next frame, the least a window must do to show it.
+    floors.push(
+      await display.evaluate(
+        async ({ tid, held }) => {
+          const ask = (command, args) =>
+            fetch(`/invoke/${command}`, {
+              method: 'POST',
+              body: JSON.stringify({ tournamentId: tid, ...args }),
+              headers: { 'Content-Type': 'application/json', 'X-Kestrune-Bench': 'floor' },
+            }).then((r) => r.json());
+          const t0 = performance.now();
+          await ask('get_revision', {});
+          await ask('get_changes_since', { epoch: held.epoch, revision: held.revision });
+          await new Promise((r) => requestAnimationFrame(() => r()));
+          return performance.now() - t0;
+        },
+        { tid, held },
+      ),
+    );
+    await serverTimes(display, 'get_changes_since');
   }
   await display.close();
 
@@ -346,6 +377,10 @@ async function displayFigures(context, server, tid) {
       ` tick start → row redrawn ${ms(redraw)} (target ≤ 50 ms: ${verdict(redraw <= 50)})`,
   );
   console.log(`  redrawn in each tick: ${redrawn.map((x) => x.toFixed(0)).join(', ')} ms`);
+  console.log(
+    `  floor, the page's bare fetch of get_revision + get_changes_since and the next frame: ${ms(median(floors))}` +
+      `  → ${(redraw / median(floors)).toFixed(2)}×`,
+  );
 }
 
 async function leaveFigure(context, server, tid, dataDir) {
@@ -474,24 +509,26 @@ try {
         window.localStorage.setItem(`scoreboard:${id}:บุคคล:gender`, '"all"');
       }, tid);
       console.log(`\n-- ${size} athletes, load ${os.loadavg()[0].toFixed(1)} --`);
-      await displayFigures(context, server, tid);
-      await screenFigure(
-        context,
-        server,
-        tid,
-        'ranking screen',
-        'a.nav-link[href="/ranking"]',
-        '.ranking-section table tbody tr',
-      );
-      await screenFigure(
-        context,
-        server,
-        tid,
-        'score board',
-        'a.nav-link[href="/score-board"]',
-        'tr.score-row',
-      );
-      await leaveFigure(context, server, tid, dataDir);
+      if (FIGURES.has('display')) await displayFigures(context, server, tid);
+      if (FIGURES.has('ranking'))
+        await screenFigure(
+          context,
+          server,
+          tid,
+          'ranking screen',
+          'a.nav-link[href="/ranking"]',
+          '.ranking-section table tbody tr',
+        );
+      if (FIGURES.has('board'))
+        await screenFigure(
+          context,
+          server,
+          tid,
+          'score board',
+          'a.nav-link[href="/score-board"]',
+          'tr.score-row',
+        );
+      if (FIGURES.has('leave')) await leaveFigure(context, server, tid, dataDir);
       await context.close();
     } finally {
       await stop(server.child);
