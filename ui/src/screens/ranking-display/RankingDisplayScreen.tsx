@@ -124,6 +124,11 @@ const Row = memo(function Row({ row, side }: { row: DisplayRow; side: DisplaySid
  * only the few runs on screen, and a change redraws only the runs it touched.
  */
 const CHUNK_ROWS = 20;
+/**
+ * About a row's height, in the side's em: what a run not drawn yet is taken
+ * to measure, so that whether a list overflows is right from the first frame.
+ */
+const ROW_EM = 2.8;
 
 function chunksOf(rows: readonly DisplayRow[]): DisplayRow[][] {
   const out: DisplayRow[][] = [];
@@ -151,7 +156,10 @@ const RowChunk = memo(function RowChunk({
   side: DisplaySide;
 }) {
   return (
-    <div className="display-chunk">
+    <div
+      className="display-chunk"
+      style={{ containIntrinsicSize: `auto ${rows.length * ROW_EM}em` }}
+    >
       {rows.map((row) => (
         <Row key={row.key} row={row} side={side} />
       ))}
