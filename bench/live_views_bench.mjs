@@ -10,8 +10,9 @@
 //   display window tick, one gate changed  bytes the tick moves, and tick start →
 //                                          the athlete's row redrawn (absolute
 //                                          targets: ≤ 10 KB, ≤ 50 ms); beside it
-//                                          the page's bare fetch of the tick's two
-//                                          commands and the next frame
+//                                          a blank page's bare fetch of the tick's
+//                                          two commands, one text written and the
+//                                          next frame
 //   ranking screen, score board:           click → drawn, in a page fresh from the
 //     click → drawn                        home page; floor: a bare fetch of what
 //                                          the click fetched + a static table of
@@ -76,8 +77,6 @@ function recordRequests(page) {
   page.on('requestfinished', async (request) => {
     const { pathname } = new URL(request.url());
     if (!pathname.startsWith('/invoke/')) return;
-    // A floor's own requests are neither ticks nor a tick's bytes.
-    if (request.headers()['x-kestrune-bench'] === 'floor') return;
     const sizes = await request.sizes().catch(() => null);
     done.push({
       command: pathname.slice('/invoke/'.length),
@@ -293,6 +292,9 @@ async function displayFigures(context, server, tid) {
   const changedBytes = [];
   const redrawn = [];
   const floors = [];
+  // The server answers an unknown path with a short text page: nothing to draw.
+  const floorPage = await context.newPage();
+  await floorPage.goto(`${server.origin}/bench-floor`);
   for (let i = 0; i < TICKS; i++) {
     const tick = await waitTick(since);
     since = tick.at;
@@ -336,29 +338,34 @@ async function displayFigures(context, server, tid) {
         .reduce((s, r) => s + r.bytes, 0),
     );
     redrawn.push(at === null || !start ? Infinity : at - start.start);
-    // Floor: the same page asks the same two questions from the revision it
-    // held and waits for the next frame, the least a window must do to show it.
+    // Floor: a page of the same origin that shows nothing else asks the same
+    // two questions from the revision held, writes one row's text and waits
+    // for the next frame, the least a window must do to show the change.
     floors.push(
-      await display.evaluate(
+      await floorPage.evaluate(
         async ({ tid, held }) => {
           const ask = (command, args) =>
             fetch(`/invoke/${command}`, {
               method: 'POST',
               body: JSON.stringify({ tournamentId: tid, ...args }),
-              headers: { 'Content-Type': 'application/json', 'X-Kestrune-Bench': 'floor' },
+              headers: { 'Content-Type': 'application/json' },
             }).then((r) => r.json());
           const t0 = performance.now();
           await ask('get_revision', {});
-          await ask('get_changes_since', { epoch: held.epoch, revision: held.revision });
+          const changes = await ask('get_changes_since', {
+            epoch: held.epoch,
+            revision: held.revision,
+          });
+          document.body.textContent = `${changes.cards?.[0]?.total ?? ''}`;
           await new Promise((r) => requestAnimationFrame(() => r()));
           return performance.now() - t0;
         },
         { tid, held },
       ),
     );
-    await serverTimes(display, 'get_changes_since');
   }
   await display.close();
+  await floorPage.close();
 
   const idleWait = median(idleWaits);
   const idleSize = median(idleBytes);
@@ -378,7 +385,7 @@ async function displayFigures(context, server, tid) {
   );
   console.log(`  redrawn in each tick: ${redrawn.map((x) => x.toFixed(0)).join(', ')} ms`);
   console.log(
-    `  floor, the page's bare fetch of get_revision + get_changes_since and the next frame: ${ms(median(floors))}` +
+    `  floor, a blank page's bare fetch of get_revision + get_changes_since, one text written, next frame: ${ms(median(floors))}` +
       `  → ${(redraw / median(floors)).toFixed(2)}×`,
   );
 }
