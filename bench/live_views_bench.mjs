@@ -295,6 +295,7 @@ async function displayFigures(context, server, tid) {
   // The server answers an unknown path with a short text page: nothing to draw.
   const floorPage = await context.newPage();
   await floorPage.goto(`${server.origin}/bench-floor`);
+  await display.bringToFront();
   for (let i = 0; i < TICKS; i++) {
     const tick = await waitTick(since);
     since = tick.at;
@@ -341,6 +342,9 @@ async function displayFigures(context, server, tid) {
     // Floor: a page of the same origin that shows nothing else asks the same
     // two questions from the revision held, writes one row's text and waits
     // for the next frame, the least a window must do to show the change.
+    // Each page is brought to the front for its own measure: a page behind
+    // another has its frames throttled.
+    await floorPage.bringToFront();
     floors.push(
       await floorPage.evaluate(
         async ({ tid, held }) => {
@@ -363,9 +367,10 @@ async function displayFigures(context, server, tid) {
         { tid, held },
       ),
     );
+    await display.bringToFront();
   }
-  await display.close();
   await floorPage.close();
+  await display.close();
 
   const idleWait = median(idleWaits);
   const idleSize = median(idleBytes);
