@@ -9,7 +9,10 @@
 //                                          fetch of the same command
 //   display window tick, one gate changed  bytes the tick moves, and tick start →
 //                                          the athlete's row redrawn (absolute
-//                                          targets: ≤ 10 KB, ≤ 50 ms)
+//                                          targets: ≤ 10 KB, ≤ 50 ms); beside it
+//                                          a blank page's bare fetch of the tick's
+//                                          two commands, one text written and the
+//                                          next frame
 //   ranking screen, score board:           click → drawn, in a page fresh from the
 //     click → drawn                        home page; floor: a bare fetch of what
 //                                          the click fetched + a static table of
@@ -276,6 +279,8 @@ async function displayFigures(context, server, tid) {
     bareBytes.push(requests.slice(before).reduce((s, r) => s + r.bytes, 0));
   }
   const bareWaits = (await serverTimes(display, 'get_revision')).map((e) => e.wait);
+  // Those bare fetches are not ticks: the next tick is one the window sends.
+  since = Date.now();
 
   // One gate changed between two ticks, by another window (here: this script).
   const cards = await server.invoke('get_match_results', { tournamentId: tid });
@@ -289,6 +294,11 @@ async function displayFigures(context, server, tid) {
   const name = men.get(card.athleteId).name;
   const changedBytes = [];
   const redrawn = [];
+  const floors = [];
+  // The server answers an unknown path with a short text page: nothing to draw.
+  const floorPage = await context.newPage();
+  await floorPage.goto(`${server.origin}/bench-floor`);
+  await display.bringToFront();
   for (let i = 0; i < TICKS; i++) {
     const tick = await waitTick(since);
     since = tick.at;
@@ -307,6 +317,7 @@ async function displayFigures(context, server, tid) {
         requestAnimationFrame(look);
       });
     }, name);
+    const held = await server.invoke('get_revision', { tournamentId: tid });
     await server.invoke('set_gate_score', {
       tournamentId: tid,
       athleteId: card.athleteId,
@@ -331,7 +342,37 @@ async function displayFigures(context, server, tid) {
         .reduce((s, r) => s + r.bytes, 0),
     );
     redrawn.push(at === null || !start ? Infinity : at - start.start);
+    // Floor: a page of the same origin that shows nothing else asks the same
+    // two questions from the revision held, writes one row's text and waits
+    // for the next frame, the least a window must do to show the change.
+    // Each page is brought to the front for its own measure: a page behind
+    // another has its frames throttled.
+    await floorPage.bringToFront();
+    floors.push(
+      await floorPage.evaluate(
+        async ({ tid, held }) => {
+          const ask = (command, args) =>
+            fetch(`/invoke/${command}`, {
+              method: 'POST',
+              body: JSON.stringify({ tournamentId: tid, ...args }),
+              headers: { 'Content-Type': 'application/json' },
+            }).then((r) => r.json());
+          const t0 = performance.now();
+          await ask('get_revision', {});
+          const changes = await ask('get_changes_since', {
+            epoch: held.epoch,
+            revision: held.revision,
+          });
+          document.body.textContent = `${changes.cards?.[0]?.total ?? ''}`;
+          await new Promise((r) => requestAnimationFrame(() => r()));
+          return performance.now() - t0;
+        },
+        { tid, held },
+      ),
+    );
+    await display.bringToFront();
   }
+  await floorPage.close();
   await display.close();
 
   const idleWait = median(idleWaits);
@@ -351,6 +392,10 @@ async function displayFigures(context, server, tid) {
       ` tick start → row redrawn ${ms(redraw)} (target ≤ 50 ms: ${verdict(redraw <= 50)})`,
   );
   console.log(`  redrawn in each tick: ${redrawn.map((x) => x.toFixed(0)).join(', ')} ms`);
+  console.log(
+    `  floor, a blank page's bare fetch of get_revision + get_changes_since, one text written, next frame: ${ms(median(floors))}` +
+      `  → ${(redraw / median(floors)).toFixed(2)}×`,
+  );
 }
 
 async function leaveFigure(context, server, tid, dataDir) {

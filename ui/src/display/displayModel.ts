@@ -125,6 +125,99 @@ function divisionOf(key: string) {
   return key === ALL_DIVISIONS ? null : divisionByKey(key);
 }
 
+/** The athletes a display window of the individual type ranks: those entered in a split type. */
+export function individualEntrants(athletes: readonly Athlete[]): Athlete[] {
+  const split = rules.awardsGenderSplitMatchTypes;
+  return athletes.filter((a) => split.some((t) => entersMatchType(a, t)));
+}
+
+/** The athletes of one division key among the entrants. */
+export function inDivisionOf(entrants: readonly Athlete[], key: string): Athlete[] {
+  const division = divisionOf(key);
+  return entrants.filter((a) => fitsDivision(a, division));
+}
+
+export function sectionHeading(key: string, compact: boolean): string | null {
+  return compact || key !== ALL_DIVISIONS ? divisionHeading(key) : null;
+}
+
+/** One sex's side without its rows. */
+export function individualSide(
+  sex: 'male' | 'female',
+  compact: boolean,
+  rows: DisplayRow[],
+): DisplaySide {
+  return {
+    key: sex,
+    title: sex === 'male' ? TEXT.male : TEXT.female,
+    unit: TEXT.unitAthletes,
+    columns: compact ? [TEXT.colScore] : [TEXT.colType, TEXT.colScore],
+    emphasised: compact ? 0 : 1,
+    rows,
+  };
+}
+
+/**
+ * What a row reads of its card alone, kept beside the card (a frozen card is
+ * never changed in place) under the gate count it was worked out for.
+ */
+interface CardNotes {
+  gates: number;
+  badge: string | null;
+  waiting: string | null;
+  thru: Thru | null;
+}
+
+const cardNotes = new WeakMap<object, CardNotes>();
+
+function notesOf(card: MatchResult): CardNotes {
+  let notes = cardNotes.get(card);
+  if (notes === undefined || notes.gates !== rules.gates || !Object.isFrozen(card)) {
+    notes = {
+      gates: rules.gates,
+      badge: gateInOneNote(card),
+      waiting: waitingCoursesNote(card),
+      thru: thruOf([card]),
+    };
+    cardNotes.set(card, notes);
+  }
+  return notes;
+}
+
+const typesText = new WeakMap<object, { split: readonly string[]; text: string }>();
+
+/** The split types an athlete entered, as the type column shows them. */
+function typesOf(athlete: Athlete): string {
+  const split = rules.awardsGenderSplitMatchTypes;
+  const known = typesText.get(athlete);
+  if (known !== undefined && known.split === split && Object.isFrozen(athlete)) return known.text;
+  const text = splitList(athlete.matchType)
+    .filter((t) => split.includes(t))
+    .join(' · ');
+  typesText.set(athlete, { split, text });
+  return text;
+}
+
+/** An athlete's row at `place` of a daily ranking. */
+export function individualRow(
+  athlete: Athlete,
+  card: MatchResult,
+  place: number,
+  tieNote: string | null,
+  compact: boolean,
+): DisplayRow {
+  const notes = notesOf(card);
+  return {
+    key: athlete.id,
+    place,
+    name: athlete.name,
+    badge: notes.badge,
+    note: notes.waiting ?? tieText(tieNote),
+    thru: notes.thru,
+    values: compact ? [card.total] : [typesOf(athlete), card.total],
+  };
+}
+
 function individualSections(
   data: DisplayData,
   tournament: Tournament | null,
@@ -132,35 +225,21 @@ function individualSections(
   day: string,
   compact: boolean,
 ): DisplaySection[] {
-  const split = rules.awardsGenderSplitMatchTypes;
-  const entrants = data.athletes.filter((a) => split.some((t) => entersMatchType(a, t)));
+  const entrants = individualEntrants(data.athletes);
   const cards = individualCards(data.cards);
   return keys.map((key) => {
-    const division = divisionOf(key);
-    const inDivision = entrants.filter((a) => fitsDivision(a, division));
+    const inDivision = inDivisionOf(entrants, key);
     const sides = (['male', 'female'] as const).map((sex): DisplaySide => {
       const ranked = dailyRanking(inDivision, cards, sex, day, startCourseOf(tournament, sex));
-      return {
-        key: sex,
-        title: sex === 'male' ? TEXT.male : TEXT.female,
-        unit: TEXT.unitAthletes,
-        columns: compact ? [TEXT.colScore] : [TEXT.colType, TEXT.colScore],
-        emphasised: compact ? 0 : 1,
-        rows: ranked.map(({ row, tieNote }, i) => {
-          const types = splitList(row.athlete.matchType).filter((t) => split.includes(t));
-          return {
-            key: row.athlete.id,
-            place: i + 1,
-            name: row.athlete.name,
-            badge: gateInOneNote(row.result),
-            note: waitingCoursesNote(row.result) ?? tieText(tieNote),
-            thru: thruOf([row.result]),
-            values: compact ? [row.result.total] : [types.join(' · '), row.result.total],
-          };
-        }),
-      };
+      return individualSide(
+        sex,
+        compact,
+        ranked.map(({ row, tieNote }, i) =>
+          individualRow(row.athlete, row.result, i + 1, tieNote, compact),
+        ),
+      );
     });
-    return { key, heading: compact || key !== ALL_DIVISIONS ? divisionHeading(key) : null, sides };
+    return { key, heading: sectionHeading(key, compact), sides };
   });
 }
 

@@ -4,7 +4,6 @@ import { usePersistedValue } from '../../rules';
 import { LiveQr } from '../../live/LiveQr';
 import { DOWNLOAD_PAGE_URL } from '../../shell/strings';
 import {
-  displayLayout,
   FONT_SCALES,
   headerLine,
   isFontScale,
@@ -17,6 +16,7 @@ import {
   type DisplaySide,
 } from '../../display/displayModel';
 import { DISPLAY_LISTS, displayDataOf } from '../../display/displayData';
+import { DisplayLayoutKeeper } from '../../display/liveLayout';
 import { useTournamentLists } from '../../store';
 import {
   paramsFromMessage,
@@ -53,13 +53,14 @@ function Place({ place }: { place: number | null }) {
   return <span className={`place-circle ${medal}`}>{place ?? TEXT.noPlace}</span>;
 }
 
-/** Whether two rows show the same: a tick rebuilds every row, and most are unchanged. */
+/** Whether two rows show the same: a change keeps the rows it did not touch, others may be rebuilt. */
 function sameRow(
   a: { row: DisplayRow; side: DisplaySide },
   b: { row: DisplayRow; side: DisplaySide },
 ): boolean {
   const x = a.row;
   const y = b.row;
+  if (x === y && a.side === b.side) return true;
   return (
     x.place === y.place &&
     x.name === y.name &&
@@ -117,7 +118,56 @@ const Row = memo(function Row({ row, side }: { row: DisplayRow; side: DisplaySid
   );
 }, sameRow);
 
-function Side({ side, scale }: { side: DisplaySide; scale: number }) {
+/**
+ * Rows are drawn in runs of CHUNK_ROWS, each skipped by the browser while it
+ * is out of sight (display.css): a list of a thousand rows then costs a frame
+ * only the few runs on screen, and a change redraws only the runs it touched.
+ */
+const CHUNK_ROWS = 20;
+/**
+ * About a row's height, in the side's em: what a run not drawn yet is taken
+ * to measure, so that whether a list overflows is right from the first frame.
+ */
+const ROW_EM = 2.8;
+
+function chunksOf(rows: readonly DisplayRow[]): DisplayRow[][] {
+  const out: DisplayRow[][] = [];
+  for (let i = 0; i < rows.length; i += CHUNK_ROWS) out.push(rows.slice(i, i + CHUNK_ROWS));
+  return out;
+}
+
+function sameChunk(
+  a: { rows: readonly DisplayRow[]; side: DisplaySide },
+  b: { rows: readonly DisplayRow[]; side: DisplaySide },
+): boolean {
+  if (a.rows.length !== b.rows.length) return false;
+  for (let i = 0; i < a.rows.length; i++) {
+    if (!sameRow({ row: a.rows[i]!, side: a.side }, { row: b.rows[i]!, side: b.side }))
+      return false;
+  }
+  return true;
+}
+
+const RowChunk = memo(function RowChunk({
+  rows,
+  side,
+}: {
+  rows: readonly DisplayRow[];
+  side: DisplaySide;
+}) {
+  return (
+    <div
+      className="display-chunk"
+      style={{ containIntrinsicSize: `auto ${rows.length * ROW_EM}em` }}
+    >
+      {rows.map((row) => (
+        <Row key={row.key} row={row} side={side} />
+      ))}
+    </div>
+  );
+}, sameChunk);
+
+const Side = memo(function Side({ side, scale }: { side: DisplaySide; scale: number }) {
   return (
     <div className="display-side" style={{ fontSize: `${scale}em` }} data-side={side.key}>
       <div className="display-side-head">
@@ -143,14 +193,14 @@ function Side({ side, scale }: { side: DisplaySide; scale: number }) {
         <div className="display-empty">{TEXT.empty}</div>
       ) : (
         <ScrollingRows speed={LIST_SPEED}>
-          {side.rows.map((row) => (
-            <Row key={row.key} row={row} side={side} />
+          {chunksOf(side.rows).map((rows, i) => (
+            <RowChunk key={i} rows={rows} side={side} />
           ))}
         </ScrollingRows>
       )}
     </div>
   );
-}
+});
 
 function useFullscreen() {
   const [fullscreen, setFullscreen] = useState(false);
@@ -202,9 +252,11 @@ export function RankingDisplayScreen() {
     return () => window.removeEventListener('keydown', onKey);
   }, [setScale]);
 
+  // Kept from one check to the next: a changed gate moves one athlete's row.
+  const [keeper] = useState(() => new DisplayLayoutKeeper());
   const layout = useMemo(
-    () => (data ? displayLayout(data, params, event) : null),
-    [data, params, event],
+    () => (data ? keeper.layout(data, params, event) : null),
+    [keeper, data, params, event],
   );
   const tournament = layout?.tournament ?? null;
 

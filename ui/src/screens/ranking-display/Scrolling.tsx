@@ -67,7 +67,8 @@ export function ScrollingRows({ children, speed }: { children: ReactNode; speed:
   }, [viewport, copy]);
 
   useFrames(overflowing, (elapsed) => {
-    if (track.current) {
+    // A frame already asked for may come after the list stopped overflowing.
+    if (overflowing && track.current) {
       track.current.style.transform = `translateY(${-loopOffset(elapsed, speed, cycle.current)}px)`;
     }
   });
