@@ -14,6 +14,7 @@
 
 #include "assets.hpp"
 #include "live_snapshot.hpp"
+#include "port_reply.hpp"
 
 namespace kestrune::live {
 
@@ -22,8 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPagePath = "/live.html";
-constexpr const char* kText = "text/plain; charset=utf-8";
-constexpr const char* kJson = "application/json; charset=utf-8";
 
 // The page's own script and styles are written inside it; it may ask its own
 // origin for data and nothing else, and no other page may frame it.
@@ -52,61 +51,13 @@ int rank_of(const NetworkAddress& a) {
   return is_private ? 0 : 2;
 }
 
-// Sent with every answer of the port.
-constexpr std::string_view kCommonHeaders =
-    "Connection: close\r\n"
-    "X-Content-Type-Options: nosniff\r\n"
-    "Referrer-Policy: no-referrer\r\n"
-    "X-Frame-Options: DENY\r\n";
-
-std::string_view reason_of(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 304:
-      return "Not Modified";
-    case 400:
-      return "Bad Request";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 431:
-      return "Request Header Fields Too Large";
-    default:
-      return "Service Unavailable";
-  }
-}
-
-// The answer's head followed by its body (left out for HEAD, whose head
-// still gives the body's length). `headers` are whole lines, each ending in CRLF.
-Reply reply(int status, std::string_view type, std::string_view headers, Reply body,
-            bool head_only) {
-  std::size_t length = 0;
-  for (const auto& p : body) length += p.bytes.size();
-  std::string head = "HTTP/1.1 " + std::to_string(status) + " ";
-  head += reason_of(status);
-  head += "\r\nContent-Type: ";
-  head += type;
-  head += "\r\nContent-Length: " + std::to_string(length) + "\r\n";
-  head += kCommonHeaders;
-  head += headers;
-  head += "\r\n";
-  Reply out;
-  out.reserve(body.size() + 1);
-  out.push_back(Piece::of(std::move(head)));
-  if (!head_only)
-    for (auto& p : body) out.push_back(std::move(p));
-  return out;
-}
-
 // A 304: the head only, with the validator and the caching fields a 200
 // would have had, and no body or body fields.
 Reply not_modified(std::string_view etag, std::string_view headers) {
   std::string head = "HTTP/1.1 304 Not Modified\r\nETag: ";
   head += etag;
   head += "\r\n";
-  head += kCommonHeaders;
+  head += kPortHeaders;
   head += headers;
   head += "\r\n";
   Reply out;
@@ -121,12 +72,6 @@ std::string new_run_id() {
   char out[17];
   std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(any(random)));
   return out;
-}
-
-Reply text(int status, std::string body, std::string_view headers, bool head_only) {
-  Reply pieces;
-  pieces.push_back(Piece::of(std::move(body)));
-  return reply(status, kText, headers, std::move(pieces), head_only);
 }
 
 std::string url_for(const std::string& host, int port) {
@@ -320,18 +265,18 @@ Reply LivePage::data_answer(const RequestHead& head, bool head_only) {
     body.push_back(Piece::of(d.published->text));
     body.push_back(Piece::of_static("}"));
   }
-  return reply(200, kJson, headers, std::move(body), head_only);
+  return port_reply(200, kJsonText, headers, std::move(body), head_only);
 }
 
 Reply LivePage::answer(const RequestHead& head) {
-  if (head.state == HeadState::too_large) return text(431, "คำขอยาวเกินไป (431)", "", false);
-  if (head.state != HeadState::complete) return text(400, "คำขอไม่ถูกต้อง (400)", "", false);
+  if (head.state == HeadState::too_large) return port_text(431, "คำขอยาวเกินไป (431)", "", false);
+  if (head.state != HeadState::complete) return port_text(400, "คำขอไม่ถูกต้อง (400)", "", false);
   const bool head_only = head.method == "HEAD";
   if (head.method != "GET" && !head_only)
-    return text(405, "หน้านี้ดูได้อย่างเดียว (ใช้ " + std::string(head.method) + " ไม่ได้)",
-                "Allow: GET, HEAD\r\n", false);
+    return port_text(405, "หน้านี้ดูได้อย่างเดียว (ใช้ " + std::string(head.method) + " ไม่ได้)",
+                     "Allow: GET, HEAD\r\n", false);
   if (head.path == "/") {
-    if (page_.bytes.empty()) return text(503, "โปรแกรมนี้ไม่มีหน้าอันดับสำหรับมือถือ", "", head_only);
+    if (page_.bytes.empty()) return port_text(503, "โปรแกรมนี้ไม่มีหน้าอันดับสำหรับมือถือ", "", head_only);
     std::string headers = "Cache-Control: no-cache\r\nVary: Accept-Encoding\r\n";
     headers += "Content-Security-Policy: ";
     headers += kPagePolicy;
@@ -340,12 +285,12 @@ Reply LivePage::answer(const RequestHead& head) {
     headers += "ETag: " + page_etag_ + "\r\n";
     if (accepts_gzip(head.accept_encoding)) {
       headers += "Content-Encoding: gzip\r\n";
-      return reply(200, page_type_, headers, gzip_around("", page_deflated_, ""), head_only);
+      return port_reply(200, page_type_, headers, gzip_around("", page_deflated_, ""), head_only);
     }
-    return reply(200, page_type_, headers, Reply{page_}, head_only);
+    return port_reply(200, page_type_, headers, Reply{page_}, head_only);
   }
   if (head.path == "/live.json") return data_answer(head, head_only);
-  return text(404, "ไม่พบหน้านี้ — หน้าอันดับสดอยู่ที่ /", "", head_only);
+  return port_text(404, "ไม่พบหน้านี้ — หน้าอันดับสดอยู่ที่ /", "", head_only);
 }
 
 bool is_live_route(std::string_view action) {

@@ -11,6 +11,7 @@
 #include "assets.hpp"
 #include "commands/handler.hpp"
 #include "live_page.hpp"
+#include "port_reply.hpp"
 #include "request_head.hpp"
 
 namespace kestrune::live {
@@ -18,8 +19,6 @@ namespace kestrune::live {
 namespace {
 
 constexpr const char* kPagePath = "/station.html";
-constexpr const char* kText = "text/plain; charset=utf-8";
-constexpr const char* kJson = "application/json; charset=utf-8";
 // Enough for a station id (a UUID) with room to spare; longer is not ours.
 constexpr std::size_t kMaxStationId = 100;
 
@@ -29,68 +28,6 @@ constexpr const char* kPagePolicy =
     "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
     "connect-src 'self'; img-src 'self' data:; base-uri 'none'; form-action 'none'; "
     "frame-ancestors 'none'";
-
-constexpr std::string_view kCommonHeaders =
-    "Connection: close\r\n"
-    "X-Content-Type-Options: nosniff\r\n"
-    "Referrer-Policy: no-referrer\r\n"
-    "X-Frame-Options: DENY\r\n";
-
-std::string_view reason_of(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 304:
-      return "Not Modified";
-    case 400:
-      return "Bad Request";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 411:
-      return "Length Required";
-    case 413:
-      return "Content Too Large";
-    case 415:
-      return "Unsupported Media Type";
-    case 431:
-      return "Request Header Fields Too Large";
-    case 500:
-      return "Internal Server Error";
-    default:
-      return "Service Unavailable";
-  }
-}
-
-Reply reply(int status, std::string_view type, std::string_view headers, Reply body,
-            bool head_only) {
-  std::size_t length = 0;
-  for (const auto& p : body) length += p.bytes.size();
-  std::string head = "HTTP/1.1 " + std::to_string(status) + " ";
-  head += reason_of(status);
-  if (status != 304) {
-    head += "\r\nContent-Type: ";
-    head += type;
-    head += "\r\nContent-Length: " + std::to_string(length);
-  }
-  head += "\r\n";
-  head += kCommonHeaders;
-  head += headers;
-  head += "\r\n";
-  Reply out;
-  out.reserve(body.size() + 1);
-  out.push_back(Piece::of(std::move(head)));
-  if (!head_only && status != 304)
-    for (auto& p : body) out.push_back(std::move(p));
-  return out;
-}
-
-Reply text(int status, std::string body, std::string_view headers = {}, bool head_only = false) {
-  Reply pieces;
-  pieces.push_back(Piece::of(std::move(body)));
-  return reply(status, kText, headers, std::move(pieces), head_only);
-}
 
 // A call's answer: the station's answer body and its signature, as JSON,
 // written as one piece (the signature is hex, the body a JSON string).
@@ -105,11 +42,11 @@ Reply api(int status, const StationReply& answer, std::string_view headers = {})
   text.reserve(256 + headers.size() + length);
   text += reason_of(status);
   text += "\r\nContent-Type: ";
-  text += kJson;
+  text += kJsonText;
   text += "\r\nContent-Length: ";
   text += std::to_string(length);
   text += "\r\n";
-  text += kCommonHeaders;
+  text += kPortHeaders;
   text += "Cache-Control: no-store\r\n";
   text += headers;
   text += "\r\n";
@@ -357,35 +294,35 @@ std::optional<Reply> StationPort::answer(const RequestHead& head, const Later& l
     log(head.method, head.target, status);
     return r;
   };
-  if (head.state == HeadState::too_large) return done(431, text(431, "คำขอยาวเกินไป (431)"));
-  if (head.state != HeadState::complete) return done(400, text(400, "คำขอไม่ถูกต้อง (400)"));
+  if (head.state == HeadState::too_large) return done(431, port_text(431, "คำขอยาวเกินไป (431)"));
+  if (head.state != HeadState::complete) return done(400, port_text(400, "คำขอไม่ถูกต้อง (400)"));
   const bool head_only = head.method == "HEAD";
   if (head.path == "/api") {
     if (head.method != "POST")
-      return done(405, text(405, "ส่งคำขอของสถานีด้วย POST เท่านั้น", "Allow: POST\r\n", head_only));
+      return done(405, port_text(405, "ส่งคำขอของสถานีด้วย POST เท่านั้น", "Allow: POST\r\n", head_only));
     return call(head, later, tournament_id);
   }
   // Nothing else is here, whatever it is asked with: no command, no
   // platform route, no file of the organiser's interface.
   if (head.path != "/")
-    return done(404, text(404, "ไม่พบหน้านี้ — หน้าสถานีบันทึกคะแนนอยู่ที่ /", {}, head_only));
+    return done(404, port_text(404, "ไม่พบหน้านี้ — หน้าสถานีบันทึกคะแนนอยู่ที่ /", {}, head_only));
   if (head.method != "GET" && !head_only)
-    return done(405, text(405, "หน้านี้ดูได้อย่างเดียว (ใช้ " + std::string(head.method) + " ไม่ได้)",
-                          "Allow: GET, HEAD\r\n"));
+    return done(405, port_text(405, "หน้านี้ดูได้อย่างเดียว (ใช้ " + std::string(head.method) + " ไม่ได้)",
+                               "Allow: GET, HEAD\r\n"));
   if (page_.bytes.empty())
-    return done(503, text(503, "โปรแกรมนี้ไม่มีหน้าสถานีบันทึกคะแนน", {}, head_only));
+    return done(503, port_text(503, "โปรแกรมนี้ไม่มีหน้าสถานีบันทึกคะแนน", {}, head_only));
   std::string headers = "Cache-Control: no-cache\r\nVary: Accept-Encoding\r\n";
   headers += "Content-Security-Policy: ";
   headers += kPagePolicy;
   headers += "\r\nETag: " + page_etag_ + "\r\n";
   if (none_match_names(head.if_none_match, page_etag_))
-    return done(304, reply(304, page_type_, headers, {}, true));
+    return done(304, port_reply(304, page_type_, headers, {}, true));
   if (accepts_gzip(head.accept_encoding)) {
     headers += "Content-Encoding: gzip\r\n";
-    return done(200,
-                reply(200, page_type_, headers, gzip_around("", page_deflated_, ""), head_only));
+    return done(
+        200, port_reply(200, page_type_, headers, gzip_around("", page_deflated_, ""), head_only));
   }
-  return done(200, reply(200, page_type_, headers, Reply{page_}, head_only));
+  return done(200, port_reply(200, page_type_, headers, Reply{page_}, head_only));
 }
 
 std::optional<Reply> StationPort::call(const RequestHead& head, const Later& later,
@@ -396,11 +333,11 @@ std::optional<Reply> StationPort::call(const RequestHead& head, const Later& lat
   };
   // The body is read only when its length is stated and within the limit.
   if (head.transfer_encoding || !head.content_length)
-    return done(411, text(411, "ต้องบอกขนาดข้อมูลที่ส่งมา (Content-Length)"));
+    return done(411, port_text(411, "ต้องบอกขนาดข้อมูลที่ส่งมา (Content-Length)"));
   if (*head.content_length > options_.limits.body_bytes)
-    return done(413, text(413, "คำขอของสถานียาวเกินกำหนด"));
+    return done(413, port_text(413, "คำขอของสถานียาวเกินกำหนด"));
   if (!is_json_type(head.content_type))
-    return done(415, text(415, "ข้อมูลที่ส่งมาต้องเป็น application/json"));
+    return done(415, port_text(415, "ข้อมูลที่ส่งมาต้องเป็น application/json"));
   auto request = envelope_of(head.body);
   if (!request) return done(200, unsigned_refusal(200, request.message()));
   bool queued = false;
