@@ -492,7 +492,9 @@ async function leaveFigure(context, server, tid, dataDir) {
             tournamentId: tid,
             course: 'B',
             gateNumber: 7,
-            strokes: 2 + (i % 2),
+            // A value other than the bare copy holds: an update to the same
+            // value writes no page, and its commit would flush nothing.
+            strokes: 2 + (Math.floor(i / 2) % 2),
           }),
         },
       );
