@@ -16,6 +16,7 @@ export {
 } from './commands';
 export { live, LIVE_OFF, type LiveStatus } from './live';
 export { stations, STATIONS_OFF, type StationsStatus } from './stations';
+export { useListenerStatus, type StatusSource } from './useListenerStatus';
 export {
   platformInfo,
   unreadableTournamentFiles,

@@ -7,7 +7,13 @@
  * in the browser's storage), and forgets one when its station is revoked.
  */
 import { useEffect, useMemo, useState } from 'react';
-import { commands, errorText, stations as listener, STATIONS_OFF } from '../platform';
+import {
+  commands,
+  errorText,
+  stations as listener,
+  STATIONS_OFF,
+  useListenerStatus,
+} from '../platform';
 import type { StationsStatus } from '../platform';
 import type { Station } from '../platform/commands';
 import { useTournamentLists } from '../store';
@@ -46,26 +52,7 @@ export async function stationKey(tournamentId: string, stationId: string): Promi
  * asks again on a timer.
  */
 export function useStationsStatus(every: number | null = null): StationsStatus {
-  const [status, setStatus] = useState<StationsStatus>(STATIONS_OFF);
-  useEffect(() => {
-    let current = true;
-    const ask = () => {
-      listener.status().then(
-        (s) => current && setStatus(s),
-        // A shell without the listener has no stations to show.
-        () => current && setStatus(STATIONS_OFF),
-      );
-    };
-    ask();
-    const stop = listener.subscribe((s) => current && setStatus(s));
-    const timer = every === null ? undefined : setInterval(ask, every);
-    return () => {
-      current = false;
-      stop();
-      clearInterval(timer);
-    };
-  }, [every]);
-  return status;
+  return useListenerStatus(listener, STATIONS_OFF, every);
 }
 
 /** Whether the listener is open for this tournament, with an address to build links on. */
