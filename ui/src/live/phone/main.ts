@@ -3,6 +3,7 @@
  * ranking every five seconds and draws it. Text only ever goes in as text
  * (never as markup), and the page asks for nothing but its one data path.
  */
+import { el } from '../../dom/el';
 import { TEXT as DISPLAY_TEXT } from '../../display/strings';
 import type { LiveBoard, LiveRow, LiveSide } from '../snapshot';
 import { LIVE_DATA_PATH, LIVE_ROUND_MS, TEXT, TICKER_PX_PER_S } from '../strings';
@@ -22,17 +23,6 @@ import {
   type PhoneState,
 } from './view';
 import './phone.css';
-
-function el<K extends keyof HTMLElementTagNameMap>(
-  tag: K,
-  className = '',
-  text?: string,
-): HTMLElementTagNameMap[K] {
-  const node = document.createElement(tag);
-  if (className !== '') node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
 
 // ---- The page's fixed parts ----
 

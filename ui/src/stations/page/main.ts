@@ -5,6 +5,7 @@
  * answers count only when their signature holds. Text only ever goes in as
  * text (never as markup).
  */
+import { el } from '../../dom/el';
 import type { Course } from '../../rules/types';
 import {
   advance,
@@ -52,17 +53,6 @@ import {
 } from './store';
 import { READ_EVERY_MS, REQUEST_TIMEOUT_MS, STATION_API, TEXT } from './strings';
 import './station.css';
-
-function el<K extends keyof HTMLElementTagNameMap>(
-  tag: K,
-  className = '',
-  text?: string,
-): HTMLElementTagNameMap[K] {
-  const node = document.createElement(tag);
-  if (className !== '') node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
 
 function button(className: string, text: string, onTap: () => void, label?: string) {
   const b = el('button', className, text);
