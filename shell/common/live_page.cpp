@@ -12,7 +12,6 @@
 #include <exception>
 #include <random>
 
-#include "assets.hpp"
 #include "live_snapshot.hpp"
 #include "port_reply.hpp"
 
@@ -51,20 +50,6 @@ int rank_of(const NetworkAddress& a) {
   return is_private ? 0 : 2;
 }
 
-// A 304: the head only, with the validator and the caching fields a 200
-// would have had, and no body or body fields.
-Reply not_modified(std::string_view etag, std::string_view headers) {
-  std::string head = "HTTP/1.1 304 Not Modified\r\nETag: ";
-  head += etag;
-  head += "\r\n";
-  head += kPortHeaders;
-  head += headers;
-  head += "\r\n";
-  Reply out;
-  out.push_back(Piece::of(std::move(head)));
-  return out;
-}
-
 // A tag of its own for each run of the program.
 std::string new_run_id() {
   std::random_device random;
@@ -72,10 +57,6 @@ std::string new_run_id() {
   char out[17];
   std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(any(random)));
   return out;
-}
-
-std::string url_for(const std::string& host, int port) {
-  return "http://" + host + ":" + std::to_string(port) + "/";
 }
 
 }  // namespace
@@ -109,17 +90,10 @@ std::vector<std::string> phone_hosts(const std::vector<NetworkAddress>& addresse
   return hosts;
 }
 
-LivePage::LivePage(ListenerOptions options) : options_(std::move(options)), run_(new_run_id()) {
-  if (const assets::Asset* a = assets::find(kPagePath)) {
-    page_ = Piece::of_static({reinterpret_cast<const char*>(a->data), a->size});
-    page_type_ = a->mime;
-    page_deflated_ = deflate_part(page_.bytes);
-    // The page is the build's: its tag holds from one run to the next.
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", page_deflated_.crc);
-    page_etag_ = "\"page-" + std::string(crc) + "-" + std::to_string(page_deflated_.size) + "\"";
-  }
-}
+LivePage::LivePage(ListenerOptions options)
+    : options_(std::move(options)),
+      page_(EmbeddedPage::load(kPagePath, "page")),
+      run_(new_run_id()) {}
 
 LivePage::~LivePage() { stop(); }
 
@@ -276,18 +250,8 @@ Reply LivePage::answer(const RequestHead& head) {
     return port_text(405, "หน้านี้ดูได้อย่างเดียว (ใช้ " + std::string(head.method) + " ไม่ได้)",
                      "Allow: GET, HEAD\r\n", false);
   if (head.path == "/") {
-    if (page_.bytes.empty()) return port_text(503, "โปรแกรมนี้ไม่มีหน้าอันดับสำหรับมือถือ", "", head_only);
-    std::string headers = "Cache-Control: no-cache\r\nVary: Accept-Encoding\r\n";
-    headers += "Content-Security-Policy: ";
-    headers += kPagePolicy;
-    headers += "\r\n";
-    if (none_match_names(head.if_none_match, page_etag_)) return not_modified(page_etag_, headers);
-    headers += "ETag: " + page_etag_ + "\r\n";
-    if (accepts_gzip(head.accept_encoding)) {
-      headers += "Content-Encoding: gzip\r\n";
-      return port_reply(200, page_type_, headers, gzip_around("", page_deflated_, ""), head_only);
-    }
-    return port_reply(200, page_type_, headers, Reply{page_}, head_only);
+    if (page_.empty()) return port_text(503, "โปรแกรมนี้ไม่มีหน้าอันดับสำหรับมือถือ", "", head_only);
+    return page_answer(page_, head, kPagePolicy, TagIn304::leading, head_only).reply;
   }
   if (head.path == "/live.json") return data_answer(head, head_only);
   return port_text(404, "ไม่พบหน้านี้ — หน้าอันดับสดอยู่ที่ /", "", head_only);

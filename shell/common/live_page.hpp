@@ -21,6 +21,7 @@
 #include "gzip.hpp"
 #include "invoke.hpp"
 #include "json.hpp"
+#include "port_reply.hpp"
 #include "util/result.hpp"
 
 namespace kestrune::live {
@@ -113,10 +114,7 @@ class LivePage {
   Reply data_answer(const RequestHead& head, bool head_only);
 
   ListenerOptions options_;
-  Piece page_;  // the embedded phone page; empty when the build has none
-  DeflatedPart page_deflated_;
-  std::string page_etag_;
-  const char* page_type_ = "text/html";
+  EmbeddedPage page_;  // the embedded phone page
   // Tags of this run, so a phone that kept one from an earlier run of the
   // program is never told its old ranking is current.
   std::string run_;

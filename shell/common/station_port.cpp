@@ -3,12 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <utility>
 
-#include "assets.hpp"
 #include "commands/handler.hpp"
 #include "live_page.hpp"
 #include "port_reply.hpp"
@@ -102,10 +100,6 @@ Result<SignedRequest> envelope_of(std::string_view body) {
   return out;
 }
 
-std::string url_for(const std::string& host, int port) {
-  return "http://" + host + ":" + std::to_string(port) + "/";
-}
-
 // One whole line per write, so lines of two threads never mix.
 void write_line(int fd, std::string_view method, std::string_view target, int status) {
   std::string line = "station-port: ";
@@ -140,16 +134,10 @@ StationRequestLog station_log_from_environment() {
 }
 
 StationPort::StationPort(AppState& state, StationPortOptions options, StationRequestLog log)
-    : state_(state), options_(std::move(options)), log_(std::move(log)) {
-  if (const assets::Asset* a = assets::find(kPagePath)) {
-    page_ = Piece::of_static({reinterpret_cast<const char*>(a->data), a->size});
-    page_type_ = a->mime;
-    page_deflated_ = deflate_part(page_.bytes);
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", page_deflated_.crc);
-    page_etag_ = "\"station-" + std::string(crc) + "-" + std::to_string(page_deflated_.size) + "\"";
-  }
-}
+    : state_(state),
+      options_(std::move(options)),
+      log_(std::move(log)),
+      page_(EmbeddedPage::load(kPagePath, "station")) {}
 
 StationPort::~StationPort() { stop(); }
 
@@ -309,20 +297,9 @@ std::optional<Reply> StationPort::answer(const RequestHead& head, const Later& l
   if (head.method != "GET" && !head_only)
     return done(405, port_text(405, "หน้านี้ดูได้อย่างเดียว (ใช้ " + std::string(head.method) + " ไม่ได้)",
                                "Allow: GET, HEAD\r\n"));
-  if (page_.bytes.empty())
-    return done(503, port_text(503, "โปรแกรมนี้ไม่มีหน้าสถานีบันทึกคะแนน", {}, head_only));
-  std::string headers = "Cache-Control: no-cache\r\nVary: Accept-Encoding\r\n";
-  headers += "Content-Security-Policy: ";
-  headers += kPagePolicy;
-  headers += "\r\nETag: " + page_etag_ + "\r\n";
-  if (none_match_names(head.if_none_match, page_etag_))
-    return done(304, port_reply(304, page_type_, headers, {}, true));
-  if (accepts_gzip(head.accept_encoding)) {
-    headers += "Content-Encoding: gzip\r\n";
-    return done(
-        200, port_reply(200, page_type_, headers, gzip_around("", page_deflated_, ""), head_only));
-  }
-  return done(200, port_reply(200, page_type_, headers, Reply{page_}, head_only));
+  if (page_.empty()) return done(503, port_text(503, "โปรแกรมนี้ไม่มีหน้าสถานีบันทึกคะแนน", {}, head_only));
+  PageAnswer page = page_answer(page_, head, kPagePolicy, TagIn304::with_fields, head_only);
+  return done(page.status, std::move(page.reply));
 }
 
 std::optional<Reply> StationPort::call(const RequestHead& head, const Later& later,

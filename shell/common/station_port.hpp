@@ -29,6 +29,7 @@
 #include "gzip.hpp"
 #include "invoke.hpp"
 #include "json.hpp"
+#include "port_reply.hpp"
 #include "state.hpp"
 #include "stations/station_keys.hpp"
 #include "stations/stations.hpp"
@@ -112,10 +113,7 @@ class StationPort {
   AppState& state_;
   StationPortOptions options_;
   StationRequestLog log_;
-  Piece page_;  // the embedded station page; empty when the build has none
-  DeflatedPart page_deflated_;
-  std::string page_etag_;
-  const char* page_type_ = "text/html";
+  EmbeddedPage page_;  // the embedded station page
 
   std::mutex life_;  // start and stop, one at a time
   std::unique_ptr<EventListener> listener_;
